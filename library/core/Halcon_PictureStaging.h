@@ -4,17 +4,19 @@
 
 #include <Hobject.h>
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 class Halcon_AsynchronImageSave;
 
-// The pictures of one stored result, made ready on disk before its rows are written and
-// given their rows' names while the rows' transaction is still open. Written at once, a
-// picture is encoded in its format into a private file; for the background writer its pixels
-// go into a private spool file (Halcon_PictureSpool), which the writer later turns into the
-// picture. Either way a committed row finds its picture or a whole spool that a start can
-// finish. Whatever is not committed is removed when the object goes. GUI thread.
+// The pictures of one stored result, written under private names before their rows and given
+// their rows' names only once the rows are committed: a picture name never holds a picture
+// whose row may still be undone. Written at once, a picture is encoded in its format into its
+// private file; for the background writer its pixels go into a private spool file
+// (Halcon_PictureSpool), which the writer later turns into the picture. The names of the
+// private files are known before anything is written, so that they can be recorded first.
+// Whatever is not committed is removed when the object goes. GUI thread.
 class Halcon_PictureStaging {
 public:
     // Private files are named privatePrefix + a unique part + ".spool" (for the background
@@ -26,20 +28,28 @@ public:
     Halcon_PictureStaging(const Halcon_PictureStaging&) = delete;
     Halcon_PictureStaging& operator=(const Halcon_PictureStaging&) = delete;
 
-    // Checks the picture and the folder (41 or a layer code, 50, 52, 53) and writes the
-    // private file (55 or the write's code). Pictures are numbered in the order added.
+    // Checks the picture and the folder (41 or a layer code, 50, 52, 53); writes nothing.
+    // Pictures are numbered in the order added.
     Errors::Type_Error add(const Halcon::Hobject& picture);
-    // Moves picture number index to the name of pictureFile (its spool name for the
-    // background writer), replacing a stray file of that name; 55 when it cannot.
+    // The absolute paths of the private files, one per picture added.
+    QStringList privateFiles() const;
+    // Writes every picture added to its private file: 55 or the write's code, and nothing
+    // left behind, on failure.
+    Errors::Type_Error write();
+    // Picture number index is to take the name pictureFile.
     Errors::Type_Error place(int index, const QString& pictureFile);
-    // The rows are committed: the placed spools go to the background writer and nothing is
-    // removed any more.
-    void commit();
+    // The rows are committed; a picture not placed is removed. At once: every placed picture
+    // takes its name now, never over a file that has it already; on failure (55) the pictures
+    // named so far are removed again and the caller undoes its rows. With the writer: the
+    // placed spools are queued.
+    Errors::Type_Error commit();
 
 private:
     struct Staged {
+        Halcon::Hobject picture;
         QString privateFile;
         QString pictureFile; // empty until placed
+        bool written = false;
     };
 
     QString m_folder;
