@@ -4,6 +4,7 @@
 #include "ImageStitcherSettingsGui.h"
 #include "ModelMatching.h"
 #include "ModelMatchingPendingFiles.h"
+#include "ModelMatchingSaveRecovery.h"
 #include "SettingsName.h"
 
 #include <QDir>
@@ -42,11 +43,37 @@ void ImageStitcherSettingsFiles::announceReplaced(bool notify)
         m_settings->setChanged(0);
 }
 
+QStringList ImageStitcherSettingsFiles::filesOf(const QString& file) const
+{
+    const QDir folder(QFileInfo(file).path());
+    const QString name = m_settings->nameOfFile(file);
+    return {m_settings->filePath(file), folder.filePath(m_crossModel->GetModelPictureFileName(name)),
+            folder.filePath(m_crossModel->GetModelDataFileName(name))};
+}
+
+bool ImageStitcherSettingsFiles::finishSaves(const QString& file)
+{
+    const QList<ModelMatchingSaveRecovery::Unfinished> unfinished = ModelMatchingSaveRecovery::touching(
+        ModelMatchingPendingFiles::sweep(QFileInfo(file).path()), filesOf(file));
+    QStringList texts;
+    for (const ModelMatchingSaveRecovery::Unfinished& save : unfinished) {
+        texts.append(tr("A save of the files \"%1\" did not end, and it cannot be finished now (its record is "
+                        "\"%2\"): they may hold parts of two saves and are not used.")
+                         .arg(save.files.join(QStringLiteral("\", \"")), save.record));
+    }
+    m_notice = texts.join(QLatin1Char('\n'));
+    return unfinished.isEmpty();
+}
+
 Errors::Type_Error ImageStitcherSettingsFiles::load(const QString& file, bool notify)
 {
+    m_notice.clear();
     if (!offerToSave())
         return ErrorCannotLoad;
-    ModelMatchingPendingFiles::sweep(QFileInfo(file).path());
+    // What the offered save had to say is said.
+    m_notice.clear();
+    if (!finishSaves(file))
+        return ErrorCannotLoad;
     ImageStitcherSettings incoming;
     if (!incoming.loadFromFile(file))
         return ErrorCannotLoad;
@@ -78,25 +105,26 @@ void ImageStitcherSettingsFiles::take(const ImageStitcherSettingsData& data, con
     announceReplaced(notify);
 }
 
-QString ImageStitcherSettingsFiles::nameOfFile(const QString& file)
-{
-    QString name = QFileInfo(file).fileName();
-    if (name.endsWith(ImageStitcherSettings::fileExtension()))
-        name.chop(ImageStitcherSettings::fileExtension().size());
-    return name;
-}
-
 bool ImageStitcherSettingsFiles::save(const QString& file)
 {
-    // The cross model's files are written first but put in place only once the settings file
-    // is; a commit that fails puts the old settings file back: a save that fails leaves all
-    // three as they were.
+    m_notice.clear();
+    // Every file is written under a private name first; the commit then puts all three in
+    // place as one step, also for a kill (ModelMatchingPendingFiles).
+    const QString name = m_settings->nameOfFile(file);
     ModelMatchingPendingFiles pending;
-    if (m_crossModel->WriteFiles(QFileInfo(file).path(), nameOfFile(file), pending) != 0 || !pending.keep(file))
+    const QString written = pending.replacement(m_settings->filePath(file), false);
+    bool modelLeftOut = false;
+    if (written.isEmpty() || m_crossModel->WriteFiles(QFileInfo(file).path(), name, pending, &modelLeftOut) != 0
+        || !m_settings->writeFileAs(file, written))
         return false;
-    if (!m_settings->saveToFile(file) || !pending.commit())
+    pending.onCommit([this, name] { m_settings->data().name = name; });
+    if (!pending.commit())
         return false;
     m_fileName = file;
+    if (modelLeftOut)
+        m_notice = tr("The model regions are saved without a cross model: no model was made from them. The stitcher "
+                      "finds no cross with these settings until a model is made from the regions and the settings "
+                      "are saved again.");
     return true;
 }
 
@@ -111,7 +139,11 @@ bool ImageStitcherSettingsFiles::reset(const QString& file, bool notify)
 
 Errors::Type_Error ImageStitcherSettingsFiles::takeOver(ImageStitcherSettings& other, const QString& file, bool notify)
 {
+    m_notice.clear();
     if (!offerToSave())
+        return ErrorCannotLoad;
+    m_notice.clear();
+    if (!finishSaves(file))
         return ErrorCannotLoad;
     // Through the text: the values as a load of them would read them.
     ImageStitcherSettings incoming;
@@ -131,9 +163,10 @@ Errors::Type_Error ImageStitcherSettingsFiles::pathOfName(const QString& name, Q
 
 bool ImageStitcherSettingsFiles::loadAtStart(const QString& file)
 {
-    ModelMatchingPendingFiles::sweep(QFileInfo(file).path());
+    m_notice.clear();
     ImageStitcherSettings incoming;
-    if (incoming.loadFromFile(file) && SettingsName::isPlainName(incoming.data().name)) {
+    const bool finished = finishSaves(file);
+    if (finished && incoming.loadFromFile(file) && SettingsName::isPlainName(incoming.data().name)) {
         // Nothing else is there to keep: the values are taken with what of the cross model's
         // files reads. A file that does not read stays on disk as it is (no save puts an empty
         // one in its place), and the next stitch makes the model anew.
@@ -147,7 +180,7 @@ bool ImageStitcherSettingsFiles::loadAtStart(const QString& file)
         return true;
     }
     // An unreadable file is not overwritten: the defaults then stay bound to no file.
-    if (QFileInfo::exists(file)) {
+    if (!finished || QFileInfo::exists(file)) {
         reset(QString(), false);
         return false;
     }

@@ -3,7 +3,9 @@
 #include "AppErrors.h"
 #include "Errors.h"
 
+#include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 
 class ImageStitcherSettings;
 struct ImageStitcherSettingsData;
@@ -17,6 +19,7 @@ class ModelMatching;
 // replaced, 2 values changed, 3 modified) with change notices blocked meanwhile. GUI thread;
 // no message boxes of its own.
 class ImageStitcherSettingsFiles {
+    Q_DECLARE_TR_FUNCTIONS(ImageStitcherSettingsFiles)
 public:
     static constexpr Errors::Type_Error ErrorCannotLoad = AppErrors::CannotLoadImageStitcherSettings;
 
@@ -32,14 +35,21 @@ public:
     // Demo settings are bound to no file.
     void clearFileName() { m_fileName.clear(); }
 
+    // What the last load or save has to tell the operator beside its result: the files of a
+    // save that did not end, for a refused load or save, or that a save stored the cross
+    // model's regions without a model. Empty when there is nothing.
+    QString notice() const { return m_notice; }
+
     // 202 when the file does not load, names no plain settings name or a wanted save of
     // modified settings did not happen; the cross model's code when its files do not load.
     // The record, the cross model and the file name change only when all of it loaded. Code
-    // 30 ends a successful load. What killed saves left in the file's folder goes first, as
-    // far as it is safe (ModelMatchingPendingFiles::sweep).
+    // 30 ends a successful load. What killed saves left in the file's folder is first set
+    // right (ModelMatchingPendingFiles::sweep); a save of these files that stays unfinished
+    // gives 202, and the notice names its files.
     Errors::Type_Error load(const QString& file, bool notify);
     // The cross model's files beside file and the record, all put in place or none; the file
-    // becomes the current one only then.
+    // becomes the current one only then. The notice says so when the regions went without a
+    // model.
     bool save(const QString& file);
     // The defaults under the given file name; always true.
     bool reset(const QString& file, bool notify);
@@ -55,12 +65,16 @@ public:
     // reads (ModelMatching::ReadAvailableFiles), or a missing one gets the defaults written
     // to it with the cross model's files. One that exists but does not load (or names no
     // plain settings name) is kept untouched, the record holds the defaults under no file
-    // name, and false comes back.
+    // name, and false comes back; so it is with one whose save did not end (the notice says
+    // why).
     bool loadAtStart(const QString& file);
 
 private:
-    // The base name the record gets when saved to file.
-    static QString nameOfFile(const QString& file);
+    // The settings file for file and the cross model's files beside it.
+    QStringList filesOf(const QString& file) const;
+    // Sets right what killed saves left beside file; false, with the notice, when a save of
+    // its files stays unfinished.
+    bool finishSaves(const QString& file);
     bool offerToSave();
     void announceReplaced(bool notify);
     // Reads the cross model's files beside file for data, then takes both; nothing changes
@@ -74,4 +88,5 @@ private:
     ModelMatching* m_crossModel;
     ImageStitcherSettingsGui* m_editor = nullptr;
     QString m_fileName;
+    QString m_notice;
 };

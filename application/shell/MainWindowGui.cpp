@@ -295,7 +295,8 @@ void MainWindowGui::loadDefaultSettingsFiles()
     if (!m_colonySettingsFiles->loadAtStart(ColonySettings::defaultFilePath(), reason))
         StartupSteps::reportUnreadableSettingsFile(this, ColonySettings::defaultFilePath(), reason);
     if (!m_imageStitcherSettingsFiles->loadAtStart(ImageStitcherSettingsFiles::defaultFilePath()))
-        StartupSteps::reportUnreadableSettingsFile(this, ImageStitcherSettingsFiles::defaultFilePath(), QString());
+        StartupSteps::reportUnreadableSettingsFile(this, ImageStitcherSettingsFiles::defaultFilePath(),
+                                                   m_imageStitcherSettingsFiles->notice());
 }
 
 void MainWindowGui::createOperations()
@@ -574,6 +575,11 @@ bool MainWindowGui::saveImageStitcherSettings(const QString& fileName)
 Errors::Type_Error MainWindowGui::loadImageStitcherSettings(const QString& fileName, bool notify)
 {
     return m_imageStitcherSettingsFiles->load(fileName, notify);
+}
+
+QString MainWindowGui::imageStitcherSettingsNotice()
+{
+    return m_imageStitcherSettingsFiles->notice();
 }
 
 bool MainWindowGui::newImageStitcherSettings(const QString& name, bool notify)

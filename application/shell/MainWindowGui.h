@@ -99,6 +99,7 @@ public:
     QString imageStitcherSettingsFileName() override;
     bool saveImageStitcherSettings(const QString& fileName) override;
     Errors::Type_Error loadImageStitcherSettings(const QString& fileName, bool notify) override;
+    QString imageStitcherSettingsNotice() override;
     bool newImageStitcherSettings(const QString& name, bool notify) override;
     void setImageStitcherSettingsActionsChecked(bool checked) override;
     Errors::Type_Error setImageStitcherSettingsFromData(ImageStitcherSettings& settings, const QString& fileName,

@@ -56,9 +56,10 @@ void StitcherCommands::demo(const QString& baseName)
     CorrectionInfo::resetCurrent();
     m_parts.crossModel->SetModelPictureMode(ModelMatching::Mode_Analyse);
     if (const Errors::Type_Error code = m_parts.files->load(demoSettingsPath(baseName), true)) {
-        CommandFailureBox::showText(
-            m_parts.window, tr("Settings error"),
-            tr("Failed to load the image stitcher settings!\nError: %1").arg(Errors::getErrorText(code)));
+        QString text = tr("Failed to load the image stitcher settings!\nError: %1").arg(Errors::getErrorText(code));
+        if (const QString notice = m_parts.files->notice(); !notice.isEmpty())
+            text += QLatin1Char('\n') + notice;
+        CommandFailureBox::showText(m_parts.window, tr("Settings error"), text);
         return;
     }
     // Demo settings are bound to no file: a save asks where to.

@@ -24,6 +24,9 @@ public:
     // The defaults under the given name, with the custom signals 1, 2 (false) and 3 (false)
     // when notify is set.
     virtual bool newImageStitcherSettings(const QString& name, bool notify) = 0;
+    // What the last load or save has to tell the operator beside its result (the files of a
+    // save that did not end, the regions saved without a model); empty when nothing.
+    virtual QString imageStitcherSettingsNotice() { return QString(); }
     // The editor was shown (true) or hidden (false).
     virtual void setImageStitcherSettingsActionsChecked(bool checked) = 0;
 };

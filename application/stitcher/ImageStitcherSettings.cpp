@@ -126,6 +126,26 @@ bool ImageStitcherSettings::saveToFile(const QString& fileName)
     return m_XML_Settings->save(fileName);
 }
 
+QString ImageStitcherSettings::filePath(const QString& fileName) const
+{
+    return m_XML_Settings->filePath(fileName);
+}
+
+QString ImageStitcherSettings::nameOfFile(const QString& fileName) const
+{
+    return m_XML_Settings->nameFromPath(filePath(fileName));
+}
+
+bool ImageStitcherSettings::writeFileAs(const QString& fileName, const QString& written) const
+{
+    QString name = nameOfFile(fileName);
+    // A document of its own, which names the file it stands for.
+    const std::unique_ptr<XML_Settings> document(newDocument(&name, nullptr));
+    XML_Settings_Element root = document->createDocument();
+    writeXml(m_data, root);
+    return document->writeNew(written);
+}
+
 bool ImageStitcherSettings::fromXmlString(const QString& text)
 {
     ImageStitcherSettingsData read;

@@ -58,6 +58,13 @@ public:
     // Atomic; on success the name becomes the file's base name. false leaves the file and the
     // record as they were.
     bool saveToFile(const QString& fileName);
+    // Where saveToFile(fileName) stores the record, and the name the record takes then.
+    QString filePath(const QString& fileName) const;
+    QString nameOfFile(const QString& fileName) const;
+    // The record as saveToFile(fileName) stores it, its name that of fileName, written into the
+    // new file written instead: a private file that the caller puts in place. Neither the
+    // record nor its name change. false when written is there already or cannot be written.
+    bool writeFileAs(const QString& fileName, const QString& written) const;
     // The record changes only when the text is accepted: the defaults overwritten by what the
     // text holds, and one change notice. Text that is not a settings document (no Name/Name)
     // or carries a configuration version above 1.2 leaves every value and the name as they

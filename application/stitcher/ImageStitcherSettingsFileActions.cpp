@@ -18,11 +18,21 @@ ImageStitcherSettingsFileActions::ImageStitcherSettingsFileActions(ImageStitcher
                                            tr("Image stitcher default settings"),
                                            tr("Cannot set the image stitcher default settings!"),
                                            tr("Save modified image stitcher settings \"%1\" ?")},
-                SettingsFileActions::operationsOf(host, &IImageStitcherSettingsHost::imageStitcherSettingsFileName,
-                                                  &IImageStitcherSettingsHost::saveImageStitcherSettings,
-                                                  &IImageStitcherSettingsHost::loadImageStitcherSettings, editor,
-                                                  settings))
+                operationsOf(host, editor, settings))
 {
+}
+
+SettingsFileActions::Operations ImageStitcherSettingsFileActions::operationsOf(IImageStitcherSettingsHost* host,
+                                                                             ImageStitcherSettingsGui* editor,
+                                                                             ImageStitcherSettings* settings)
+{
+    SettingsFileActions::Operations operations = SettingsFileActions::operationsOf(
+        host, &IImageStitcherSettingsHost::imageStitcherSettingsFileName,
+        &IImageStitcherSettingsHost::saveImageStitcherSettings, &IImageStitcherSettingsHost::loadImageStitcherSettings,
+        editor, settings);
+    if (operations.usable())
+        operations.notice = [host] { return host->imageStitcherSettingsNotice(); };
+    return operations;
 }
 
 void ImageStitcherSettingsFileActions::slot_SettingsSetDefaults_clicked()

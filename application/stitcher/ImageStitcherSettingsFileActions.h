@@ -34,6 +34,10 @@ public slots:
     void slot_SettingsSetDefaults_clicked();
 
 private:
+    // The host's file operations, with its notice.
+    static SettingsFileActions::Operations operationsOf(IImageStitcherSettingsHost* host, ImageStitcherSettingsGui* editor,
+                                                       ImageStitcherSettings* settings);
+
     IImageStitcherSettingsHost* m_host;
     SettingsFileActions m_actions;
 };

@@ -30,7 +30,8 @@ void SettingsFileActions::load()
     if (code == 0)
         return;
     MessageBox_Helper::critical(m_parent, tr("Load error!"),
-                                m_texts.loadError.arg(baseName(file), Errors::getErrorText(code)), QMessageBox::Ok);
+                                withNotice(m_texts.loadError.arg(baseName(file), Errors::getErrorText(code))),
+                                QMessageBox::Ok);
 }
 
 bool SettingsFileActions::save()
@@ -57,11 +58,21 @@ bool SettingsFileActions::saveTo(const QString& fileName)
 {
     if (m_operations.save(fileName)) {
         m_operations.setModified(false);
+        if (const QString notice = withNotice(QString()); !notice.isEmpty())
+            MessageBox_Helper::warning(m_parent, tr("Save"), notice, QMessageBox::Ok);
         return true;
     }
-    MessageBox_Helper::critical(m_parent, tr("Save error!"), m_texts.saveError.arg(baseName(fileName)),
+    MessageBox_Helper::critical(m_parent, tr("Save error!"), withNotice(m_texts.saveError.arg(baseName(fileName))),
                                 QMessageBox::Ok);
     return false;
+}
+
+QString SettingsFileActions::withNotice(const QString& text) const
+{
+    const QString notice = m_operations.notice ? m_operations.notice() : QString();
+    if (notice.isEmpty() || text.isEmpty())
+        return text + notice;
+    return text + QLatin1Char('\n') + notice;
 }
 
 void SettingsFileActions::setDefaults(const QString& question, const std::function<bool()>& replace)

@@ -37,6 +37,9 @@ public:
         std::function<Errors::Type_Error(const QString&)> load;    // 0: loaded and announced
         std::function<bool()> isModified;
         std::function<void(bool)> setModified;
+        // Optional: what the last load or save has to tell beside its result; shown with a
+        // failure, and after a save that succeeded in a warning of its own.
+        std::function<QString()> notice;
         bool usable() const { return fileName && save && load && isModified && setModified; }
     };
 
@@ -87,6 +90,8 @@ public:
 
 private:
     bool saveTo(const QString& fileName);
+    // text, then on a line of its own the operations' notice when there is one.
+    QString withNotice(const QString& text) const;
     bool offerToSave(const QString& shownName, bool cancellable, bool saveAsOnly);
 
     QPointer<QWidget> m_parent;

@@ -435,6 +435,15 @@ bool XML_Settings::save(const QString& fileName)
     return true;
 }
 
+bool XML_Settings::writeNew(const QString& path) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    const QByteArray data = toString().toUtf8();
+    return g_write.load()(file, data) == data.size() && file.flush();
+}
+
 bool XML_Settings::readText(const QString& path, QString& text)
 {
     text.clear();

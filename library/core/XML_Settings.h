@@ -32,6 +32,10 @@ public:
     // Writes the current document atomically: on failure the previous file is left as it was,
     // and neither the name nor the document change.
     bool save(const QString& fileName);
+    // The current document, as save writes it, into a new file at exactly path (one that is
+    // there is refused): a private file that its caller puts in place itself. Neither the
+    // name nor the document change.
+    bool writeNew(const QString& path) const;
     // text becomes the whole file decoded as UTF-8 (empty on failure); a file larger than
     // MaximumFileSize is not read.
     bool readFile(QString& text, const QString& fileName);
@@ -61,6 +65,8 @@ public:
     // The path a file operation uses for fileName: the extension is appended unless the name
     // already ends with it in any case.
     QString filePath(const QString& fileName) const;
+    // The name save gives the record for path: its file name without the extension.
+    QString nameFromPath(const QString& path) const;
 
     // Seams for tests: the clock behind "ModifyDate" and the final write of save (returns the
     // bytes written or -1). Null restores the default.
@@ -70,7 +76,6 @@ public:
     static void setWriteFunction(WriteFunction function);
 
 private:
-    QString nameFromPath(const QString& path) const;
     QDomElement nameValueElement() const;
     void setNameValueText(const QString& text);
 

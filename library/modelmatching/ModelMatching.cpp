@@ -291,6 +291,10 @@ Errors::Type_Error ModelMatching::readFiles(const ModelMatchingSettings& setting
             files.pictureFile.clear();
     }
     const Errors::Type_Error modelError = searcher->ReadModelFile(folder, baseName, &settings, files.model);
+    if (modelError != 0 && available && QFileInfo(searcher->ModelDataFilePath(folder, baseName)).isFile()) {
+        files.unreadModelFile = searcher->ModelDataFilePath(folder, baseName);
+        files.unreadModelFor = settings;
+    }
     return pictureError != 0 ? pictureError : modelError;
 }
 
@@ -303,6 +307,7 @@ Errors::Type_Error ModelMatching::TakeFiles(const ModelMatchingLoadedFiles& file
         return ModelMatchingErrors::GeneralError;
     searcher->SetModel(files.model);
     creator->SetModel(files.model);
+    creator->SetUnreadModelFile(files.unreadModelFile, files.unreadModelFor);
     return source->TakeFiles(files);
 }
 
@@ -315,8 +320,10 @@ Errors::Type_Error ModelMatching::SaveFiles(const QString& folder, const QString
 }
 
 Errors::Type_Error ModelMatching::WriteFiles(const QString& folder, const QString& baseName,
-                                            ModelMatchingPendingFiles& pending)
+                                            ModelMatchingPendingFiles& pending, bool* modelLeftOut)
 {
+    if (modelLeftOut)
+        *modelLeftOut = false;
     ModelMatching_ModelPicture* source = GetModelPictureSource();
     ModelMatching_Analyse_CreateModel* creator = GetCreateWorker();
     ModelMatching_Analyse_SearchModel* searcher = GetSearchWorker();
@@ -324,7 +331,7 @@ Errors::Type_Error ModelMatching::WriteFiles(const QString& folder, const QStrin
         return ModelMatchingErrors::GeneralError;
     if (const Errors::Type_Error error = source->WriteFiles(folder, baseName, pending); error != 0)
         return error;
-    if (const Errors::Type_Error error = creator->WriteModel(folder, baseName, pending); error != 0)
+    if (const Errors::Type_Error error = creator->WriteModel(folder, baseName, pending, modelLeftOut); error != 0)
         return error;
     return searcher->SaveFiles(folder, baseName);
 }

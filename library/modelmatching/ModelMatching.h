@@ -111,8 +111,10 @@ public:
     // Both files are written before either is put in place: a failure leaves them as they
     // were.
     Errors::Type_Error SaveFiles(const QString& folder, const QString& baseName);
-    // The same, put in place by pending's commit; until then nothing changes.
-    Errors::Type_Error WriteFiles(const QString& folder, const QString& baseName, ModelMatchingPendingFiles& pending);
+    // The same, put in place by pending's commit; until then nothing changes. modelLeftOut
+    // tells whether the regions go without a model (ModelMatching_Analyse_CreateModel::WriteModel).
+    Errors::Type_Error WriteFiles(const QString& folder, const QString& baseName, ModelMatchingPendingFiles& pending,
+                                  bool* modelLeftOut = nullptr);
     // baseName + "." + part name + the file ending; empty without the part.
     QString GetModelPictureFileName(const QString& baseName) const;
     QString GetModelDataFileName(const QString& baseName) const;

@@ -1,22 +1,17 @@
 #include "ModelMatchingPendingFiles.h"
 
+#include "ModelMatchingSaveRecord.h"
+
+#include <LibraryFunctions.h>
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <atomic>
-#include <cstdio>
-
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
-
-std::atomic<ModelMatchingPendingFiles::StepHook> g_stepHook{nullptr};
-
-void step()
-{
-    if (const ModelMatchingPendingFiles::StepHook hook = g_stepHook.load())
-        hook();
-}
 
 // Nothing but a file (or nothing) may stand where a file is put or removed.
 bool replaceable(const QString& target)
@@ -25,21 +20,31 @@ bool replaceable(const QString& target)
     return !info.exists() || info.isFile();
 }
 
-bool renamed(const QString& from, const QString& to)
+bool syncFile(const QString& path)
 {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0)
+        return false;
+    const bool synced = ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
+}
+
+void unlinkFile(const QString& path)
+{
+    ::unlink(QFile::encodeName(path).constData());
 }
 
 } // namespace
 
 void ModelMatchingPendingFiles::setStepHook(StepHook hook)
 {
-    g_stepHook.store(hook);
+    ModelMatchingSaveChanges::setStepHook(hook);
 }
 
-void ModelMatchingPendingFiles::sweep(const QString& folder)
+QList<ModelMatchingSaveRecovery::Unfinished> ModelMatchingPendingFiles::sweep(const QString& folder)
 {
-    ModelMatchingSaveRecord::sweep(folder);
+    return ModelMatchingSaveRecovery::sweep(folder);
 }
 
 ModelMatchingPendingFiles::ModelMatchingPendingFiles()
@@ -52,89 +57,56 @@ ModelMatchingPendingFiles::~ModelMatchingPendingFiles()
     discard();
 }
 
-QString ModelMatchingPendingFiles::privateName(const QString& target, const QString& purpose, bool keepSuffix)
+QString ModelMatchingPendingFiles::path(const QString& name) const
 {
-    const QString folder = QFileInfo(target).path();
-    bool recorded = false;
-    for (const std::unique_ptr<ModelMatchingSaveRecord>& record : m_records)
-        recorded = recorded || record->folder() == folder;
-    if (!recorded) {
-        // The record is there before the first private file: a kill never leaves one unrecorded.
-        auto record = std::make_unique<ModelMatchingSaveRecord>(folder, m_key);
-        if (!record->isValid() || !record->setStage(m_stage))
-            return QString();
-        m_records.push_back(std::move(record));
-    }
-    const QString name = ModelMatchingSaveRecord::privateName(target, purpose, m_key, keepSuffix);
-    const QFileInfo taken(name);
-    return taken.exists() || taken.isSymLink() ? QString() : name;
+    return QDir(m_folder).filePath(name);
 }
 
-bool ModelMatchingPendingFiles::toStage(ModelMatchingSaveRecord::Stage stage)
+bool ModelMatchingPendingFiles::accept(const QString& target)
 {
-    m_stage = stage;
-    bool all = true;
-    for (const std::unique_ptr<ModelMatchingSaveRecord>& record : m_records)
-        all = record->setStage(stage) && all;
-    step();
-    return all;
-}
-
-QString ModelMatchingPendingFiles::replacement(const QString& target)
-{
-    if (!replaceable(target))
-        return QString();
-    const QString written = privateName(target, QStringLiteral("saving"), true);
-    if (written.isEmpty())
-        return written;
-    m_replacements.push_back({written, target});
-    step();
-    return written;
-}
-
-bool ModelMatchingPendingFiles::kept(const QString& target) const
-{
-    for (const Replacement& b : m_backups) {
-        if (b.target == target)
-            return true;
-    }
-    return false;
-}
-
-bool ModelMatchingPendingFiles::keep(const QString& target)
-{
-    // The caller may write the file in place: only a copy keeps what it is now. From here on
-    // the caller changes a target.
-    return backUp(target, true) && toStage(ModelMatchingSaveRecord::Stage_Placing);
-}
-
-bool ModelMatchingPendingFiles::backUp(const QString& target, bool copy)
-{
-    if (!replaceable(target))
+    const QFileInfo info(target);
+    if (!m_record) {
+        // A committed save left unfinished would otherwise be carried through later, over the
+        // files of this one.
+        for (const ModelMatchingSaveRecovery::Unfinished& save : sweep(info.path())) {
+            for (const QString& file : save.files)
+                m_blocked.append(QFileInfo(file).fileName());
+        }
+        auto record = std::make_unique<ModelMatchingSaveRecord>(info.path(), m_key);
+        if (!record->isValid())
+            return false;
+        m_record = std::move(record);
+        m_folder = info.path();
+        ModelMatchingSaveChanges::step();
+    } else if (QFileInfo(m_folder).absoluteFilePath() != info.absolutePath()) {
+        // One record makes the save one step in one folder only.
         return false;
-    if (kept(target))
-        return true;
-    if (!QFileInfo::exists(target)) {
-        m_backups.push_back({QString(), target});
-        return true;
     }
-    // Commit replaces files by renames, so a second name of the old file keeps it while the
-    // target stays in place; a folder without hard links gets a copy.
-    const QString backup = privateName(target, QStringLiteral("keeping"), false);
-    if (backup.isEmpty()
-        || ((copy || ::link(QFile::encodeName(target).constData(), QFile::encodeName(backup).constData()) != 0)
-            && !QFile::copy(target, backup)))
+    if (!replaceable(target) || m_blocked.contains(info.fileName()))
         return false;
-    m_backups.push_back({backup, target});
-    step();
+    for (const ModelMatchingSaveChange& change : std::as_const(m_changes)) {
+        if (change.target == info.fileName())
+            return false;
+    }
     return true;
+}
+
+QString ModelMatchingPendingFiles::replacement(const QString& target, bool keepSuffix)
+{
+    if (!accept(target))
+        return QString();
+    const QString written = ModelMatchingSaveRecord::privateName(target, QStringLiteral("saving"), m_key, keepSuffix);
+    if (ModelMatchingSaveChanges::present(written))
+        return QString();
+    m_changes.append({QFileInfo(target).fileName(), QFileInfo(written).fileName(), QString()});
+    return written;
 }
 
 bool ModelMatchingPendingFiles::removal(const QString& target)
 {
-    if (!replaceable(target))
+    if (!accept(target))
         return false;
-    m_removals.append(target);
+    m_changes.append({QFileInfo(target).fileName(), QString(), QString()});
     return true;
 }
 
@@ -143,35 +115,58 @@ void ModelMatchingPendingFiles::onCommit(std::function<void()> action)
     m_actions.push_back(std::move(action));
 }
 
+bool ModelMatchingPendingFiles::prepare()
+{
+    for (ModelMatchingSaveChange& change : m_changes) {
+        if (!change.written.isEmpty() && !syncFile(path(change.written)))
+            return false;
+        const QString target = path(change.target);
+        if (!replaceable(target))
+            return false;
+        if (!ModelMatchingSaveChanges::present(target))
+            continue;
+        // Should the save fail half-way, a second name of the old file puts it back; a folder
+        // without hard links gets a copy.
+        const QString backup = ModelMatchingSaveRecord::privateName(target, QStringLiteral("keeping"), m_key, false);
+        if (ModelMatchingSaveChanges::present(backup))
+            return false;
+        if (::link(QFile::encodeName(target).constData(), QFile::encodeName(backup).constData()) != 0
+            && !(QFile::copy(target, backup) && syncFile(backup)))
+            return false;
+        change.backup = QFileInfo(backup).fileName();
+        ModelMatchingSaveChanges::step();
+    }
+    return syncFolder(m_folder);
+}
+
 bool ModelMatchingPendingFiles::commit()
 {
-    bool placed = toStage(ModelMatchingSaveRecord::Stage_Placing);
-    for (size_t i = 0; placed && i < m_replacements.size(); ++i) {
-        // Replaces the target in one step: no moment without either file.
-        const Replacement& r = m_replacements[i];
-        placed = backUp(r.target, false) && renamed(r.written, r.target);
-        step();
-    }
-    for (int i = 0; placed && i < m_removals.size(); ++i) {
-        placed = backUp(m_removals[i], false) && (!QFileInfo::exists(m_removals[i]) || QFile::remove(m_removals[i]));
-        step();
-    }
-    if (!placed) {
-        discard();
-        return false;
-    }
-    m_replacements.clear();
-    m_removals.clear();
-    // Should the record not say so, a kill from here on leaves the old files to a person.
-    toStage(ModelMatchingSaveRecord::Stage_Placed);
-    for (const Replacement& b : m_backups) {
-        if (!b.written.isEmpty()) {
-            QFile::remove(b.written);
-            step();
+    if (m_record) {
+        if (!prepare() || !m_record->commit(m_changes)) {
+            if (m_record->stage() == ModelMatchingSaveRecord::Stage_Writing)
+                discard();
+            else
+                undoCommitted();
+            return false;
         }
+        ModelMatchingSaveChanges::step();
+        if (!ModelMatchingSaveChanges::place(m_folder, m_changes)) {
+            undoCommitted();
+            return false;
+        }
+        // Every target is in place: the second names serve nothing more.
+        for (const ModelMatchingSaveChange& change : std::as_const(m_changes)) {
+            if (!change.backup.isEmpty()) {
+                unlinkFile(path(change.backup));
+                ModelMatchingSaveChanges::step();
+            }
+        }
+        // A record left here is carried through by the next load, which then changes nothing.
+        m_record->finish();
+        ModelMatchingSaveChanges::step();
+        m_record.reset();
+        m_changes.clear();
     }
-    m_backups.clear();
-    m_records.clear();
     std::vector<std::function<void()>> actions;
     actions.swap(m_actions);
     for (const std::function<void()>& action : actions)
@@ -179,24 +174,32 @@ bool ModelMatchingPendingFiles::commit()
     return true;
 }
 
-void ModelMatchingPendingFiles::restore()
+void ModelMatchingPendingFiles::undoCommitted()
 {
-    for (const Replacement& b : m_backups) {
-        if (b.written.isEmpty())
-            QFile::remove(b.target);
-        else
-            renamed(b.written, b.target);
+    m_record->startUndo();
+    // Only a record that says so may be undone here: one that still says "placing" is carried
+    // through by the next load.
+    if (m_record->stage() == ModelMatchingSaveRecord::Stage_Undoing
+        && ModelMatchingSaveChanges::undo(m_folder, m_changes)) {
+        ModelMatchingSaveChanges::removeOwnFiles(m_folder, m_key);
+        m_record->finish();
     }
-    m_backups.clear();
+    m_record.reset();
+    m_changes.clear();
+    m_actions.clear();
 }
 
 void ModelMatchingPendingFiles::discard()
 {
-    restore();
-    for (const Replacement& r : m_replacements)
-        QFile::remove(r.written);
-    m_replacements.clear();
-    m_removals.clear();
+    if (m_record && m_record->stage() == ModelMatchingSaveRecord::Stage_Writing) {
+        for (const ModelMatchingSaveChange& change : std::as_const(m_changes)) {
+            if (!change.written.isEmpty())
+                unlinkFile(path(change.written));
+            if (!change.backup.isEmpty())
+                unlinkFile(path(change.backup));
+        }
+    }
+    m_record.reset();
+    m_changes.clear();
     m_actions.clear();
-    m_records.clear();
 }

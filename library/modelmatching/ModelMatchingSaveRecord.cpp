@@ -1,29 +1,41 @@
 #include "ModelMatchingSaveRecord.h"
 
+#include <LibraryFunctions.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <cstdio>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-const char* const kStageNames[] = {"writing", "placing", "placed"};
+const char* const c_stageNames[] = {"writing", "placing", "undoing"};
 
-QString recordName(const QString& key, ModelMatchingSaveRecord::Stage stage)
+bool writeAll(int descriptor, const QByteArray& bytes)
 {
-    return QStringLiteral(".pending-%1.%2").arg(key, QLatin1String(kStageNames[stage]));
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(descriptor, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
 }
 
-bool renamed(const QString& from, const QString& to)
+// Whether path still names the file open at descriptor: a record renamed or removed by its
+// owner meanwhile is not the one that was locked.
+bool namesOpenFile(int descriptor, const QString& path)
 {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    struct stat open {}, named {};
+    return ::fstat(descriptor, &open) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0
+        && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 int openLocked(const QString& path, int flags)
@@ -31,7 +43,7 @@ int openLocked(const QString& path, int flags)
     const int descriptor = ::open(QFile::encodeName(path).constData(), flags | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor < 0)
         return -1;
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 || !namesOpenFile(descriptor, path)) {
         ::close(descriptor);
         return -1;
     }
@@ -44,40 +56,55 @@ ModelMatchingSaveRecord::ModelMatchingSaveRecord(const QString& folder, const QS
     : m_folder(folder)
     , m_key(key)
 {
-    // Made under a name no sweep looks at, and given its stage only once it is locked: a
-    // sweep never meets it unlocked.
-    const QString opening = QDir(folder).filePath(QStringLiteral(".pending-%1.opening").arg(key));
-    m_descriptor = openLocked(opening, O_CREAT | O_EXCL);
-    if (m_descriptor >= 0 && !renamed(opening, recordPath(Stage_Writing))) {
-        ::unlink(QFile::encodeName(opening).constData());
-        ::close(m_descriptor);
-        m_descriptor = -1;
-    }
+    // Another process that finds it before the lock is taken takes it for a killed save's and
+    // removes it: then the name leads nowhere, and this save does not go on.
+    m_descriptor = openLocked(recordPath(Stage_Writing), O_CREAT | O_EXCL);
 }
 
 ModelMatchingSaveRecord::~ModelMatchingSaveRecord()
 {
     if (m_descriptor < 0)
         return;
-    ::unlink(QFile::encodeName(recordPath(m_stage)).constData());
+    if (m_stage == Stage_Writing)
+        ::unlink(QFile::encodeName(recordPath(m_stage)).constData());
     ::close(m_descriptor);
 }
 
 QString ModelMatchingSaveRecord::recordPath(Stage stage) const
 {
-    return QDir(m_folder).filePath(recordName(m_key, stage));
+    return QDir(m_folder).filePath(QStringLiteral(".pending-%1.%2").arg(m_key, QLatin1String(c_stageNames[stage])));
 }
 
 bool ModelMatchingSaveRecord::setStage(Stage stage)
 {
-    if (m_descriptor < 0)
-        return false;
-    if (stage == m_stage)
-        return true;
-    if (!renamed(recordPath(m_stage), recordPath(stage)))
+    if (std::rename(QFile::encodeName(recordPath(m_stage)).constData(),
+                    QFile::encodeName(recordPath(stage)).constData())
+        != 0)
         return false;
     m_stage = stage;
-    return true;
+    return syncFolder(m_folder);
+}
+
+bool ModelMatchingSaveRecord::commit(const ModelMatchingSaveChangeList& changes)
+{
+    // The list is on disk before the name says that it counts.
+    return m_descriptor >= 0 && m_stage == Stage_Writing && ::ftruncate(m_descriptor, 0) == 0
+        && writeAll(m_descriptor, ModelMatchingSaveChanges::format(changes)) && ::fsync(m_descriptor) == 0
+        && setStage(Stage_Placing);
+}
+
+bool ModelMatchingSaveRecord::startUndo()
+{
+    return m_descriptor >= 0 && m_stage == Stage_Placing && setStage(Stage_Undoing);
+}
+
+bool ModelMatchingSaveRecord::finish()
+{
+    if (m_descriptor < 0 || ::unlink(QFile::encodeName(recordPath(m_stage)).constData()) != 0)
+        return false;
+    ::close(m_descriptor);
+    m_descriptor = -1;
+    return syncFolder(m_folder);
 }
 
 QString ModelMatchingSaveRecord::newKey()
@@ -95,25 +122,7 @@ QString ModelMatchingSaveRecord::privateName(const QString& target, const QStrin
     return QDir(info.path()).filePath(QStringLiteral(".%1.%2-%3%4").arg(stem, purpose, key, suffix));
 }
 
-void ModelMatchingSaveRecord::sweep(const QString& folder)
+int ModelMatchingSaveRecord::lockUnheld(const QString& path)
 {
-    const QDir dir(folder);
-    static const QRegularExpression record(QStringLiteral("^\\.pending-([0-9a-f]{16})\\.(writing|placed)$"));
-    const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System;
-    for (const QString& name : dir.entryList({QStringLiteral(".pending-*")}, files)) {
-        const QRegularExpressionMatch match = record.match(name);
-        if (!match.hasMatch())
-            continue;
-        const int descriptor = openLocked(dir.filePath(name), 0);
-        if (descriptor < 0)
-            continue;
-        // A writer's own temporary file of a private name carries the key as well.
-        const QRegularExpression ownFile(QStringLiteral("^\\..+\\.(saving|keeping)-%1(\\..*)?$").arg(match.captured(1)));
-        for (const QString& entry : dir.entryList({QStringLiteral(".*")}, files)) {
-            if (ownFile.match(entry).hasMatch())
-                ::unlink(QFile::encodeName(dir.filePath(entry)).constData());
-        }
-        ::unlink(QFile::encodeName(dir.filePath(name)).constData());
-        ::close(descriptor);
-    }
+    return openLocked(path, 0);
 }

@@ -114,6 +114,12 @@ public:
     XML_Settings_Element ReadXml(XML_Settings_Element& parent, bool* accepted = nullptr);
 
     bool operator==(const ModelMatchingSettings& other) const = default;
+    // Whether a model made with these settings is the one other makes: the same regions,
+    // pre-filters and model and picture contrasts (the search values play no part).
+    bool MakesSameModelAs(const ModelMatchingSettings& other) const
+    {
+        return Filter == other.Filter && Picture == other.Picture && Model == other.Model;
+    }
 
     SearchPositionData SearchPosition;
     SearchToleranceData SearchTolerance;

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutexLocker>
 #include <QSaveFile>
 
 #include <numbers>
@@ -116,6 +117,7 @@ Errors::Type_Error ModelMatching_Analyse_CreateModel::CreateModel(const ModelMat
     ClearModel();
     if (ModelMatching_Analyse_SearchModel* searcher = m_facade->GetSearchWorker())
         searcher->ClearModel();
+    SetUnreadModelFile(QString(), ModelMatchingSettings());
 
     PictureUnitConverter converter = TemplateUnits(pictureError, picture, m_viewer);
     const ModelMatchingSettings::SearchPositionData& area = settings.SearchPosition;
@@ -172,7 +174,7 @@ Errors::Type_Error ModelMatching_Analyse_CreateModel::CreateModel(const ModelMat
         return created == kErrTooFewModelPoints ? ModelMatchingErrors::TooFewModelPoints
                                                 : ModelMatchingErrors::CannotCreateModel;
     // Freed on every early return below: no half-made model reaches either worker.
-    const auto model = std::make_shared<const ModelMatchingShapeModel>(handle.L());
+    const auto model = std::make_shared<const ModelMatchingShapeModel>(handle.L(), &settings);
     if (m_createdHook)
         m_createdHook(model->Id());
 
@@ -193,33 +195,57 @@ Errors::Type_Error ModelMatching_Analyse_CreateModel::CreateModel(const ModelMat
     return ModelMatchingErrors::NoError;
 }
 
-Errors::Type_Error ModelMatching_Analyse_CreateModel::WriteModel(const QString& folder, const QString& baseName) const
+Errors::Type_Error ModelMatching_Analyse_CreateModel::WriteModel(const QString& folder, const QString& baseName,
+                                                                 bool* modelLeftOut) const
 {
     ModelMatchingPendingFiles pending;
-    if (const Errors::Type_Error error = WriteModel(folder, baseName, pending); error != 0)
+    if (const Errors::Type_Error error = WriteModel(folder, baseName, pending, modelLeftOut); error != 0)
         return error;
     return pending.commit() ? ModelMatchingErrors::NoError : ModelMatchingErrors::CannotSaveModel;
 }
 
-Errors::Type_Error ModelMatching_Analyse_CreateModel::WriteModel(const QString& folder, const QString& baseName,
-                                                                 ModelMatchingPendingFiles& pending) const
+void ModelMatching_Analyse_CreateModel::SetUnreadModelFile(const QString& path, const ModelMatchingSettings& settings)
 {
+    QMutexLocker lock(&m_unreadMutex);
+    m_unreadModelFile = path;
+    m_unreadModelFor = settings;
+}
+
+bool ModelMatching_Analyse_CreateModel::keepsUnreadModelFile(const QString& path,
+                                                             const ModelMatchingSettings& settings) const
+{
+    {
+        QMutexLocker lock(&m_unreadMutex);
+        if (m_unreadModelFile.isEmpty() || m_unreadModelFile != path || !m_unreadModelFor.MakesSameModelAs(settings))
+            return false;
+    }
+    const QFileInfo existing(path);
+    return existing.isFile() && existing.size() > 0;
+}
+
+Errors::Type_Error ModelMatching_Analyse_CreateModel::WriteModel(const QString& folder, const QString& baseName,
+                                                                 ModelMatchingPendingFiles& pending,
+                                                                 bool* modelLeftOut) const
+{
+    if (modelLeftOut)
+        *modelLeftOut = false;
     const QString path = ModelDataFilePath(folder, baseName);
     const ModelMatchingShapeModelPtr model = GetModel();
     ModelMatchingSettings settings;
     if (m_facade && m_facade->GetSettingsSnapshot(settings)) {
         if (settings.Model.ROI.isEmpty())
             return pending.removal(path) ? ModelMatchingErrors::NoError : ModelMatchingErrors::CannotSaveModel;
-        if (!model) {
-            // An empty file says "regions, but no model" to the reader; it never takes the
-            // place of a model.
-            const QFileInfo existing(path);
-            if (existing.isFile() && existing.size() > 0)
+        if (!model || !model->MadeFor(settings)) {
+            if (keepsUnreadModelFile(path, settings))
                 return ModelMatchingErrors::NoError;
+            // The regions are stored without a model rather than beside one made from other
+            // regions: an empty file says "regions, but no model" to the reader.
             const QString written = pending.replacement(path);
             QSaveFile file(written);
             if (written.isEmpty() || !file.open(QIODevice::WriteOnly) || !file.commit())
                 return ModelMatchingErrors::CannotSaveModel;
+            if (modelLeftOut)
+                *modelLeftOut = true;
             return ModelMatchingErrors::NoError;
         }
     }

@@ -7,6 +7,7 @@
 #include <Errors.h>
 #include <Hobject.h>
 
+#include <QMutex>
 #include <QString>
 
 #include <functional>
@@ -51,13 +52,19 @@ public:
     // neither holds a model.
     Errors::Type_Error CreateModel(const ModelMatchingCreateParameters& parameters, ModelMatchingCreateResult& result);
 
-    // The model file beside the settings: removed when there are no regions, else the model.
-    // Regions without a model leave a model file there as it is (it may be the only copy of
-    // a model that could not be read), and make an empty one where there is none. A failed
-    // save leaves the file there as it was. 0 or 10011.
-    Errors::Type_Error WriteModel(const QString& folder, const QString& baseName) const;
+    // The model file beside the settings: removed when there are no regions, else the model
+    // when it was made or read for the regions and model values the settings hold now. Any
+    // other model, or none, gives an empty file (regions without a model) and modelLeftOut
+    // true; only a model file that could not be read for these very settings stays as it is
+    // (SetUnreadModelFile). A failed save leaves the file there as it was. 0 or 10011.
+    Errors::Type_Error WriteModel(const QString& folder, const QString& baseName, bool* modelLeftOut = nullptr) const;
     // The same, put in place by pending's commit; until then nothing changes.
-    Errors::Type_Error WriteModel(const QString& folder, const QString& baseName, ModelMatchingPendingFiles& pending) const;
+    Errors::Type_Error WriteModel(const QString& folder, const QString& baseName, ModelMatchingPendingFiles& pending,
+                                  bool* modelLeftOut = nullptr) const;
+    // The model file at path could not be read for settings: saved with these settings to that
+    // path again, it stays as it is, as it may be the only copy of a model. An empty path, and
+    // every creation, forget it.
+    void SetUnreadModelFile(const QString& path, const ModelMatchingSettings& settings);
     // Nothing to do: the search worker reads the model file.
     Errors::Type_Error LoadFiles(const QString& folder, const QString& baseName);
 
@@ -65,5 +72,11 @@ public:
     void setCreatedHook(std::function<void(Halcon::Hlong handle)> hook) { m_createdHook = std::move(hook); }
 
 private:
+    // Whether the model file at path is the unread one of settings.
+    bool keepsUnreadModelFile(const QString& path, const ModelMatchingSettings& settings) const;
+
     std::function<void(Halcon::Hlong handle)> m_createdHook;
+    mutable QMutex m_unreadMutex;
+    QString m_unreadModelFile;
+    ModelMatchingSettings m_unreadModelFor;
 };

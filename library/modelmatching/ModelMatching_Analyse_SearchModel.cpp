@@ -47,8 +47,10 @@ Errors::Type_Error ModelMatching_Analyse_SearchModel::ReadModel(const QString& f
 {
     ModelMatching_Analyse_CreateModel* creator = m_facade ? m_facade->GetCreateWorker() : nullptr;
     ClearModel();
-    if (creator)
+    if (creator) {
         creator->ClearModel();
+        creator->SetUnreadModelFile(QString(), ModelMatchingSettings());
+    }
     ModelMatchingSettings settings;
     const bool withSettings = m_facade && m_facade->GetSettingsSnapshot(settings);
     ModelMatchingShapeModelPtr model;
@@ -78,7 +80,7 @@ Errors::Type_Error ModelMatching_Analyse_SearchModel::ReadModelFile(const QStrin
     int status = kSuccess;
     if (ModelMatchingErrors::LayerFailed(read_shape_model(QFile::encodeName(path).toStdString(), &handle), status))
         return ModelMatchingErrors::CannotLoadModel;
-    model = std::make_shared<const ModelMatchingShapeModel>(handle.L());
+    model = std::make_shared<const ModelMatchingShapeModel>(handle.L(), settings);
     return ModelMatchingErrors::NoError;
 }
 

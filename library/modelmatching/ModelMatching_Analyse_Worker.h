@@ -23,6 +23,9 @@ public:
     // baseName + "." + name + ".modeldata" (no name part when the name is empty).
     QString ModelDataFileName(const QString& baseName) const;
 
+    // The model data file beside the settings file (folder and base name of that file).
+    QString ModelDataFilePath(const QString& folder, const QString& baseName) const;
+
     Errors::Type_Error ClearModel();
     Errors::Type_Error SetModel(const ModelMatchingShapeModelPtr& model);
     ModelMatchingShapeModelPtr GetModel() const;
@@ -30,9 +33,6 @@ public:
 protected:
     ModelMatching_Analyse_Worker(ModelMatching* facade, const QString& name, Hobject_View_Gui* viewer,
                                  QObject* parent);
-    // The model data file beside the settings file (folder and base name of that file).
-    QString ModelDataFilePath(const QString& folder, const QString& baseName) const;
-
     const QPointer<ModelMatching> m_facade;
     const QString m_name;
     Hobject_View_Gui* const m_viewer;

@@ -1,8 +1,8 @@
 // A save of stitcher settings with their cross model files, the saving process killed at each
 // of its steps in turn: no private file ever shows as a settings name, and the next load of
-// the folder leaves nothing of a save killed before it changed a file or after it had put
-// every file in place, the settings and their cross model files being the old three or the
-// new three.
+// the folder leaves nothing of the save behind, the settings and their cross model files being
+// the old three or the new three. So too when that load is killed in its turn while it
+// finishes the save.
 
 #include "COM_Class.h"
 #include "SaverUnderKill.h"
@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,20 +28,30 @@ using StitcherSettingsFilesSetup::Trio;
 
 namespace {
 
-// The child that saves once and ends itself at a given step: folder, step (0: none).
+// The child that saves once and ends itself at a given step: folder, step (0: none; -1: the
+// first step once the save counts as made), settings name to save under.
 const char* const kSaverSwitch = "--stitcher-settings-saver";
+// The child that loads "Tray" once and ends itself at a given step: folder, step (0: none).
+const char* const kLoaderSwitch = "--stitcher-settings-loader";
 constexpr int kEndedAtTheStep = 3;
+constexpr int kAtTheCommit = -1;
 
 const QString kSettingsFolder = QStringLiteral("settings/ImageStitcher");
 
 int g_endAt = 0;
 int g_steps = 0;
+QString g_folder;
 Halcon_Helper::DiskSpaceFunction g_diskSpace = nullptr;
+
+bool committed()
+{
+    return !QDir(g_folder).entryList({QStringLiteral(".pending-*.placing")}, QDir::Files | QDir::Hidden).isEmpty();
+}
 
 // Every step of the save that changes or is about to change a file on disk.
 void step()
 {
-    if (++g_steps == g_endAt)
+    if (++g_steps == g_endAt || (g_endAt == kAtTheCommit && committed()))
         ::_exit(kEndedAtTheStep);
 }
 
@@ -57,8 +68,8 @@ Errors::Type_Error diskSpaceAfterStep(const QString& path, double& total, double
     return g_diskSpace(path, total, free, available);
 }
 
-// Loads "Tray", gives it a template, a model and a distance of its own, and saves it.
-int runSaver(const QString& folder, int endAt)
+// Loads "Tray", gives it a template, a model and a distance of its own, and saves it as name.
+int runSaver(const QString& folder, int endAt, const QString& name)
 {
     Setup setup;
     const Trio tray{QDir(folder), QStringLiteral("Tray")};
@@ -66,10 +77,24 @@ int runSaver(const QString& folder, int endAt)
         return 1;
     setup.settings.data().DistanceCameraToCrossPlane = 199.75;
     g_endAt = endAt;
+    g_folder = folder;
     ModelMatchingPendingFiles::setStepHook(&step);
     XML_Settings::setWriteFunction(&writeAfterStep);
     g_diskSpace = Halcon_Helper::setDiskSpaceFunction(&diskSpaceAfterStep);
-    if (!setup.files.save(tray.settings))
+    if (!setup.files.save(Trio(QDir(folder), name).settings))
+        return 1;
+    SaverUnderKill::say("steps " + QByteArray::number(g_steps));
+    return 0;
+}
+
+// Loads "Tray", which first finishes what a killed save left.
+int runLoader(const QString& folder, int endAt)
+{
+    g_endAt = endAt;
+    g_folder = folder;
+    ModelMatchingPendingFiles::setStepHook(&step);
+    Setup setup;
+    if (setup.files.load(Trio(QDir(folder), QStringLiteral("Tray")).settings, false) != 0)
         return 1;
     SaverUnderKill::say("steps " + QByteArray::number(g_steps));
     return 0;
@@ -79,6 +104,15 @@ int runSaver(const QString& folder, int endAt)
 QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The three files of a settings name, the settings file without the instant of its save.
+QList<QByteArray> setOf(const Trio& trio)
+{
+    QList<QByteArray> files = trio.contents();
+    static const QRegularExpression instant(QStringLiteral("ModifyDate=\"[^\"]*\""));
+    files[0] = QString::fromUtf8(files.at(0)).remove(instant).toUtf8();
+    return files;
 }
 
 QStringList settingsNames()
@@ -98,18 +132,27 @@ class tst_ImageStitcherSettingsSaveKilled : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void killedSaveAtEachStep_data();
     void killedSaveAtEachStep();
+    void killedFinishAtEachStep();
 
 private:
-    // The saver on a fresh copy of the starting files: its exit code and what it said.
-    bool runChild(int endAt, int& exitCode, QByteArray& said);
+    // A child on the folder as it is: its exit code and what it said.
+    bool runChild(const char* childSwitch, const QStringList& arguments, int& exitCode, QByteArray& said);
+    // The saver on a fresh copy of the starting files.
+    bool runSaverChild(int endAt, const QString& name, int& exitCode, QByteArray& said);
     bool freshFolder();
+    // The three files of "Tray" (loaded after the kill) and of name are each the old three
+    // or the new three, and the folder holds nothing else of the save.
+    void checkWholeSets(const QString& name, const QList<QByteArray>& saved, const QByteArray& where);
 
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_folder;
     QString m_previousCurrent;
     // The folder's files before the save, by name.
     QHash<QString, QByteArray> m_start;
+    // The three files of "Tray" before the save.
+    QList<QByteArray> m_startSet;
 };
 
 void tst_ImageStitcherSettingsSaveKilled::initTestCase()
@@ -131,6 +174,7 @@ void tst_ImageStitcherSettingsSaveKilled::initTestCase()
     for (const QString& name : entries(m_folder))
         m_start.insert(name, readAll(QDir(m_folder).filePath(name)));
     QCOMPARE(m_start.size(), 6);
+    m_startSet = setOf(Trio(QDir(m_folder), QStringLiteral("Tray")));
 }
 
 void tst_ImageStitcherSettingsSaveKilled::cleanupTestCase()
@@ -150,70 +194,130 @@ bool tst_ImageStitcherSettingsSaveKilled::freshFolder()
     return true;
 }
 
-bool tst_ImageStitcherSettingsSaveKilled::runChild(int endAt, int& exitCode, QByteArray& said)
+bool tst_ImageStitcherSettingsSaveKilled::runChild(const char* childSwitch, const QStringList& arguments,
+                                                   int& exitCode, QByteArray& said)
 {
-    if (!freshFolder())
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), QStringList{QLatin1String(childSwitch)} + arguments);
+    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit)
         return false;
-    QProcess saver;
-    saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    saver.start(QCoreApplication::applicationFilePath(),
-                {QLatin1String(kSaverSwitch), m_folder, QString::number(endAt)});
-    if (!saver.waitForFinished(120000) || saver.exitStatus() != QProcess::NormalExit)
-        return false;
-    exitCode = saver.exitCode();
-    said = saver.readAllStandardOutput().trimmed();
+    exitCode = child.exitCode();
+    said = child.readAllStandardOutput().trimmed();
     return true;
+}
+
+bool tst_ImageStitcherSettingsSaveKilled::runSaverChild(int endAt, const QString& name, int& exitCode,
+                                                        QByteArray& said)
+{
+    return freshFolder() && runChild(kSaverSwitch, {m_folder, QString::number(endAt), name}, exitCode, said);
+}
+
+void tst_ImageStitcherSettingsSaveKilled::checkWholeSets(const QString& name, const QList<QByteArray>& saved,
+                                                         const QByteArray& where)
+{
+    const Trio tray{QDir(m_folder), QStringLiteral("Tray")}, target{QDir(m_folder), name};
+    Setup reader;
+    QVERIFY2(reader.files.load(tray.settings, false) == 0, where.constData());
+    QVERIFY2(reader.files.notice().isEmpty(), where.constData());
+
+    const QStringList names{QStringLiteral("Other"), QStringLiteral("Tray")};
+    const bool isNew = setOf(target) == saved;
+    if (name == QLatin1String("Tray")) {
+        QVERIFY2(isNew || setOf(target) == m_startSet, where + ": a mixed set");
+        QVERIFY2(settingsNames() == names, where.constData());
+    } else {
+        // Saved under a new name: all three files there, or none.
+        const bool none = !QFileInfo::exists(target.settings) && !QFileInfo::exists(target.picture)
+            && !QFileInfo::exists(target.model);
+        QVERIFY2(isNew || none, where + ": a partial set");
+        QVERIFY2(settingsNames() == (isNew ? QStringList{QStringLiteral("Copy")} + names : names),
+                 where + ": " + settingsNames().join(QLatin1Char(' ')).toUtf8());
+    }
+    // Nothing of the save stays: no private file, no record.
+    QStringList expected(m_start.keys());
+    if (isNew && name != QLatin1String("Tray"))
+        expected << QFileInfo(target.settings).fileName() << QFileInfo(target.picture).fileName()
+                 << QFileInfo(target.model).fileName();
+    expected.sort();
+    QStringList found = entries(m_folder);
+    found.sort();
+    QVERIFY2(found == expected, where + ": " + found.join(QLatin1Char(' ')).toUtf8());
+}
+
+void tst_ImageStitcherSettingsSaveKilled::killedSaveAtEachStep_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("saved under its own name") << "Tray";
+    QTest::newRow("saved under a new name") << "Copy";
 }
 
 void tst_ImageStitcherSettingsSaveKilled::killedSaveAtEachStep()
 {
-    const Trio tray{QDir(m_folder), QStringLiteral("Tray")};
+    QFETCH(QString, name);
+    const Trio target{QDir(m_folder), name};
     const QStringList names{QStringLiteral("Other"), QStringLiteral("Tray")};
-    const QStringList start = entries(m_folder);
-    // A save that runs to its end: its steps, and the new template and model it leaves.
+    // A save that runs to its end: its steps, and the new files it leaves.
     int exitCode = -1;
     QByteArray said;
-    QVERIFY(runChild(0, exitCode, said));
+    QVERIFY(runSaverChild(0, name, exitCode, said));
     QCOMPARE(exitCode, 0);
     QVERIFY2(said.startsWith("steps "), said.constData());
     const int steps = said.mid(6).toInt();
     QVERIFY(steps > 3);
-    QCOMPARE(entries(m_folder), start);
-    const QList<QByteArray> saved = tray.contents();
-    const QList<QByteArray> old = {m_start.value(QFileInfo(tray.settings).fileName()),
-                                   m_start.value(QFileInfo(tray.picture).fileName()),
-                                   m_start.value(QFileInfo(tray.model).fileName())};
-    QVERIFY(saved.at(1) != old.at(1) && saved.at(2) != old.at(2));
+    const QList<QByteArray> saved = setOf(target);
+    QVERIFY(saved.at(0) != m_startSet.at(0) && saved.at(1) != m_startSet.at(1) && saved.at(2) != m_startSet.at(2));
+    checkWholeSets(name, saved, "saved to its end");
 
     for (int endAt = 1; endAt <= steps; ++endAt) {
         const QByteArray where = "killed at step " + QByteArray::number(endAt);
-        QVERIFY2(runChild(endAt, exitCode, said), where.constData());
+        QVERIFY2(runSaverChild(endAt, name, exitCode, said), where.constData());
         QVERIFY2(exitCode == kEndedAtTheStep, where.constData());
-        QVERIFY2(settingsNames() == names, where + ": " + settingsNames().join(QLatin1Char(' ')).toUtf8());
-        const bool placing = !QDir(m_folder).entryList({QStringLiteral(".pending-*.placing")}, QDir::Files | QDir::Hidden).isEmpty();
+        // A private file never shows as a settings name.
+        for (const QString& shown : settingsNames())
+            QVERIFY2(names.contains(shown) || shown == name, where + ": " + shown.toUtf8());
+        checkWholeSets(name, saved, where);
+    }
+}
 
-        Setup reader;
-        const Errors::Type_Error loaded = reader.files.load(tray.settings, false);
+void tst_ImageStitcherSettingsSaveKilled::killedFinishAtEachStep()
+{
+    const Trio tray{QDir(m_folder), QStringLiteral("Tray")};
+    int exitCode = -1;
+    QByteArray said;
+    QVERIFY(runSaverChild(0, QStringLiteral("Tray"), exitCode, said));
+    const QList<QByteArray> saved = setOf(tray);
+    // The save killed once it counts as made; the next load finishes it, and so does each
+    // load after one killed while it finished it.
+    QVERIFY(runSaverChild(kAtTheCommit, QStringLiteral("Tray"), exitCode, said));
+    QCOMPARE(exitCode, kEndedAtTheStep);
+    QVERIFY(runChild(kLoaderSwitch, {m_folder, QStringLiteral("0")}, exitCode, said));
+    QCOMPARE(exitCode, 0);
+    QVERIFY2(said.startsWith("steps "), said.constData());
+    const int steps = said.mid(6).toInt();
+    QVERIFY(steps > 1);
+    QVERIFY(setOf(tray) == saved);
 
-        QVERIFY2(settingsNames() == names, where.constData());
-        if (placing) {
-            // Killed half-way through putting files in place: the copies stay for a person.
-            QVERIFY2(entries(m_folder) != start, where.constData());
-            continue;
-        }
-        QVERIFY2(entries(m_folder) == start, where + ": " + entries(m_folder).join(QLatin1Char(' ')).toUtf8());
-        QVERIFY2(loaded == 0, where.constData());
-        const bool isNew = reader.settings.data().DistanceCameraToCrossPlane == 199.75;
-        const QList<QByteArray> expected = isNew ? saved : old;
-        QVERIFY2(readAll(tray.picture) == expected.at(1) && readAll(tray.model) == expected.at(2), where.constData());
+    for (int endAt = 1; endAt <= steps; ++endAt) {
+        const QByteArray where = "finish killed at step " + QByteArray::number(endAt);
+        QVERIFY2(runSaverChild(kAtTheCommit, QStringLiteral("Tray"), exitCode, said), where.constData());
+        QVERIFY2(exitCode == kEndedAtTheStep, where.constData());
+        QVERIFY2(runChild(kLoaderSwitch, {m_folder, QString::number(endAt)}, exitCode, said), where.constData());
+        QVERIFY2(exitCode == kEndedAtTheStep, where.constData());
+        checkWholeSets(QStringLiteral("Tray"), saved, where);
+        QVERIFY2(setOf(tray) == saved, where + ": the save was not finished");
     }
 }
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && qstrcmp(argv[1], kSaverSwitch) == 0) {
+    if (argc == 5 && qstrcmp(argv[1], kSaverSwitch) == 0) {
         QApplication app(argc, argv);
-        return runSaver(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+        return runSaver(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(), QString::fromLocal8Bit(argv[4]));
+    }
+    if (argc == 4 && qstrcmp(argv[1], kLoaderSwitch) == 0) {
+        QApplication app(argc, argv);
+        return runLoader(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
     }
     QApplication app(argc, argv);
     tst_ImageStitcherSettingsSaveKilled test;
