@@ -1,10 +1,13 @@
 // The stitcher settings file with the cross model's two files beside it (template picture and
 // shape model), loaded, taken over and saved as one: a load that fails changes nothing, a save
-// that fails leaves all three files as they were.
+// that fails leaves all three files as they were, a save never stores the regions beside a
+// model made from other ones, and a save that did not end keeps its files from being loaded.
 
 #include "StitcherSettingsFilesSetup.h"
 
 #include <Halcon_Helper.h>
+#include <ModelMatchingErrors.h>
+#include <ModelMatchingSaveRecord.h>
 #include <XML_Settings.h>
 
 #include <QDir>
@@ -36,11 +39,34 @@ qint64 failingWrite(QIODevice&, const QByteArray&)
 
 using Damage = std::function<void(const QDir& folder, const Trio& other)>;
 using Fault = std::function<void(const QDir& folder)>;
+using Edit = std::function<void(Setup& setup)>;
+
+// The one region of the cross model moved, or made too thin for a model.
+void setRegion(Setup& setup, double left, double width)
+{
+    setup.facade.EditSettings([&](ModelMatchingSettings& s) {
+        s.Model.ROI.first().PositionX = left;
+        s.Model.ROI.first().SizeX = width;
+    });
+}
+
+// A record of a save of trio's files that cannot be read: what a damaged disk leaves.
+QString leaveUnreadableRecord(const QDir& folder, const Trio& trio)
+{
+    const QString key = QStringLiteral("0123456789abcdef");
+    const QString written = ModelMatchingSaveRecord::privateName(trio.model, QStringLiteral("saving"), key, true);
+    const QString record = folder.filePath(QStringLiteral(".pending-%1.placing").arg(key));
+    ModelMatchingSaveChangeList changes{{QFileInfo(trio.model).fileName(), QFileInfo(written).fileName(), QString()}};
+    QByteArray text = ModelMatchingSaveChanges::format(changes);
+    text.chop(3);
+    return writeAll(written, "half a model") && writeAll(record, text) ? record : QString();
+}
 
 } // namespace
 
 Q_DECLARE_METATYPE(Damage)
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Edit)
 
 class tst_ImageStitcherSettingsFiles : public QObject {
     Q_OBJECT
@@ -54,6 +80,10 @@ private slots:
     void failedSaveLeavesTheFilesWhole();
     void startKeepsCrossModelFilesItCannotRead_data();
     void startKeepsCrossModelFilesItCannotRead();
+    void regionsAreNeverSavedWithAnotherModel_data();
+    void regionsAreNeverSavedWithAnotherModel();
+    void unfinishedSaveKeepsItsFilesFromBeingLoaded_data();
+    void unfinishedSaveKeepsItsFilesFromBeingLoaded();
 
 private:
     // Saved by init: "Tray" (the one loaded) and "Other", with different values and models.
@@ -240,6 +270,115 @@ void tst_ImageStitcherSettingsFiles::startKeepsCrossModelFilesItCannotRead()
     QCOMPARE(QFileInfo::exists(tray.picture), !bytes.isNull());
     QCOMPARE(readAll(tray.picture), files.at(1));
     QCOMPARE(readAll(tray.model), files.at(2));
+}
+
+void tst_ImageStitcherSettingsFiles::regionsAreNeverSavedWithAnotherModel_data()
+{
+    QTest::addColumn<bool>("modelUnreadable"); // the model file does not read: loaded at start
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("savedAs");
+    QTest::addColumn<QString>("stored"); // "old" model file, "new" model or "none" (regions without one)
+    const Edit distance = [](Setup& setup) { setup.settings.data().DistanceCameraToCrossPlane = 199.75; };
+    const Edit moved = [](Setup& setup) { setRegion(setup, CrossScenes::kRoiLeft + 1.5, CrossScenes::kRoiSize); };
+    QTest::newRow("regions as loaded") << false << distance << "Tray" << "old";
+    QTest::newRow("new regions and their model") << false << Edit([](Setup& setup) {
+        QCOMPARE(setup.makeModel(11, CrossScenes::kRoiLeft + 1.5), Errors::Type_Error(0));
+    }) << "Tray" << "new";
+    QTest::newRow("new regions whose model is refused") << false << Edit([](Setup& setup) {
+        setRegion(setup, CrossScenes::kRoiLeft, 0.01);
+        ModelMatchingCreateResult result;
+        QCOMPARE(setup.facade.CreateModel(PictureCrossSearch::createParameters(), result),
+                 ModelMatchingErrors::TooFewModelPoints);
+    }) << "Tray" << "none";
+    QTest::newRow("new regions, no model made yet") << false << moved << "Tray" << "none";
+    QTest::newRow("a model contrast changed") << false << Edit([](Setup& setup) {
+        setup.facade.EditSettings([](ModelMatchingSettings& s) { s.Model.ContrastLow = 12; });
+    }) << "Tray" << "none";
+    QTest::newRow("new regions saved as another name") << false << moved << "Copy" << "none";
+    // A model file that does not read stays as it is while the regions it was read for do.
+    QTest::newRow("unreadable model, regions as read") << true << distance << "Tray" << "old";
+    QTest::newRow("unreadable model, new regions") << true << moved << "Tray" << "none";
+    QTest::newRow("unreadable model saved as another name") << true << distance << "Copy" << "none";
+}
+
+void tst_ImageStitcherSettingsFiles::regionsAreNeverSavedWithAnotherModel()
+{
+    QFETCH(bool, modelUnreadable);
+    QFETCH(Edit, edit);
+    QFETCH(QString, savedAs);
+    QFETCH(QString, stored);
+    const Trio tray(m_folder, QStringLiteral("Tray")), target(m_folder, savedAs);
+    if (modelUnreadable)
+        QVERIFY(writeAll(tray.model, "no model"));
+    const QByteArray oldModel = readAll(tray.model);
+    Setup setup;
+    if (modelUnreadable)
+        QVERIFY(setup.files.loadAtStart(tray.settings));
+    else
+        QCOMPARE(setup.files.load(tray.settings, false), Errors::Type_Error(0));
+    edit(setup);
+    const ModelMatchingRoiList regions = setup.settings.data().CrossModel.Model.ROI;
+
+    QVERIFY(setup.files.save(target.settings));
+
+    const QByteArray model = readAll(target.model);
+    QVERIFY(QFileInfo(target.model).isFile());
+    if (stored == QLatin1String("none")) {
+        QVERIFY(model.isEmpty());
+        QVERIFY(setup.files.notice().contains(QLatin1String("without a cross model")));
+    } else {
+        QVERIFY(setup.files.notice().isEmpty());
+        QCOMPARE(model == oldModel, stored == QLatin1String("old"));
+        QVERIFY(!model.isEmpty());
+    }
+    // Read back as the start reads it, which takes a model file that does not read too.
+    Setup reloaded;
+    QVERIFY(reloaded.files.loadAtStart(target.settings));
+    QCOMPARE(reloaded.settings.data().CrossModel.Model.ROI.size(), regions.size());
+    QCOMPARE(reloaded.settings.data().CrossModel.Model.ROI.first().PositionX, regions.first().PositionX);
+    QCOMPARE(bool(reloaded.searcher.GetModel()), stored == QLatin1String("new") || (stored == QLatin1String("old") && !modelUnreadable));
+}
+
+void tst_ImageStitcherSettingsFiles::unfinishedSaveKeepsItsFilesFromBeingLoaded_data()
+{
+    QTest::addColumn<bool>("atStart");
+    QTest::newRow("loaded") << false;
+    QTest::newRow("loaded at start") << true;
+}
+
+void tst_ImageStitcherSettingsFiles::unfinishedSaveKeepsItsFilesFromBeingLoaded()
+{
+    QFETCH(bool, atStart);
+    const Trio tray(m_folder, QStringLiteral("Tray")), other(m_folder, QStringLiteral("Other"));
+    const QString record = leaveUnreadableRecord(m_folder, tray);
+    QVERIFY(!record.isEmpty());
+    const QStringList entries = m_folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QList<QByteArray> files = tray.contents();
+    Setup setup;
+    QCOMPARE(setup.files.load(other.settings, false), Errors::Type_Error(0));
+    const ImageStitcherSettingsData before = setup.settings.data();
+
+    if (atStart) {
+        QVERIFY(!setup.files.loadAtStart(tray.settings));
+        QVERIFY(setup.files.fileName().isEmpty());
+    } else {
+        QCOMPARE(int(setup.files.load(tray.settings, false)), 202);
+        QVERIFY(setup.settings.data() == before);
+        QCOMPARE(setup.files.fileName(), other.settings);
+    }
+
+    // The box names the files and the record; nothing of them changed.
+    const QString notice = setup.files.notice();
+    QVERIFY2(notice.contains(tray.model) && notice.contains(record), qPrintable(notice));
+    QCOMPARE(tray.contents(), files);
+    QCOMPARE(m_folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries);
+    // Nor does a save put other files there meanwhile.
+    QVERIFY(!setup.files.save(tray.settings));
+    QCOMPARE(tray.contents(), files);
+    // Settings whose files the save does not touch load.
+    Setup reader;
+    QCOMPARE(reader.files.load(other.settings, false), Errors::Type_Error(0));
+    QVERIFY(reader.files.notice().isEmpty());
 }
 
 QTEST_MAIN(tst_ImageStitcherSettingsFiles)

@@ -70,6 +70,10 @@ public:
         return reset(QStringLiteral("new:") + name, name, notify, [this] { m_settings->setDefaults(); });
     }
     void setImageStitcherSettingsActionsChecked(bool checked) override { actionsChecked.append(checked); }
+    QString imageStitcherSettingsNotice() override { return notice; }
+
+    // What the host has to tell after each load or save.
+    QString notice;
 
 private:
     ImageStitcherSettings* m_settings;

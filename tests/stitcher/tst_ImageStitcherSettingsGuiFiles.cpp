@@ -56,6 +56,8 @@ private slots:
     void cancelledDialogChangesNothing();
     void loadReplacesTheShownValues();
     void refusedLoadIsReported();
+    void hostNoticeIsShown_data();
+    void hostNoticeIsShown();
     void loadOffersToSaveFirst_data();
     void loadOffersToSaveFirst();
     void defaults_data();
@@ -174,6 +176,42 @@ void tst_ImageStitcherSettingsGuiFiles::refusedLoadIsReported()
     QVERIFY(fixture.script.boxes.first().text.startsWith(
         QStringLiteral("Cannot load the image stitcher settings from \"Damaged\"!\nError: ")));
     QCOMPARE(fixture.settings.data(), before);
+}
+
+void tst_ImageStitcherSettingsGuiFiles::hostNoticeIsShown_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text"); // before the notice
+    QTest::newRow("refused load") << "m_SettingsLoad" << false << "Load error!"
+                                  << QStringLiteral("Cannot load the image stitcher settings from \"Damaged\"!\nError: %1\n")
+                                         .arg(Errors::getErrorText(202));
+    QTest::newRow("failed save") << "m_SettingsSave" << false << "Save error!"
+                                 << "Cannot save the image stitcher settings to \"Current\"!\n";
+    QTest::newRow("save") << "m_SettingsSave" << true << "Save" << "";
+}
+
+void tst_ImageStitcherSettingsGuiFiles::hostNoticeIsShown()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, succeeds);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    Editor fixture;
+    fixture.host.fileName = m_folder->filePath(QStringLiteral("Current.ImageStitcherSettings"));
+    fixture.host.saveSucceeds = succeeds;
+    fixture.host.notice = QStringLiteral("The files \"a\", \"b\" are from two saves.");
+    const QString damaged = m_folder->filePath(QStringLiteral("Damaged.ImageStitcherSettings"));
+    QFile file(damaged);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("<ImageStitcherSettings>") > 0);
+    file.close();
+    fixture.script.fileAnswers = {damaged};
+
+    click(fixture, qPrintable(button));
+
+    QCOMPARE(fixture.script.titles(), QStringList{title});
+    QCOMPARE(fixture.script.boxes.first().text, text + fixture.host.notice);
 }
 
 void tst_ImageStitcherSettingsGuiFiles::loadOffersToSaveFirst_data()
