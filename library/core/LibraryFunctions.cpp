@@ -200,14 +200,28 @@ Errors::Type_Error getDiskSpaceMB(const QString& path, double& totalMB, double& 
     return 0;
 }
 
-bool syncFolder(const QString& folder)
+namespace {
+
+bool syncOpened(const QString& path, int flags)
 {
-    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
     if (descriptor < 0)
         return false;
     const bool synced = ::fsync(descriptor) == 0;
     ::close(descriptor);
     return synced;
+}
+
+} // namespace
+
+bool syncFolder(const QString& folder)
+{
+    return syncOpened(folder, O_DIRECTORY);
+}
+
+bool syncFile(const QString& path)
+{
+    return syncOpened(path, O_NOFOLLOW);
 }
 
 bool renameIntoPlace(const QString& from, const QString& to)

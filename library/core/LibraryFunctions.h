@@ -57,6 +57,9 @@ Errors::Type_Error getDiskSpaceMB(const QString& path, double& totalMB, double& 
 // Makes the entries of a folder (files created, renamed or removed in it) durable: after a
 // power loss they are as they were at the call. false when the folder cannot be synced.
 bool syncFolder(const QString& folder);
+// Makes the bytes of the file at path durable, whoever wrote them; false when they cannot be
+// (a link at path is not followed).
+bool syncFile(const QString& path);
 // Renames from onto to, replacing a file of that name, and syncs to's folder: the name then
 // holds the whole file, also after a kill or a power loss. Both lie on one file system.
 bool renameIntoPlace(const QString& from, const QString& to);

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -18,16 +17,6 @@ bool replaceable(const QString& target)
 {
     const QFileInfo info(target);
     return !info.exists() || info.isFile();
-}
-
-bool syncFile(const QString& path)
-{
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (descriptor < 0)
-        return false;
-    const bool synced = ::fsync(descriptor) == 0;
-    ::close(descriptor);
-    return synced;
 }
 
 void unlinkFile(const QString& path)

@@ -55,7 +55,7 @@ void blockPictureAfterCommit()
 // The four targets of the save a sweep meets: the settings and the model replaced, the
 // picture removed, a new file added.
 struct KilledSave {
-    enum Content { Listed, Unlisted, Damaged };
+    enum Content { Listed, Unlisted, Damaged, LeadingOut };
 
     explicit KilledSave(const QString& folder)
         : dir(folder)
@@ -103,6 +103,8 @@ struct KilledSave {
                 return false;
         }
         QByteArray text;
+        if (content == LeadingOut)
+            changes.first().target = QStringLiteral("../cross.settings");
         if (content != Unlisted)
             text = ModelMatchingSaveChanges::format(changes);
         if (content == Damaged)
@@ -251,6 +253,9 @@ void tst_ModelMatchingPendingFiles::sweepSetsRightWhatAKillLeft_data()
                                                               << "new";
     QTest::newRow("record damaged") << "placing" << int(KilledSave::Damaged) << 1 << false << "unfinished";
     QTest::newRow("undoing record damaged") << "undoing" << int(KilledSave::Damaged) << 1 << false << "unfinished";
+    // Whole and summed up rightly, but naming a file outside its folder.
+    QTest::newRow("record leading out of its folder") << "placing" << int(KilledSave::LeadingOut) << 0 << false
+                                                      << "unfinished";
     QTest::newRow("a living process placing") << "placing" << int(KilledSave::Listed) << 1 << true << "unfinished";
     QTest::newRow("a living process writing") << "writing" << int(KilledSave::Unlisted) << 0 << true << "living";
 }
@@ -262,8 +267,11 @@ void tst_ModelMatchingPendingFiles::sweepSetsRightWhatAKillLeft()
     QFETCH(int, placed);
     QFETCH(bool, held);
     QFETCH(QString, outcome);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(writeAll(root.filePath(QStringLiteral("cross.settings")), "outside"));
+    QVERIFY(QDir(root.path()).mkdir(QStringLiteral("set")));
+    const QDir dir(root.filePath(QStringLiteral("set")));
     QVERIFY(writeAll(dir.filePath(QStringLiteral("other.settings")), "another settings file"));
     KilledSave save(dir.path());
     QVERIFY(save.leave(stage, KilledSave::Content(content), placed));
@@ -282,6 +290,7 @@ void tst_ModelMatchingPendingFiles::sweepSetsRightWhatAKillLeft()
     if (holder >= 0)
         ::close(holder);
     QCOMPARE(read(dir.filePath(QStringLiteral("other.settings"))), QByteArray("another settings file"));
+    QCOMPARE(read(root.filePath(QStringLiteral("cross.settings"))), QByteArray("outside"));
     if (outcome == QLatin1String("unfinished") || outcome == QLatin1String("living")) {
         // Nothing is touched; only a save that changes its targets counts as unfinished.
         for (const QString& name : before)
