@@ -2,7 +2,7 @@
 
 #include "ModelMatchingSaveRecord.h"
 
-#include <LibraryFunctions.h>
+#include <FilePlacing.h>
 
 #include <QDir>
 #include <QFile>

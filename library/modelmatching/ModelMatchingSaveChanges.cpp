@@ -1,6 +1,6 @@
 #include "ModelMatchingSaveChanges.h"
 
-#include <LibraryFunctions.h>
+#include <FilePlacing.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,11 +50,6 @@ QStringList hiddenEntries(const QString& folder)
 bool removed(const QString& path)
 {
     return ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT;
-}
-
-bool renamed(const QString& from, const QString& to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 } // namespace
@@ -124,7 +118,7 @@ bool place(const QString& folder, const ModelMatchingSaveChangeList& changes)
                 return false;
         } else if (const QString written = dir.filePath(change.written); present(written)) {
             // Replaces the target in one step: no moment without either file.
-            if (!renamed(written, target))
+            if (!renameIntoPlace(written, target))
                 return false;
         }
         step();
@@ -144,7 +138,7 @@ bool undo(const QString& folder, const ModelMatchingSaveChangeList& changes)
                 return false;
         }
         if (const QString backup = dir.filePath(change.backup); !change.backup.isEmpty() && present(backup)
-            && !renamed(backup, target))
+            && !renameIntoPlace(backup, target))
             return false;
         step();
     }

@@ -1,13 +1,12 @@
 #include "ModelMatchingSaveRecord.h"
 
-#include <LibraryFunctions.h>
+#include <FilePlacing.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -77,20 +76,28 @@ QString ModelMatchingSaveRecord::recordPath(Stage stage) const
 
 bool ModelMatchingSaveRecord::setStage(Stage stage)
 {
-    if (std::rename(QFile::encodeName(recordPath(m_stage)).constData(),
-                    QFile::encodeName(recordPath(stage)).constData())
-        != 0)
+    const QString from = recordPath(m_stage);
+    if (!renameIntoPlace(from, recordPath(stage))) {
+        // The rename may have happened with only the folder's sync failing.
+        if (!ModelMatchingSaveChanges::present(from))
+            m_stage = stage;
         return false;
+    }
     m_stage = stage;
-    return syncFolder(m_folder);
+    return true;
 }
 
 bool ModelMatchingSaveRecord::commit(const ModelMatchingSaveChangeList& changes)
 {
     // The list is on disk before the name says that it counts.
-    return m_descriptor >= 0 && m_stage == Stage_Writing && ::ftruncate(m_descriptor, 0) == 0
-        && writeAll(m_descriptor, ModelMatchingSaveChanges::format(changes)) && ::fsync(m_descriptor) == 0
-        && setStage(Stage_Placing);
+    if (m_descriptor < 0 || m_stage != Stage_Writing || ::ftruncate(m_descriptor, 0) != 0
+        || !writeAll(m_descriptor, ModelMatchingSaveChanges::format(changes)))
+        return false;
+    noteFilePlacingStep(recordPath(m_stage), FilePlacingStep::Write);
+    if (::fsync(m_descriptor) != 0)
+        return false;
+    noteFilePlacingStep(recordPath(m_stage), FilePlacingStep::SyncFile);
+    return setStage(Stage_Placing);
 }
 
 bool ModelMatchingSaveRecord::startUndo()

@@ -3,7 +3,7 @@
 #include "ModelMatchingSaveChanges.h"
 #include "ModelMatchingSaveRecord.h"
 
-#include <LibraryFunctions.h>
+#include <FilePlacing.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cstdio>
 
 #include <unistd.h>
 
@@ -34,8 +33,7 @@ bool undoUnlisted(const QDir& folder, const QString& key)
         const QString kept = ModelMatchingSaveRecord::privateName(folder.filePath(target), QStringLiteral("keeping"),
                                                                   key, false);
         if (ModelMatchingSaveChanges::present(kept)
-            && std::rename(QFile::encodeName(kept).constData(), QFile::encodeName(folder.filePath(target)).constData())
-                != 0)
+            && !renameIntoPlace(kept, folder.filePath(target)))
             return false;
     }
     return syncFolder(folder.path());

@@ -6,6 +6,7 @@
 #include "ModelMatchingErrors.h"
 #include "ModelMatchingPendingFiles.h"
 #include "ModelMatchingPrefilter.h"
+#include "ReplacingFile.h"
 #include "ModelMatching_Analyse_SearchModel.h"
 #include "PictureUnitConverter.h"
 
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 #include <numbers>
 
@@ -241,8 +241,7 @@ Errors::Type_Error ModelMatching_Analyse_CreateModel::WriteModel(const QString& 
             // The regions are stored without a model rather than beside one made from other
             // regions: an empty file says "regions, but no model" to the reader.
             const QString written = pending.replacement(path);
-            QSaveFile file(written);
-            if (written.isEmpty() || !file.open(QIODevice::WriteOnly) || !file.commit())
+            if (written.isEmpty() || !ReplacingFile::write(written, QByteArray()))
                 return ModelMatchingErrors::CannotSaveModel;
             if (modelLeftOut)
                 *modelLeftOut = true;

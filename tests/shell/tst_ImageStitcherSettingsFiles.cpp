@@ -3,6 +3,7 @@
 // that fails leaves all three files as they were, a save never stores the regions beside a
 // model made from other ones, and a save that did not end keeps its files from being loaded.
 
+#include "FilePlacingRecorder.h"
 #include "StitcherSettingsFilesSetup.h"
 
 #include <Halcon_Helper.h>
@@ -78,6 +79,8 @@ private slots:
     void refusedLoadChangesNothing();
     void failedSaveLeavesTheFilesWhole_data();
     void failedSaveLeavesTheFilesWhole();
+    void everyFileTakesItsNameSynced_data();
+    void everyFileTakesItsNameSynced();
     void startKeepsCrossModelFilesItCannotRead_data();
     void startKeepsCrossModelFilesItCannotRead();
     void regionsAreNeverSavedWithAnotherModel_data();
@@ -230,6 +233,31 @@ void tst_ImageStitcherSettingsFiles::failedSaveLeavesTheFilesWhole()
     QCOMPARE(reloaded.files.load(saved.settings, false), Errors::Type_Error(0));
     QCOMPARE(reloaded.settings.data().DistanceCameraToCrossPlane, 199.75);
     QVERIFY(reloaded.searcher.GetModel());
+}
+
+void tst_ImageStitcherSettingsFiles::everyFileTakesItsNameSynced_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("saved over its files") << "Tray";
+    QTest::newRow("saved under a new name") << "New";
+}
+
+// The settings file and its cross model files reach their names with their bytes synced
+// before and the folder after, the save's record too: else a power cut after the save could
+// leave a set that never was.
+void tst_ImageStitcherSettingsFiles::everyFileTakesItsNameSynced()
+{
+    QFETCH(QString, target);
+    const Trio tray(m_folder, QStringLiteral("Tray")), saved(m_folder, target);
+    Setup setup;
+    QCOMPARE(setup.files.load(tray.settings, false), Errors::Type_Error(0));
+    QCOMPARE(setup.makeModel(23, CrossScenes::kRoiLeft + 1.5), Errors::Type_Error(0));
+    FilePlacingRecorder recorder;
+    QVERIFY(setup.files.save(saved.settings));
+    for (const QString& name : {saved.settings, saved.picture, saved.model}) {
+        const QString fault = recorder.faultPlacing(name);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
 }
 
 void tst_ImageStitcherSettingsFiles::startKeepsCrossModelFilesItCannotRead_data()
