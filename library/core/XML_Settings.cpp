@@ -1,5 +1,6 @@
 #include "XML_Settings.h"
 
+#include "FilePlacing.h"
 #include "ReplacingFile.h"
 
 #include <QByteArray>
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <atomic>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -441,7 +444,14 @@ bool XML_Settings::writeNew(const QString& path) const
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
     const QByteArray data = toString().toUtf8();
-    return g_write.load()(file, data) == data.size() && file.flush();
+    if (g_write.load()(file, data) != data.size() || !file.flush())
+        return false;
+    noteFilePlacingStep(path, FilePlacingStep::Write);
+    // Synced before the caller gives it the name it stands for.
+    if (::fsync(file.handle()) != 0)
+        return false;
+    noteFilePlacingStep(path, FilePlacingStep::SyncFile);
+    return true;
 }
 
 bool XML_Settings::readText(const QString& path, QString& text)

@@ -33,8 +33,8 @@ public:
     // and neither the name nor the document change.
     bool save(const QString& fileName);
     // The current document, as save writes it, into a new file at exactly path (one that is
-    // there is refused): a private file that its caller puts in place itself. Neither the
-    // name nor the document change.
+    // there is refused), synced: a private file that its caller puts in place itself. Neither
+    // the name nor the document change.
     bool writeNew(const QString& path) const;
     // text becomes the whole file decoded as UTF-8 (empty on failure); a file larger than
     // MaximumFileSize is not read.
