@@ -24,12 +24,12 @@ ImageStitcherSettingsFiles::ImageStitcherSettingsFiles(ImageStitcherSettings* se
 {
 }
 
-bool ImageStitcherSettingsFiles::offerToSave()
+int ImageStitcherSettingsFiles::offerToSave(Automation_Call* call, const std::function<int(bool replace)>& next)
 {
     // Demo settings are never saved over their demo file.
     if (!m_editor || m_fileName.isEmpty() || m_settings->data().name.startsWith(c_demoPrefix))
-        return true;
-    return m_editor->askSaveModified();
+        return next(true);
+    return m_editor->askSaveModified(call, next);
 }
 
 void ImageStitcherSettingsFiles::announceReplaced(bool notify)
@@ -42,15 +42,17 @@ void ImageStitcherSettingsFiles::announceReplaced(bool notify)
         m_settings->setChanged(0);
 }
 
-Errors::Type_Error ImageStitcherSettingsFiles::load(const QString& file, bool notify)
+Errors::Type_Error ImageStitcherSettingsFiles::load(const QString& file, bool notify, Automation_Call* call)
 {
-    if (!offerToSave())
-        return ErrorCannotLoad;
-    ModelMatchingPendingFiles::sweep(QFileInfo(file).path());
-    ImageStitcherSettings incoming;
-    if (!incoming.loadFromFile(file))
-        return ErrorCannotLoad;
-    return takeWithCrossModel(incoming.data(), file, notify);
+    return Errors::Type_Error(offerToSave(call, [this, file, notify](bool replace) -> int {
+        if (!replace)
+            return ErrorCannotLoad;
+        ModelMatchingPendingFiles::sweep(QFileInfo(file).path());
+        ImageStitcherSettings incoming;
+        if (!incoming.loadFromFile(file))
+            return ErrorCannotLoad;
+        return takeWithCrossModel(incoming.data(), file, notify);
+    }));
 }
 
 Errors::Type_Error ImageStitcherSettingsFiles::takeWithCrossModel(const ImageStitcherSettingsData& data,
@@ -111,7 +113,7 @@ bool ImageStitcherSettingsFiles::reset(const QString& file, bool notify)
 
 Errors::Type_Error ImageStitcherSettingsFiles::takeOver(ImageStitcherSettings& other, const QString& file, bool notify)
 {
-    if (!offerToSave())
+    if (!offerToSave(nullptr, [](bool replace) { return int(replace); }))
         return ErrorCannotLoad;
     // Through the text: the values as a load of them would read them.
     ImageStitcherSettings incoming;

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <functional>
+
+class Automation_Call;
 class ImageStitcherSettings;
 struct ImageStitcherSettingsData;
 struct ModelMatchingLoadedFiles;
@@ -36,8 +39,9 @@ public:
     // modified settings did not happen; the cross model's code when its files do not load.
     // The record, the cross model and the file name change only when all of it loaded. Code
     // 30 ends a successful load. What killed saves left in the file's folder goes first, as
-    // far as it is safe (ModelMatchingPendingFiles::sweep).
-    Errors::Type_Error load(const QString& file, bool notify);
+    // far as it is safe (ModelMatchingPendingFiles::sweep). With a call the offer to save
+    // modified settings is part of it, and the answer now may be Automation_Call::Pending.
+    Errors::Type_Error load(const QString& file, bool notify, Automation_Call* call = nullptr);
     // The cross model's files beside file and the record, all put in place or none; the file
     // becomes the current one only then.
     bool save(const QString& file);
@@ -61,7 +65,8 @@ public:
 private:
     // The base name the record gets when saved to file.
     static QString nameOfFile(const QString& file);
-    bool offerToSave();
+    // next(false) when the caller must keep the current settings; answers what next answers.
+    int offerToSave(Automation_Call* call, const std::function<int(bool replace)>& next);
     void announceReplaced(bool notify);
     // Reads the cross model's files beside file for data, then takes both; nothing changes
     // on failure.

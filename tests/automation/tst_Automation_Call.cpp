@@ -22,6 +22,7 @@ private slots:
     void workForACallRunsElsewhereOnlyWithOne();
     void frameSurroundsEveryLaterPart();
     void endAllCancelsAndDropsTheRest();
+    void endAllAnswersWaitsThatEndedBefore();
     void ownerGoneMarksOnlyThatOwnersCalls();
 };
 
@@ -264,6 +265,43 @@ void tst_Automation_Call::endAllCancelsAndDropsTheRest()
     QCoreApplication::processEvents();
     QVERIFY(!restRan);
     QCOMPARE(waiting.finished, -1);
+}
+
+// A wait whose end is still on its way through the event loop when everything ends (a dialog its
+// client's release closed just before the server ends with that release) is no wait any more:
+// its rest runs and the call is answered with its code, not dropped.
+void tst_Automation_Call::endAllAnswersWaitsThatEndedBefore()
+{
+    WaitingCall ended;
+    WaitingCall waiting;
+    waiting.finished = -1;
+    bool cancelled = false;
+    QStringList rest;
+    Automation_Call::Resume resume;
+    ended.call->suspend(
+        [&rest](int code) {
+            rest << QStringLiteral("ended %1").arg(code);
+            return code + 1;
+        },
+        [&resume](const Automation_Call::Resume& given) { resume = given; });
+    waiting.call->suspend(
+        [&rest](int code) {
+            rest << QStringLiteral("waiting %1").arg(code);
+            return code;
+        },
+        [](const Automation_Call::Resume&) {}, [&cancelled] { cancelled = true; });
+    // Only the first end counts, also when the rest runs from endAll.
+    resume(41);
+    resume(7);
+    Automation_Call::endAll();
+    QCOMPARE(rest, QStringList{QStringLiteral("ended 41")});
+    QCOMPARE(ended.finished, 42);
+    QVERIFY(cancelled);
+    QCOMPARE(waiting.finished, -1);
+    QCOMPARE(Automation_Call::waitingCount(), 0);
+    // The end that went through the event loop finds nothing left to run.
+    QCoreApplication::processEvents();
+    QCOMPARE(rest.size(), 1);
 }
 
 void tst_Automation_Call::ownerGoneMarksOnlyThatOwnersCalls()
