@@ -152,14 +152,17 @@ Errors::Type_Error CameraOperations::savePicture(const QString& path, const QStr
     if (const Errors::Type_Error code = m_camera->GetPicture(picture))
         return code;
     const bool scaled = sizePercent != 0 && sizePercent != 100;
+    const double factor = scaled ? sizePercent / 100.0 : 1.0;
+    // A size the scaling refuses keeps the scaling's own code.
+    const bool scalable = factor > 0.0 && factor <= PictureScaling::MaximumFactor;
     int width = 0;
     int height = 0;
-    if (Halcon_Helper::GetImageSize(picture, width, height) == 0
-        && !PictureScaling::fitsPixelBound(width, height, scaled ? sizePercent / 100.0 : 1.0))
+    if (scalable && Halcon_Helper::GetImageSize(picture, width, height) == 0
+        && !PictureScaling::fitsPixelBound(width, height, factor))
         return ErrorTooLarge;
-    const auto write = [picture, path, format, sizePercent, scaled]() -> int {
+    const auto write = [picture, path, format, factor, scaled]() -> int {
         Halcon::Hobject written = picture;
-        if (scaled && PictureScaling::scaleByFactor(picture, sizePercent / 100.0, written) != 0)
+        if (scaled && PictureScaling::scaleByFactor(picture, factor, written) != 0)
             return ErrorGeneral;
         return Halcon_Helper::SaveImageFile(path, written, format, false, false);
     };
