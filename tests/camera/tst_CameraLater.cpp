@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 using namespace CameraTestSupport;
@@ -69,7 +70,7 @@ void tst_CameraLater::pictureIsTakenOnTheCameraThread()
     CameraFixture f;
     f.settings.Picture.Multiples = 3;
     QVERIFY(openAndRun(f));
-    QThread* grabbedIn = nullptr;
+    std::atomic<QThread*> grabbedIn{nullptr};
     connect(&f.camera, &Camera::signal_picture_AsynchronousFinished, this,
             [&grabbedIn] { grabbedIn = QThread::currentThread(); }, Qt::DirectConnection);
     const qint64 before = Sim::state("uEye", 0).pictures;
@@ -79,7 +80,7 @@ void tst_CameraLater::pictureIsTakenOnTheCameraThread()
     QVERIFY(!picture.answered());
     QTRY_VERIFY_WITH_TIMEOUT(picture.answered(), 10000);
     QCOMPARE(picture.code, 0);
-    QVERIFY(grabbedIn && grabbedIn != QThread::currentThread());
+    QVERIFY(grabbedIn && grabbedIn.load() != QThread::currentThread());
     QCOMPARE(Sim::state("uEye", 0).pictures - before, qint64(3));
     Hobject taken;
     QCOMPARE(int(f.camera.GetPicture(taken)), 0);
