@@ -162,10 +162,15 @@ int Automation_Call::waitUntil(std::function<bool()> done, int timeoutMs, int st
     QObject::disconnect(m_timerConnection);
     const QDeadlineTimer deadline(qint64(std::max(0, timeoutMs)), Qt::PreciseTimer);
     m_timerConnection = QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this, wait, done, deadline] {
-        if (done())
-            resume(wait, 1);
-        else if (deadline.hasExpired())
-            resume(wait, 0);
+        int met = 1;
+        if (!done()) {
+            if (!deadline.hasExpired())
+                return;
+            met = 0;
+        }
+        // The rest may end the call and this timer with it: not inside the timer's own signal.
+        m_timer->stop();
+        resumer(wait)(met);
     });
     m_timer->start(std::max(1, stepMs));
     return Pending;

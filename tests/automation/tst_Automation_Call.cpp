@@ -17,6 +17,8 @@ private slots:
     void restRunsInnerPartFirstWhenTheWaitEnds();
     void partThatWaitsAgainKeepsTheOuterPartsBehindIt();
     void waitEndsWithItsOwnTimeOutWhateverOthersDo();
+    void restOfAWaitRunsFromTheEventLoop_data();
+    void restOfAWaitRunsFromTheEventLoop();
     void resumeCountsOnceAndOnlyForItsOwnWait();
     void workElsewhereAnswersOnThisThread();
     void workForACallRunsElsewhereOnlyWithOne();
@@ -149,6 +151,46 @@ void tst_Automation_Call::waitEndsWithItsOwnTimeOutWhateverOthersDo()
     QVERIFY(earlier.call->isWaiting());
     *earlier.ready = true;
     QTRY_COMPARE(earlier.finished, 1);
+}
+
+void tst_Automation_Call::restOfAWaitRunsFromTheEventLoop_data()
+{
+    QTest::addColumn<bool>("met");
+    QTest::newRow("condition met") << true;
+    QTest::newRow("own time-out") << false;
+}
+
+// The rest of a wait that ends in its timer's signal runs from the event loop, as every other
+// resume: what the signal posted has run by then, and a rest that ends the call (and with it
+// the timer) does so outside the timer.
+void tst_Automation_Call::restOfAWaitRunsFromTheEventLoop()
+{
+    QFETCH(bool, met);
+    std::shared_ptr<Automation_Call> call = Automation_Call::create(this);
+    const std::weak_ptr<Automation_Call> weak = call;
+    int looks = 0;
+    int postedRan = 0;
+    int postedInRest = -1;
+    int finished = -1;
+    call->setFinished([&call, &finished](int code) {
+        finished = code;
+        call.reset();
+    });
+    const int code = call->waitUntil(
+        [&looks, &postedRan, met] {
+            ++looks;
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [&postedRan] { ++postedRan; }, Qt::QueuedConnection);
+            return met && looks > 1;
+        },
+        met ? 60000 : 20, 1,
+        [&postedRan, &postedInRest](int code) {
+            postedInRest = postedRan;
+            return code + 10;
+        });
+    QCOMPARE(code, Automation_Call::Pending);
+    QTRY_COMPARE(finished, met ? 11 : 10);
+    QCOMPARE(postedInRest, looks);
+    QVERIFY(weak.expired());
 }
 
 void tst_Automation_Call::resumeCountsOnceAndOnlyForItsOwnWait()
