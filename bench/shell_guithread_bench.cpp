@@ -1,18 +1,22 @@
 // The longest stretch of the GUI thread without a turn of its event loop on each main road:
 // the operator's three demos, then, as the control software drives them, a camera picture's
-// load and save, the analysis start, the stitch start, the saves and the hand-out, each inside
+// load and save, the camera's open, picture and close, the largest picture read, the analysis
+// start, the stitch start, the saves and the hand-out, each inside
 // a client's call. Each road is started from the event loop and measured until its worker's
 // results are shown and its call answered; beside the clock, the GUI thread's own processor
 // time in its longest stretch (on a busy machine the clock counts other programs too). The
 // baseline is the same probe on an idle loop. Last, what another client's trivial call waits
 // over the bus during each long operation (the stitcher demo, a client's largest rack picture
-// and ZIP export, stitcher save and camera picture), against the same calls to an idle window.
+// and ZIP export, stitcher save, the camera's open, picture and close, the largest picture a
+// client reads, camera picture save), against the same calls to an idle window.
 
 #include "Automation_BusNames.h"
 #include "Automation_Call.h"
 #include "Automation_Client.h"
 #include "Automation_Server.h"
 #include "BenchSupport.h"
+#include "Camera.h"
+#include "Camera_Settings.h"
 #include "DemoTruth.h"
 #include "GuiThreadStretchProbe.h"
 #include "MainWindowFixture.h"
@@ -23,6 +27,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QImageReader>
 #include <QThread>
 #include <QTimer>
@@ -62,6 +67,51 @@ void asClientCall(const std::function<void()>& method)
     const std::shared_ptr<Automation_Call> call = Automation_Call::create(&client);
     const Automation_Call::Scope scope(call.get());
     method();
+}
+
+// A camera settings file in the program folder's camera settings, from the window's values.
+void writeCameraSettings(MainWindowGui& window, const QString& name,
+                         const std::function<void(Camera_Settings_Data&)>& change)
+{
+    Camera_Settings record;
+    record.data() = window.cameraSettings()->data();
+    record.data().Name = name;
+    change(record.data());
+    record.SaveToFile(Camera_Settings::settingsFolder() + QLatin1Char('/') + name + Camera_Settings::fileExtension());
+}
+
+// Four pictures averaged at 5 frames per second: a picture takes most of a second.
+const QString AveragedCamera = QStringLiteral("averaged");
+
+void writeAveragedCamera(MainWindowGui& window)
+{
+    writeCameraSettings(window, AveragedCamera, [](Camera_Settings_Data& data) {
+        data.Picture.Multiples = 4;
+        data.Settings.FrameRate = 5.0;
+        data.Settings.FrameRateMaxMode = false;
+    });
+}
+
+// The largest picture a client may have read: 100 megapixels.
+QString writeLargestPicture(const MainWindowFixture::ProgramFolder& folder)
+{
+    const QString file = folder.filePath(QStringLiteral("largest.png"));
+    QImage largest(10000, 10000, QImage::Format_Grayscale8);
+    largest.fill(90);
+    largest.save(file, "PNG", 100);
+    return file;
+}
+
+// The camera open and its warm-up over, in place.
+bool openWarmedUp(MainWindowGui& window)
+{
+    if (!window.camera()->IsOpen() && window.Camera_Open(AveragedCamera) != 0)
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (window.camera()->GetState() != Camera::State_Running && timer.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return window.camera()->GetState() == Camera::State_Running;
 }
 
 void settle(MainWindowGui& window)
@@ -169,6 +219,26 @@ void automationRoads()
         return stretchOf(window, {}, [&] {
             asClientCall([&] { failed |= window.Camera_SavePicture(shot, QStringLiteral("png"), 100) > 0; });
         });
+    });
+    // The camera's roads: the open with its device, the picture with its averaging, the close,
+    // and the largest picture a client may have read.
+    writeAveragedCamera(window);
+    report("automation.camera_open", [&] {
+        return stretchOf(window, [&] { window.Camera_Close(); }, [&] {
+            asClientCall([&] { failed |= window.Camera_Open(AveragedCamera) > 0; });
+        });
+    });
+    report("automation.camera_take_picture", [&] {
+        return stretchOf(window, [&] { failed |= !openWarmedUp(window); },
+                         [&] { asClientCall([&] { failed |= window.Camera_TakePicture() > 0; }); });
+    });
+    report("automation.camera_close", [&] {
+        return stretchOf(window, [&] { failed |= !openWarmedUp(window); },
+                         [&] { asClientCall([&] { failed |= window.Camera_Close() > 0; }); });
+    });
+    const QString largest = writeLargestPicture(folder);
+    report("automation.camera_load_largest_picture", [&] {
+        return stretchOf(window, {}, [&] { asClientCall([&] { failed |= window.Camera_LoadPicture(largest) > 0; }); });
     });
     // Alternating settings: every start loads its settings file.
     int plate = 0;
@@ -294,6 +364,8 @@ void clientWaits()
     const int largestPercent = plate.isEmpty() ? 100 : int(std::sqrt(100e6 / (double(plate.width()) * plate.height())) * 100.0);
     QVariantList ids;
     const QString view = StitcherCommands::demoPicturePaths(QStringLiteral("QTray-Plate")).constFirst();
+    writeAveragedCamera(window);
+    const QString largest = writeLargestPicture(folder);
     const std::vector<ClientRoad> roads = {
         {"demo.stitcher", {}, [&] { window.form()->m_QAction_Toolbar_Stitcher_Demo_QTrayPlate->trigger(); }},
         {"automation.rack_picture_export",
@@ -335,6 +407,14 @@ void clientWaits()
                      > 0;
              });
          }},
+        {"automation.camera_open", [&] { window.Camera_Close(); },
+         [&] { asClientCall([&] { failed |= window.Camera_Open(AveragedCamera) > 0; }); }},
+        {"automation.camera_take_picture", [&] { failed |= !openWarmedUp(window); },
+         [&] { asClientCall([&] { failed |= window.Camera_TakePicture() > 0; }); }},
+        {"automation.camera_close", [&] { failed |= !openWarmedUp(window); },
+         [&] { asClientCall([&] { failed |= window.Camera_Close() > 0; }); }},
+        {"automation.camera_load_largest_picture", {},
+         [&] { asClientCall([&] { failed |= window.Camera_LoadPicture(largest) > 0; }); }},
         {"automation.camera_save_picture", [&] { failed |= window.Camera_LoadPicture(view) != 0; },
          [&] {
              asClientCall([&] {

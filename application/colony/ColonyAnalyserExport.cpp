@@ -120,7 +120,7 @@ Errors::Type_Error ColonyAnalyserExport::rackPicture(Halcon::Hobject picture, co
     int width = 0;
     int height = 0;
     if (Halcon_Helper::GetImageSize(picture, width, height) == 0
-        && double(width) * factor * double(height) * factor > MaximumWrittenPixels)
+        && !PictureScaling::fitsPixelBound(width, height, factor))
         return ErrorPictureTooLarge;
     if (scaled) {
         Halcon::Hobject zoomed;

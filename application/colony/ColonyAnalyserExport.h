@@ -38,13 +38,12 @@ public:
                                                 Halcon::Hobject& picture, ColonySettingsData& settings);
     // The picture cut to the labware area of settings when cropped, scaled when sizePercent is
     // neither 0 nor 100 (3 below 0), then queued with saver, or written at once without one.
-    // 104 when what would be written has more than MaximumWrittenPixels, before it is made.
+    // 104 when what would be written has more than PictureScaling::MaximumPixels, before it is
+    // made.
     // Any thread: nothing but the saver is shared.
     static Errors::Type_Error rackPicture(Halcon::Hobject picture, const ColonySettingsData& settings, bool cropped,
                                           int sizePercent, Halcon_AsynchronImageSave* saver,
                                           const QString& picturePath, const QString& pictureFormat);
 
-    // The largest picture one export may write.
-    static constexpr double MaximumWrittenPixels = 100e6;
     static constexpr Errors::Type_Error ErrorPictureTooLarge = 104;
 };

@@ -22,6 +22,11 @@ public:
     // false when the operator wanted the modified settings saved and that failed or was
     // cancelled: the caller must then keep them.
     bool askSaveModified() { return m_actions.askSaveModified(); }
+    // The same as part of a client's call (SettingsFileActions::askSaveModified).
+    int askSaveModified(Automation_Call* call, const std::function<int(bool replace)>& next)
+    {
+        return m_actions.askSaveModified(call, next);
+    }
     // Before the window closes: also for settings bound to no file or to a demo file (saved
     // through Save As), with Cancel. false when the close must not go on.
     bool askSaveModifiedBeforeClose();

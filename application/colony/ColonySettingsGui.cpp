@@ -473,6 +473,11 @@ bool ColonySettingsGui::askSaveModified()
     return m_fileActions->askSaveModified();
 }
 
+int ColonySettingsGui::askSaveModified(Automation_Call* call, const std::function<int(bool replace)>& next)
+{
+    return m_fileActions->askSaveModified(call, next);
+}
+
 bool ColonySettingsGui::askSaveModifiedBeforeClose()
 {
     return m_fileActions->askSaveModifiedBeforeClose();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class Automation_Call;
 class ColonySettingsColorPage;
 class ColonySettingsFileActions;
 class ColonySettingsLabwareEditor;
@@ -58,6 +59,9 @@ public:
     // Offers to save modified settings. false when the caller must not replace them: the
     // operator wanted them saved and the save failed or was cancelled.
     bool askSaveModified();
+    // The same as part of a client's call: next gets that answer, and what it answers is
+    // answered (Automation_Call::Pending while a box waits for the operator).
+    int askSaveModified(Automation_Call* call, const std::function<int(bool replace)>& next);
     // The offer before the program ends, for any modified settings, with Cancel. false when
     // the window must stay open.
     bool askSaveModifiedBeforeClose();

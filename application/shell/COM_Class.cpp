@@ -412,12 +412,12 @@ int COM_Class::GUI_PictureView_DisplayColony(int iColonyID)
 
 int COM_Class::Camera_Open(const QString& iCameraSettings)
 {
-    return forward(&IAutomationOperations::Camera_Open, iCameraSettings);
+    return forwardLater(&IAutomationOperations::Camera_Open, std::make_tuple(iCameraSettings), std::tuple<>());
 }
 
 int COM_Class::Camera_Close()
 {
-    return forward(&IAutomationOperations::Camera_Close);
+    return forwardLater(&IAutomationOperations::Camera_Close, std::tuple<>(), std::tuple<>());
 }
 
 int COM_Class::Camera_IsOpen(bool& oIsOpen)
@@ -428,7 +428,7 @@ int COM_Class::Camera_IsOpen(bool& oIsOpen)
 
 int COM_Class::Camera_TakePicture()
 {
-    return forward(&IAutomationOperations::Camera_TakePicture);
+    return forwardLater(&IAutomationOperations::Camera_TakePicture, std::tuple<>(), std::tuple<>());
 }
 
 int COM_Class::Camera_SavePicture(const QString& iPicturePath, const QString& iPictureFormat, int iPictureSizePercent)
@@ -439,7 +439,7 @@ int COM_Class::Camera_SavePicture(const QString& iPicturePath, const QString& iP
 
 int COM_Class::Camera_LoadPicture(const QString& iPicturePath)
 {
-    return forward(&IAutomationOperations::Camera_LoadPicture, iPicturePath);
+    return forwardLater(&IAutomationOperations::Camera_LoadPicture, std::make_tuple(iPicturePath), std::tuple<>());
 }
 
 int COM_Class::Settings_SelectCameraSettings(const QString& iDefaultCameraSettings, QString& oCameraSettings)

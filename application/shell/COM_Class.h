@@ -20,8 +20,8 @@ class IAutomationOperations;
 // client's outputs. An object holds no state: its life counts the clients, and the release of
 // the last one may end the server. Its release cancels the dialogs its calls opened, so a
 // client that goes away never leaves one waiting. Over the bus only the client that made the
-// object may call it, and a call that waits (for a live picture, the page, a dialog, an
-// export) is answered later without holding any other call.
+// object may call it, and a call that waits (for the camera, a live picture, the page, a
+// dialog, an export) is answered later without holding any other call.
 class COM_Class : public QObject, protected QDBusContext {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "Camera.h"
 #include "Camera_Settings.h"
 #include "Camera_Settings_Gui.h"
+#include "Camera_Timing.h"
 #include "CorrectionInfo.h"
 #include "ExportTarget_Guard.h"
 #include "Halcon_Helper.h"
@@ -12,9 +13,26 @@
 
 #include <QFileInfo>
 
+#include <memory>
+
 namespace {
 constexpr Errors::Type_Error ErrorGeneral = 3;
 constexpr Errors::Type_Error ErrorCameraNotOpen = 13;
+constexpr Errors::Type_Error ErrorTooLarge = 104;
+
+// How long a client's Camera_Open waits at most for an open camera to take new settings; a
+// reopen for another camera is bounded by the camera's own time-outs well within it.
+constexpr int kSettleBoundMs = 30000;
+
+// The call waits until the camera's road that start begins gives its code.
+int waitForCamera(Automation_Call* call, const std::function<void(const Camera::Done& done)>& start,
+                  Automation_Call::Next next)
+{
+    return call->suspend(std::move(next), [start](const Automation_Call::Resume& resume) {
+        start([resume](Errors::Type_Error code) { resume(code); });
+    });
+}
+
 } // namespace
 
 CameraOperations::CameraOperations(Camera* camera, Camera_Settings_Gui* editor)
@@ -50,7 +68,7 @@ bool CameraOperations::takeOverSettingsText(const QString& text, const QString& 
     return m_editor->setSettings(&stored, fileName, true);
 }
 
-Errors::Type_Error CameraOperations::open(const QString& name)
+Errors::Type_Error CameraOperations::open(const QString& name, Automation_Call* call)
 {
     QString path;
     if (!name.isEmpty()) {
@@ -59,24 +77,48 @@ Errors::Type_Error CameraOperations::open(const QString& name)
             return code;
     }
     if (m_camera->IsOpen()) {
-        if (!path.isEmpty() && !m_editor->loadSettingsFile(path, true))
-            return ErrorCannotLoadSettings;
-        return 0;
+        if (path.isEmpty())
+            return 0;
+        return Errors::Type_Error(m_editor->loadSettingsFile(path, true, call, [this, call](bool loaded) -> int {
+            if (!loaded)
+                return ErrorCannotLoadSettings;
+            if (!call)
+                return 0;
+            // The open camera takes the new values through the record's change notice: the
+            // client is answered once it has them.
+            const auto taken = [this] {
+                return !m_editor->settings()->isChangePending() && !m_camera->IsTakingSettings();
+            };
+            return call->waitUntil(taken, kSettleBoundMs, Camera_Timing::current().waitStep,
+                                   [](int) { return 0; });
+        }));
     }
+    const auto openCamera = [this, call]() -> int {
+        const auto opened = [this](int code) {
+            if (code == 0)
+                m_connectedByOperator = false;
+            return code;
+        };
+        if (!call)
+            return opened(m_camera->Open());
+        return waitForCamera(call, [this](const Camera::Done& done) { m_camera->OpenLater(done); }, opened);
+    };
     // Without notice: the closed camera reads the record when it opens.
-    if (!path.isEmpty() && !m_editor->loadSettingsFile(path, false))
-        return ErrorCannotLoadSettings;
-    if (const Errors::Type_Error code = m_camera->Open())
-        return code;
-    m_connectedByOperator = false;
-    return 0;
+    if (path.isEmpty())
+        return Errors::Type_Error(openCamera());
+    return Errors::Type_Error(m_editor->loadSettingsFile(path, false, call, [openCamera](bool loaded) -> int {
+        return loaded ? openCamera() : ErrorCannotLoadSettings;
+    }));
 }
 
-Errors::Type_Error CameraOperations::close(bool automationServer)
+Errors::Type_Error CameraOperations::close(bool automationServer, Automation_Call* call)
 {
     if (!automationServer && m_connectedByOperator)
         return 0;
-    return m_camera->Close();
+    if (!call)
+        return m_camera->Close();
+    return Errors::Type_Error(waitForCamera(
+        call, [this](const Camera::Done& done) { m_camera->CloseLater(done); }, [](int code) { return code; }));
 }
 
 Errors::Type_Error CameraOperations::isOpen(bool& open) const
@@ -85,14 +127,20 @@ Errors::Type_Error CameraOperations::isOpen(bool& open) const
     return 0;
 }
 
-Errors::Type_Error CameraOperations::takePicture()
+Errors::Type_Error CameraOperations::takePicture(Automation_Call* call)
 {
     if (!m_camera->IsOpen())
         return ErrorCameraNotOpen;
-    if (const Errors::Type_Error code = m_camera->GrabPicture(false))
+    const auto taken = [](int code) {
+        if (code == 0)
+            CorrectionInfo::resetCurrent();
         return code;
-    CorrectionInfo::resetCurrent();
-    return 0;
+    };
+    if (!call)
+        return Errors::Type_Error(taken(m_camera->GrabPicture(false)));
+    // The grab, its averaging included, runs on the camera's thread.
+    return Errors::Type_Error(waitForCamera(
+        call, [this](const Camera::Done& done) { m_camera->GrabPictureLater(false, done); }, taken));
 }
 
 Errors::Type_Error CameraOperations::savePicture(const QString& path, const QString& format, int sizePercent,
@@ -103,12 +151,19 @@ Errors::Type_Error CameraOperations::savePicture(const QString& path, const QStr
     Halcon::Hobject picture;
     if (const Errors::Type_Error code = m_camera->GetPicture(picture))
         return code;
-    const auto write = [picture, path, format, sizePercent]() -> int {
+    const bool scaled = sizePercent != 0 && sizePercent != 100;
+    const double factor = scaled ? sizePercent / 100.0 : 1.0;
+    // A size the scaling refuses keeps the scaling's own code.
+    const bool scalable = factor > 0.0 && factor <= PictureScaling::MaximumFactor;
+    int width = 0;
+    int height = 0;
+    if (scalable && Halcon_Helper::GetImageSize(picture, width, height) == 0
+        && !PictureScaling::fitsPixelBound(width, height, factor))
+        return ErrorTooLarge;
+    const auto write = [picture, path, format, factor, scaled]() -> int {
         Halcon::Hobject written = picture;
-        if (sizePercent != 0 && sizePercent != 100) {
-            if (PictureScaling::scaleByFactor(picture, sizePercent / 100.0, written) != 0)
-                return ErrorGeneral;
-        }
+        if (scaled && PictureScaling::scaleByFactor(picture, factor, written) != 0)
+            return ErrorGeneral;
         return Halcon_Helper::SaveImageFile(path, written, format, false, false);
     };
     // Scaling and encoding a camera picture takes a good part of a second: for a client it runs
@@ -116,14 +171,20 @@ Errors::Type_Error CameraOperations::savePicture(const QString& path, const QStr
     return Errors::Type_Error(Automation_Call::runForCall(call, write));
 }
 
-Errors::Type_Error CameraOperations::loadPicture(const QString& path)
+Errors::Type_Error CameraOperations::loadPicture(const QString& path, Automation_Call* call)
 {
-    Halcon::Hobject picture;
-    if (const Errors::Type_Error code = Halcon_Helper::LoadImageFile(path, picture))
-        return code;
-    m_camera->SetPicture(picture);
-    CorrectionInfo::resetCurrent();
-    return 0;
+    const auto picture = std::make_shared<Halcon::Hobject>();
+    // A client's picture is read and decoded on another thread.
+    const int read = Automation_Call::runForCall(call, [path, picture] {
+        return int(Halcon_Helper::LoadImageFile(path, *picture, PictureScaling::MaximumPixels));
+    });
+    return Errors::Type_Error(Automation_Call::then(call, read, [this, picture](int code) {
+        if (code != 0)
+            return code;
+        m_camera->SetPicture(*picture);
+        CorrectionInfo::resetCurrent();
+        return 0;
+    }));
 }
 
 Errors::Type_Error CameraOperations::toggleByOperator()

@@ -39,19 +39,28 @@ public:
     // Camera_Open: a name (never a path) of a file in the camera settings folder. An open
     // camera takes the new settings through the record's change notice; a closed one is
     // opened with them. 104 for a name that is no plain name, 60 when the file does not
-    // load, else the open's code.
-    Errors::Type_Error open(const QString& name);
+    // load, else the open's code. With a call (Automation_Call) every wait is part of it: the
+    // question before the file is replaced, the open, and the open camera taking the values
+    // (bounded); without one they are waited for in place.
+    Errors::Type_Error open(const QString& name, Automation_Call* call = nullptr);
     // A stand-alone program keeps a camera the operator connected.
-    Errors::Type_Error close(bool automationServer);
+    Errors::Type_Error close(bool automationServer, Automation_Call* call = nullptr);
     Errors::Type_Error isOpen(bool& open) const;
-    Errors::Type_Error takePicture();
-    // 104 for a target that ExportTarget_Guard refuses; 15 without a picture; a size other
-    // than 0 and 100 percent scales the picture (3 when that fails or the size is out of
-    // range); else the save's code. With a call the picture is scaled and written on another
-    // thread as part of it (Automation_Call).
+    // With a call the camera thread takes the picture and the call is answered once it is in
+    // (Camera::GrabPictureLater: 20 while the camera is busy with another client's picture,
+    // open or close).
+    Errors::Type_Error takePicture(Automation_Call* call = nullptr);
+    // 104 for a target that ExportTarget_Guard refuses or a picture beyond
+    // PictureScaling::MaximumPixels as written, before anything is scaled; 15 without a
+    // picture; a size other than 0 and 100 percent scales the picture (3 when that fails or
+    // the size is out of range); else the save's code. With a call the picture is scaled and
+    // written on another thread as part of it (Automation_Call).
     Errors::Type_Error savePicture(const QString& path, const QString& format, int sizePercent,
                                    Automation_Call* call = nullptr);
-    Errors::Type_Error loadPicture(const QString& path);
+    // 104 for a file that declares more than PictureScaling::MaximumPixels, before it is
+    // decoded; the camera's picture is then unchanged. With a call the file is read and decoded
+    // on another thread as part of it.
+    Errors::Type_Error loadPicture(const QString& path, Automation_Call* call = nullptr);
 
     // The operator's Camera Connect: closes an open camera, else opens it; the open's code.
     Errors::Type_Error toggleByOperator();

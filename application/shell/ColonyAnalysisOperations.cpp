@@ -25,16 +25,19 @@ ColonyAnalysisOperations::ColonyAnalysisOperations(ColonySettingsFiles& settings
 
 Errors::Type_Error ColonyAnalysisOperations::start(const QString& settingsName, Automation_Call* call)
 {
-    if (const Errors::Type_Error code = m_settingsFiles.loadByName(settingsName))
-        return code;
-    // A start during a run replaces that run.
-    return Errors::Type_Error(Automation_Call::then(call, reset(call), [this](int code) -> int {
-        if (code != 0)
-            return code;
-        Halcon::Hobject picture;
-        if (const Errors::Type_Error pictureCode = m_camera->GetPicture(picture))
-            return pictureCode;
-        return m_page->Analyse(picture);
+    const int loaded = m_settingsFiles.loadByName(settingsName, call);
+    return Errors::Type_Error(Automation_Call::then(call, loaded, [this, call](int loadCode) -> int {
+        if (loadCode != 0)
+            return loadCode;
+        // A start during a run replaces that run.
+        return Automation_Call::then(call, reset(call), [this](int code) -> int {
+            if (code != 0)
+                return code;
+            Halcon::Hobject picture;
+            if (const Errors::Type_Error pictureCode = m_camera->GetPicture(picture))
+                return pictureCode;
+            return m_page->Analyse(picture);
+        });
     }));
 }
 

@@ -11,12 +11,12 @@ ColonySettingsFiles::ColonySettingsFiles(ColonySettings* settings)
 {
 }
 
-bool ColonySettingsFiles::offerToSave()
+int ColonySettingsFiles::offerToSave(Automation_Call* call, const std::function<int(bool replace)>& next)
 {
     // Demo settings are never saved over their demo file.
     if (!m_editor || m_fileName.isEmpty() || m_settings->name.startsWith(ColonySettings::demoPrefix()))
-        return true;
-    return m_editor->askSaveModified();
+        return next(true);
+    return m_editor->askSaveModified(call, next);
 }
 
 void ColonySettingsFiles::announceReplaced(bool notify, bool focus)
@@ -31,18 +31,20 @@ void ColonySettingsFiles::announceReplaced(bool notify, bool focus)
         m_settings->emitCustom(ColonySettings::CustomSignal_PageLeft);
 }
 
-Errors::Type_Error ColonySettingsFiles::load(const QString& file, bool notify, QString* reason)
+Errors::Type_Error ColonySettingsFiles::load(const QString& file, bool notify, QString* reason, Automation_Call* call)
 {
-    if (!offerToSave())
-        return ErrorCannotLoad;
-    m_settings->setChangedBlocked(true);
-    if (!m_settings->loadFromFile(file, reason)) {
-        m_settings->setChangedBlocked(false);
-        return ErrorCannotLoad;
-    }
-    m_fileName = file;
-    announceReplaced(notify, true);
-    return 0;
+    return Errors::Type_Error(offerToSave(call, [this, file, notify, reason](bool replace) -> int {
+        if (!replace)
+            return ErrorCannotLoad;
+        m_settings->setChangedBlocked(true);
+        if (!m_settings->loadFromFile(file, reason)) {
+            m_settings->setChangedBlocked(false);
+            return ErrorCannotLoad;
+        }
+        m_fileName = file;
+        announceReplaced(notify, true);
+        return 0;
+    }));
 }
 
 bool ColonySettingsFiles::save(const QString& file)
@@ -67,7 +69,7 @@ bool ColonySettingsFiles::reset(bool lightTable, const QString& file, bool notif
 
 Errors::Type_Error ColonySettingsFiles::takeOver(const ColonySettingsData& data, const QString& file, bool notify)
 {
-    if (!offerToSave())
+    if (!offerToSave(nullptr, [](bool replace) { return int(replace); }))
         return ErrorCannotLoad;
     m_settings->setChangedBlocked(true);
     m_settings->data() = data;
@@ -76,7 +78,7 @@ Errors::Type_Error ColonySettingsFiles::takeOver(const ColonySettingsData& data,
     return 0;
 }
 
-Errors::Type_Error ColonySettingsFiles::loadByName(const QString& name)
+Errors::Type_Error ColonySettingsFiles::loadByName(const QString& name, Automation_Call* call)
 {
     if (name.isEmpty())
         return 0;
@@ -88,7 +90,7 @@ Errors::Type_Error ColonySettingsFiles::loadByName(const QString& name)
     // The current file is not read again, so edits made since it was loaded stay in force.
     if (path == m_fileName)
         return 0;
-    return load(path, false);
+    return load(path, false, nullptr, call);
 }
 
 bool ColonySettingsFiles::loadAtStart(const QString& file, QString& reason)

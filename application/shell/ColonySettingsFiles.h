@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <functional>
+
+class Automation_Call;
 class ColonySettings;
 class ColonySettingsGui;
 
@@ -33,7 +36,10 @@ public:
     // and that did not happen; the record and the file name are then unchanged. With
     // notify the debounced change notice follows. Code 20 (colony work in focus) ends a
     // successful load.
-    Errors::Type_Error load(const QString& file, bool notify, QString* reason = nullptr);
+    // With a call the offer to save modified settings is part of it, and the answer now may be
+    // Automation_Call::Pending (reason is not written then).
+    Errors::Type_Error load(const QString& file, bool notify, QString* reason = nullptr,
+                            Automation_Call* call = nullptr);
     // On success the file becomes the current one.
     bool save(const QString& file);
     // Standard or light-table defaults under the given file name; always true.
@@ -45,7 +51,7 @@ public:
     // The automation clients' way: a settings name (empty: keep the current settings),
     // loaded without change notice unless it names the current file. 104 for a name that
     // is no plain name, else as load.
-    Errors::Type_Error loadByName(const QString& name);
+    Errors::Type_Error loadByName(const QString& name, Automation_Call* call = nullptr);
 
     // At start: the default file is loaded; a missing one gets the standard defaults written
     // to it; one that exists but does not load is kept untouched, the record holds the
@@ -53,8 +59,8 @@ public:
     bool loadAtStart(const QString& file, QString& reason);
 
 private:
-    // false when the caller must keep the current settings.
-    bool offerToSave();
+    // next(false) when the caller must keep the current settings; answers what next answers.
+    int offerToSave(Automation_Call* call, const std::function<int(bool replace)>& next);
     void announceReplaced(bool notify, bool focus);
 
     ColonySettings* m_settings;

@@ -55,10 +55,11 @@ Errors::Type_Error ImageStitcherOperations::start(const QString& settingsName, A
     if (const Errors::Type_Error code = ImageStitcherSettingsFiles::pathOfName(settingsName, path))
         return code;
     // The current file is not read again, so edits made since it was loaded stay in force.
-    if (!path.isEmpty() && path != m_settingsFiles.fileName())
-        if (const Errors::Type_Error code = m_settingsFiles.load(path, false))
-            return code;
-    return startPage(call);
+    const bool reload = !path.isEmpty() && path != m_settingsFiles.fileName();
+    const int loaded = reload ? m_settingsFiles.load(path, false, call) : 0;
+    return Errors::Type_Error(Automation_Call::then(call, loaded, [this, call](int code) -> int {
+        return code != 0 ? code : startPage(call);
+    }));
 }
 
 Errors::Type_Error ImageStitcherOperations::start2(const QString& settingsName, double agarHeight_mm,
@@ -69,13 +70,15 @@ Errors::Type_Error ImageStitcherOperations::start2(const QString& settingsName, 
     QString path;
     if (const Errors::Type_Error code = ImageStitcherSettingsFiles::pathOfName(settingsName, path))
         return code;
-    if (!path.isEmpty()) {
-        if (const Errors::Type_Error code = m_settingsFiles.load(path, false))
+    const int loaded = path.isEmpty() ? 0 : m_settingsFiles.load(path, false, call);
+    return Errors::Type_Error(Automation_Call::then(call, loaded, [this, call, path, agarHeight_mm](int code) -> int {
+        if (code != 0)
             return code;
         // In memory only: the next load of the file restores the stored distance.
-        m_settings->data().DistancePointsPlaneToAgarPlane = agarHeight_mm;
-    }
-    return startPage(call);
+        if (!path.isEmpty())
+            m_settings->data().DistancePointsPlaneToAgarPlane = agarHeight_mm;
+        return startPage(call);
+    }));
 }
 
 Errors::Type_Error ImageStitcherOperations::startPage(Automation_Call* call)

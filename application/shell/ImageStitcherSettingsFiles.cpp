@@ -25,12 +25,12 @@ ImageStitcherSettingsFiles::ImageStitcherSettingsFiles(ImageStitcherSettings* se
 {
 }
 
-bool ImageStitcherSettingsFiles::offerToSave()
+int ImageStitcherSettingsFiles::offerToSave(Automation_Call* call, const std::function<int(bool replace)>& next)
 {
     // Demo settings are never saved over their demo file.
     if (!m_editor || m_fileName.isEmpty() || m_settings->data().name.startsWith(c_demoPrefix))
-        return true;
-    return m_editor->askSaveModified();
+        return next(true);
+    return m_editor->askSaveModified(call, next);
 }
 
 void ImageStitcherSettingsFiles::announceReplaced(bool notify)
@@ -65,19 +65,21 @@ bool ImageStitcherSettingsFiles::finishSaves(const QString& file)
     return unfinished.isEmpty();
 }
 
-Errors::Type_Error ImageStitcherSettingsFiles::load(const QString& file, bool notify)
+Errors::Type_Error ImageStitcherSettingsFiles::load(const QString& file, bool notify, Automation_Call* call)
 {
     m_notice.clear();
-    if (!offerToSave())
-        return ErrorCannotLoad;
-    // What the offered save had to say is said.
-    m_notice.clear();
-    if (!finishSaves(file))
-        return ErrorCannotLoad;
-    ImageStitcherSettings incoming;
-    if (!incoming.loadFromFile(file))
-        return ErrorCannotLoad;
-    return takeWithCrossModel(incoming.data(), file, notify);
+    return Errors::Type_Error(offerToSave(call, [this, file, notify](bool replace) -> int {
+        if (!replace)
+            return ErrorCannotLoad;
+        // What the offered save had to say is said.
+        m_notice.clear();
+        if (!finishSaves(file))
+            return ErrorCannotLoad;
+        ImageStitcherSettings incoming;
+        if (!incoming.loadFromFile(file))
+            return ErrorCannotLoad;
+        return takeWithCrossModel(incoming.data(), file, notify);
+    }));
 }
 
 Errors::Type_Error ImageStitcherSettingsFiles::takeWithCrossModel(const ImageStitcherSettingsData& data,
@@ -140,7 +142,7 @@ bool ImageStitcherSettingsFiles::reset(const QString& file, bool notify)
 Errors::Type_Error ImageStitcherSettingsFiles::takeOver(ImageStitcherSettings& other, const QString& file, bool notify)
 {
     m_notice.clear();
-    if (!offerToSave())
+    if (!offerToSave(nullptr, [](bool replace) { return int(replace); }))
         return ErrorCannotLoad;
     m_notice.clear();
     if (!finishSaves(file))

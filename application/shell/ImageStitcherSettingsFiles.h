@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class Automation_Call;
 class ImageStitcherSettings;
 struct ImageStitcherSettingsData;
 struct ModelMatchingLoadedFiles;
@@ -45,8 +48,9 @@ public:
     // The record, the cross model and the file name change only when all of it loaded. Code
     // 30 ends a successful load. What killed saves left in the file's folder is first set
     // right (ModelMatchingPendingFiles::sweep); a save of these files that stays unfinished
-    // gives 202, and the notice names its files.
-    Errors::Type_Error load(const QString& file, bool notify);
+    // gives 202, and the notice names its files. With a call the offer to save modified
+    // settings is part of it, and the answer now may be Automation_Call::Pending.
+    Errors::Type_Error load(const QString& file, bool notify, Automation_Call* call = nullptr);
     // The cross model's files beside file and the record, all put in place or none; the file
     // becomes the current one only then. The notice says so when the regions went without a
     // model.
@@ -75,7 +79,8 @@ private:
     // Sets right what killed saves left beside file; false, with the notice, when a save of
     // its files stays unfinished.
     bool finishSaves(const QString& file);
-    bool offerToSave();
+    // next(false) when the caller must keep the current settings; answers what next answers.
+    int offerToSave(Automation_Call* call, const std::function<int(bool replace)>& next);
     void announceReplaced(bool notify);
     // Reads the cross model's files beside file for data, then takes both; nothing changes
     // on failure.

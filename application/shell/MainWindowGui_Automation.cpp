@@ -90,12 +90,12 @@ Errors::Type_Error MainWindowGui::GUI_PictureView_DisplayColony(int iColonyID)
 
 Errors::Type_Error MainWindowGui::Camera_Open(QString iCameraSettings)
 {
-    return m_cameraOperations->open(iCameraSettings);
+    return m_cameraOperations->open(iCameraSettings, Automation_Call::current());
 }
 
 Errors::Type_Error MainWindowGui::Camera_Close()
 {
-    return m_cameraOperations->close(isAutomationServer());
+    return m_cameraOperations->close(isAutomationServer(), Automation_Call::current());
 }
 
 Errors::Type_Error MainWindowGui::Camera_IsOpen(bool& oIsOpen)
@@ -105,7 +105,7 @@ Errors::Type_Error MainWindowGui::Camera_IsOpen(bool& oIsOpen)
 
 Errors::Type_Error MainWindowGui::Camera_TakePicture()
 {
-    return m_cameraOperations->takePicture();
+    return m_cameraOperations->takePicture(Automation_Call::current());
 }
 
 Errors::Type_Error MainWindowGui::Camera_SavePicture(QString iPicturePath, QString iPictureFormat,
@@ -117,7 +117,7 @@ Errors::Type_Error MainWindowGui::Camera_SavePicture(QString iPicturePath, QStri
 
 Errors::Type_Error MainWindowGui::Camera_LoadPicture(QString iPicturePath)
 {
-    return m_cameraOperations->loadPicture(iPicturePath);
+    return m_cameraOperations->loadPicture(iPicturePath, Automation_Call::current());
 }
 
 Errors::Type_Error MainWindowGui::Settings_SelectCameraSettings(QString iDefaultCameraSettings,

@@ -23,6 +23,11 @@ public:
     // false when the operator wanted the modified settings saved and that failed or was
     // cancelled: the caller must then keep them.
     bool askSaveModified() { return m_actions.askSaveModified(); }
+    // The same as part of a client's call (SettingsFileActions::askSaveModified).
+    int askSaveModified(Automation_Call* call, const std::function<int(bool replace)>& next)
+    {
+        return m_actions.askSaveModified(call, next);
+    }
     // The settings name shown for a file: no folder, no ".ImageStitcherSettings".
     QString baseName(const QString& fileName) const { return m_actions.baseName(fileName); }
 

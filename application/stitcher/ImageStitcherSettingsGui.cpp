@@ -165,6 +165,11 @@ bool ImageStitcherSettingsGui::askSaveModified()
     return m_fileActions->askSaveModified();
 }
 
+int ImageStitcherSettingsGui::askSaveModified(Automation_Call* call, const std::function<int(bool replace)>& next)
+{
+    return m_fileActions->askSaveModified(call, next);
+}
+
 void ImageStitcherSettingsGui::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

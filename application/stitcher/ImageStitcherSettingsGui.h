@@ -9,8 +9,10 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 
+class Automation_Call;
 class Hobject_View_Gui;
 class IHalconView;
 class IImageStitcherSettingsHost;
@@ -52,6 +54,9 @@ public:
     // Offers to save modified settings. false when the caller must not replace them: the
     // operator wanted them saved and the save failed or was cancelled.
     bool askSaveModified();
+    // The same as part of a client's call: next gets that answer, and what it answers is
+    // answered (Automation_Call::Pending while a box waits for the operator).
+    int askSaveModified(Automation_Call* call, const std::function<int(bool replace)>& next);
     bool isModified() const { return m_modified; }
 
     // Picture 1 point 1, picture 1 point 2, picture 2 point 1, ...

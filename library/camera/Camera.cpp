@@ -14,6 +14,7 @@
 #include <HalconTransformOps.h>
 
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <chrono>
@@ -32,10 +33,11 @@ void pause(int milliseconds)
 // The library's code of a camera that stays busy: here, one being opened or closed.
 constexpr Errors::Type_Error kBusy = 20;
 
-// The camera refused the record's settings: a fresh open would be refused the same way.
-bool settingsRefused(Errors::Type_Error error)
+// A grab's failure that a fresh open may mend: not an abort, not a trigger that did not come
+// in its time, not settings the camera refuses (a fresh open would be refused the same way).
+bool reopenMayMend(Errors::Type_Error error, const Camera_Settings_Data& copy)
 {
-    return error == 3 || error == 23;
+    return error != 17 && !(error == 18 && copy.ExternalTrigger.Used) && error != 3 && error != 23;
 }
 
 } // namespace
@@ -55,7 +57,8 @@ Camera::Camera(Camera_Settings* settings, QThread::Priority priority, QObject* p
 
 Camera::~Camera()
 {
-    // Nothing that runs in the waits below may open the camera again.
+    // Nothing that runs in the waits below may open the camera again, and no step of a road
+    // that does not wait goes on.
     m_exclusive = true;
     m_terminate = true;
     wakeThread();
@@ -93,6 +96,13 @@ void Camera::eepromChanged(const QString& userText)
 
 void Camera::parameterRefused(Errors::Type_Error error, const QString& parameter, const QString& value)
 {
+    // What the camera thread's open refuses is told with the open's outcome, in the thread that
+    // asked for the open: the editor marks the value before the open returns.
+    if (QThread::currentThread() == this && m_state == State_Start) {
+        std::lock_guard lock(m_openRefusalsMutex);
+        m_openRefusals.append({error, parameter, value});
+        return;
+    }
     emit signal_refused(error, parameter, value);
 }
 
@@ -176,13 +186,17 @@ void Camera::run()
             callStateHook(state);
         switch (m_state) {
         case State_Idle:
+            if (grabRequested())
+                endGrabRequest(13);
             threadSleep(timing.idlePoll);
             break;
         case State_Start:
-            warmUp();
+            openDevice();
             break;
         case State_Running:
-            if (m_liveMode)
+            if (grabRequested())
+                serveGrabRequest();
+            else if (m_liveMode)
                 runLive();
             else
                 threadSleep(timing.runningPoll);
@@ -190,6 +204,8 @@ void Camera::run()
                 m_state = State_Stopping;
             break;
         case State_Stopping:
+            if (grabRequested())
+                endGrabRequest(17);
             m_stopRequest = false;
             m_state = State_Stopped;
             break;
@@ -202,9 +218,25 @@ void Camera::run()
     m_state = State_Idle;
 }
 
+void Camera::openDevice()
+{
+    Errors::Type_Error error = 0;
+    {
+        std::lock_guard grabber(m_grabberMutex);
+        error = OpenDevice(GetSettingsCopy());
+    }
+    m_openResult = error;
+    if (error) {
+        m_state = State_Idle;
+        return;
+    }
+    warmUp();
+}
+
 void Camera::warmUp()
 {
-    std::unique_lock picture(m_pictureMutex);
+    // The picture lock stays free: the last picture may be read and replaced meanwhile. A
+    // picture asked for waits for the grabber lock.
     std::unique_lock grabber(m_grabberMutex);
     m_state = State_WarmUp;
     const Camera_Settings_Data copy = GetSettingsCopy();
@@ -222,7 +254,6 @@ void Camera::warmUp()
             --grabs;
     }
     grabber.unlock();
-    picture.unlock();
     m_state = m_stopRequest ? State_Stopping : State_Running;
 }
 
@@ -269,6 +300,9 @@ void Camera::deliverLivePictures()
 
 void Camera::pushSettings()
 {
+    // Set before the notice is taken, so that IsTakingSettings sees no gap.
+    m_pushing = true;
+    const auto pushed = qScopeGuard([this] { m_pushing = false; });
     if (!m_settingsChanged.exchange(false))
         return;
     const Camera_Timing timing = Camera_Timing::current();
@@ -323,11 +357,24 @@ void Camera::slot_camera_settings_changed()
         m_recheckSettings = true;
         return;
     }
-    closeCamera();
-    const Errors::Type_Error error = openCamera();
-    endExclusive();
-    if (error)
-        emit signal_error(error);
+    // Closed and opened again without waiting here: the change notice comes from the event loop.
+    closeThen([this] {
+        openThen([this](Errors::Type_Error error) {
+            endExclusive();
+            if (error)
+                emit signal_error(error);
+        });
+    });
+}
+
+bool Camera::IsTakingSettings() const
+{
+    {
+        std::lock_guard lock(m_pendingMutex);
+        if (m_hasPending)
+            return true;
+    }
+    return m_settingsChanged || m_pushing || m_exclusive;
 }
 
 // ---- Open and close -------------------------------------------------------------------------------
@@ -352,50 +399,99 @@ Errors::Type_Error Camera::Close()
     return 0;
 }
 
-Errors::Type_Error Camera::openCamera()
-{
-    closeCamera();
-    m_stopRequest = false;
-    m_abort = false;
-    m_waitingForTrigger = false;
-    resetDeviceState();
-    Errors::Type_Error error = 0;
-    {
-        // A push still under way must not carry old values onto the new camera.
-        std::lock_guard grabber(m_grabberMutex);
-        discardPendingSettings();
-        m_refusedPushes.clear();
-        CopySettings(*m_settings);
-        error = OpenDevice(GetSettingsCopy());
-    }
-    if (error)
-        return error;
-    m_state = State_Start;
-    wakeThread();
-    waitFor([this] { return m_state != State_Start; });
-    emit signal_open();
-    return 0;
-}
-
-Errors::Type_Error Camera::closeCamera()
+void Camera::beginClose()
 {
     // The stop goes first, so that no grab starts after the abort below.
     if (m_state != State_Idle) {
         m_stopRequest = true;
         wakeThread();
     }
-    AbortGrab();
-    waitFor([this] {
-        releaseEdgeWait();
-        return m_state == State_Idle;
-    });
-    {
-        std::lock_guard picture(m_pictureMutex);
-        std::lock_guard grabber(m_grabberMutex);
-        CloseDevice();
-        discardPendingSettings();
+    // Ends a grab under way (the warm-up's, a live one, a picture asked for) after its frame.
+    if (handle() != -1)
+        m_abort = true;
+    releaseEdgeWait();
+}
+
+bool Camera::closeCanFinish()
+{
+    // A grab may have begun to wait for an edge after the abort.
+    releaseEdgeWait();
+    if (m_state != State_Idle || !m_pictureMutex.try_lock())
+        return false;
+    if (!m_grabberMutex.try_lock()) {
+        m_pictureMutex.unlock();
+        return false;
     }
+    return true;
+}
+
+void Camera::finishClose()
+{
+    CloseDevice();
+    discardPendingSettings();
+    m_abort = false;
+    m_grabberMutex.unlock();
+    m_pictureMutex.unlock();
     emit signal_close();
+}
+
+void Camera::beginOpen()
+{
+    m_stopRequest = false;
+    m_abort = false;
+    m_waitingForTrigger = false;
+    resetDeviceState();
+    {
+        // A push still under way must not carry old values onto the new camera.
+        std::lock_guard grabber(m_grabberMutex);
+        discardPendingSettings();
+        m_refusedPushes.clear();
+        CopySettings(*m_settings);
+    }
+    {
+        std::lock_guard lock(m_openRefusalsMutex);
+        m_openRefusals.clear();
+    }
+    m_openResult = kOpening;
+    m_state = State_Start;
+    wakeThread();
+}
+
+Errors::Type_Error Camera::openOutcome()
+{
+    QList<Refusal> refusals;
+    {
+        std::lock_guard lock(m_openRefusalsMutex);
+        refusals.swap(m_openRefusals);
+    }
+    for (const Refusal& refusal : std::as_const(refusals))
+        emit signal_refused(refusal.error, refusal.parameter, refusal.value);
+    const int result = m_openResult;
+    // A thread that ended before it took the open up.
+    if (result == kOpening) {
+        m_openResult = kBusy;
+        m_state = State_Idle;
+        return kBusy;
+    }
+    if (result != 0)
+        return Errors::Type_Error(result);
+    emit signal_open();
+    return 0;
+}
+
+Errors::Type_Error Camera::openCamera()
+{
+    closeCamera();
+    beginOpen();
+    waitFor([this] { return m_state != State_Start || m_terminate; });
+    return openOutcome();
+}
+
+Errors::Type_Error Camera::closeCamera()
+{
+    beginClose();
+    waitFor([this] { return closeCanFinish(); });
+    finishClose();
     return 0;
 }
 
@@ -449,6 +545,8 @@ Errors::Type_Error Camera::GrabPicture(bool byTrigger)
         return 13;
     if (byTrigger && !GetSettingsCopy().ExternalTrigger.Used)
         return 19;
+    if (m_takeUnderWay)
+        return 14;
     Hobject grabbed;
     Errors::Type_Error error = 0;
     {
@@ -459,7 +557,7 @@ Errors::Type_Error Camera::GrabPicture(bool byTrigger)
         if (!error)
             m_lastPicture = grabbed;
     }
-    if (error == 17 || (error == 18 && GetSettingsCopy().ExternalTrigger.Used) || settingsRefused(error))
+    if (error && !reopenMayMend(error, GetSettingsCopy()))
         return error;
     if (error) {
         // A camera that failed hard often works again after a fresh open.
@@ -480,6 +578,51 @@ Errors::Type_Error Camera::GrabPicture(bool byTrigger)
     if (m_liveMode)
         emit signal_picture(0, grabbed);
     return 0;
+}
+
+bool Camera::grabRequested()
+{
+    std::lock_guard lock(m_grabRequestMutex);
+    return m_grabRequested;
+}
+
+void Camera::serveGrabRequest()
+{
+    bool byTrigger = false;
+    {
+        std::lock_guard lock(m_grabRequestMutex);
+        byTrigger = m_grabRequestByTrigger;
+    }
+    if (m_stopRequest)
+        return endGrabRequest(17);
+    // The picture lock only around the replacement: the last picture stays readable while
+    // the frames come.
+    {
+        std::lock_guard lock(m_pictureMutex);
+        Halcon_Helper::ClearObject(m_lastPicture);
+    }
+    Hobject grabbed;
+    const Errors::Type_Error error = GrabImage(byTrigger, grabbed);
+    if (error)
+        return endGrabRequest(error, reopenMayMend(error, GetSettingsCopy()));
+    {
+        std::lock_guard lock(m_pictureMutex);
+        m_lastPicture = grabbed;
+    }
+    if (m_liveMode)
+        postLivePicture(0, grabbed);
+    endGrabRequest(0);
+}
+
+void Camera::endGrabRequest(Errors::Type_Error error, bool hardFailure)
+{
+    {
+        std::lock_guard lock(m_grabRequestMutex);
+        m_grabRequested = false;
+    }
+    emit signal_picture_AsynchronousFinished(error);
+    QMetaObject::invokeMethod(
+        this, [this, error, hardFailure] { grabRequestFinished(error, hardFailure); }, Qt::QueuedConnection);
 }
 
 Errors::Type_Error Camera::GrabImage(bool byTrigger, Hobject& picture)

@@ -18,15 +18,16 @@
 
 class Camera_Settings;
 
-// The one camera of the system: a thread that warms the camera up after each open, grabs
-// continuously in live mode and pushes changed settings into the open camera, plus the
-// operations the GUI thread calls (open, close, take a picture, the last picture) and,
-// inherited, the device control of Camera_Control.
+// The one camera of the system: a thread that opens the device and warms it up, grabs
+// continuously in live mode, takes the single pictures asked for without waiting and pushes
+// changed settings into the open camera, plus the operations the GUI thread calls (open,
+// close, take a picture, the last picture) and, inherited, the device control of
+// Camera_Control.
 //
-// Thread use: the GUI thread opens, closes, grabs single pictures and changes the record;
-// the camera thread warms up, grabs live and pushes settings. The record is read only in
-// the GUI thread; the camera thread works on snapshots. Lock order: picture lock before
-// grabber lock.
+// Thread use: the GUI thread asks for opens, closes and pictures and changes the record; the
+// camera thread opens the device, warms up, grabs and pushes settings. The record is read only
+// in the GUI thread; the camera thread works on snapshots. Lock order: picture lock before
+// grabber lock; the camera thread holds the picture lock only to replace the picture.
 class Camera : public QThread, public Camera_Control {
     Q_OBJECT
 public:
@@ -41,7 +42,12 @@ public:
     Camera(Camera_Settings* settings, QThread::Priority priority, QObject* parent = nullptr);
     ~Camera() override;
 
-    bool IsOpen() const { return m_state != State_Idle; }
+    // What the roads below that do not wait give their caller: the code, in the camera
+    // object's thread from its event loop, never inside the call that asked.
+    using Done = std::function<void(Errors::Type_Error code)>;
+
+    // Open once the device is open; not while the camera thread still opens it.
+    bool IsOpen() const { return m_state != State_Idle && m_openResult != kOpening; }
     int GetState() const { return m_state; }
     Errors::Type_Error SetLiveMode(bool on);
     bool IsLiveMode() const { return m_liveMode; }
@@ -50,16 +56,30 @@ public:
     Camera_Settings_Data GetSettingsCopy() const;
     void CopySettings(const Camera_Settings_Data& from);
 
-    // Closes, then opens the camera of the record and lets the thread warm it up; 0 or the
+    // Closes, then lets the thread open the camera of the record and warm it up; 0 or the
     // first failing code (the camera is closed then). Both wait with the calling thread's
     // events flowing; an open or close asked for meanwhile, from there or elsewhere, is
-    // refused with 20 and changes nothing.
+    // refused with 20 and changes nothing. A close ends a picture of GrabPictureLater, which
+    // then answers 17.
     Errors::Type_Error Open();
     Errors::Type_Error Close();
+    // The same without waiting: done gets the code once the camera is open (its warm-up
+    // begun) or closed.
+    void OpenLater(Done done);
+    void CloseLater(Done done);
     // One picture into the last picture; after a hard failure the camera is closed, reopened
     // after a pause (the calling thread's events keep flowing) and asked once more. Settings
-    // that the camera refuses (3, 23) are not retried: a reopen would not mend them.
+    // that the camera refuses (3, 23) are not retried: a reopen would not mend them. 14 while
+    // a picture of GrabPictureLater is under way.
     Errors::Type_Error GrabPicture(bool byTrigger);
+    // The same without waiting: the camera thread takes the picture once its warm-up is over,
+    // and done gets the code once the picture is in or the reopen after a hard failure has
+    // asked once more (16 when it could not open the camera again). 13 for a closed camera,
+    // 19 as GrabPicture, 20 while another such picture, an open or a close is under way.
+    void GrabPictureLater(bool byTrigger, Done done);
+    // Changed settings on their way into the camera: a change notice not yet pushed, a push
+    // or an open, close or reopen under way.
+    bool IsTakingSettings() const;
     // One finished picture: grab with retries, average, mirror and turn.
     Errors::Type_Error GrabImage(bool byTrigger, Halcon::Hobject& picture);
     Errors::Type_Error AveragePictures(const Halcon::Hobject& pictures, Halcon::Hobject& result);
@@ -77,7 +97,7 @@ public:
 
 signals:
     void signal_picture(Errors::Type_Error error, Halcon::Hobject HobjectPicture);
-    // Declared for receivers of the asynchronous grab, which nothing requests.
+    // After every picture of GrabPictureLater, in the camera thread.
     void signal_picture_AsynchronousFinished(Errors::Type_Error error);
     void signal_open();
     void signal_close();
@@ -85,7 +105,8 @@ signals:
     void signal_settingsChanged();
     void signal_eepromChanged(QString userString);
     // The camera refused a value of one of its parameters (an open fails then; a settings
-    // push keeps the value the camera has). In the thread that wrote it.
+    // push keeps the value the camera has). An open's in the thread that asked for it, before
+    // the open's outcome; a push's in the camera thread.
     void signal_refused(Errors::Type_Error error, QString parameter, QString value);
 
 public slots:
@@ -97,11 +118,38 @@ protected:
     void parameterRefused(Errors::Type_Error error, const QString& parameter, const QString& value) override;
 
 private:
+    // Roads of the GUI thread that do not wait: each step runs from the event loop.
+    using GrabDone = std::function<void(Errors::Type_Error code, bool hardFailure)>;
     // Open and close wait with events flowing; one of them at a time.
     bool beginExclusive();
     void endExclusive();
+    // The steps of a close and an open, with the exclusive turn held: the close asks the
+    // thread to stop and ends its grab, and can finish once the thread is idle and both locks
+    // are free (it then holds them); the open hands the record's values to the thread, which
+    // opens the device and begins the warm-up, and ends once the thread left State_Start.
+    void beginClose();
+    bool closeCanFinish();
+    void finishClose();
+    void beginOpen();
+    Errors::Type_Error openOutcome();
+    // Waiting in place for the steps, events flowing.
     Errors::Type_Error openCamera();
     Errors::Type_Error closeCamera();
+    // Runs then from the event loop once ready() holds, looked at every wait step.
+    void whenReady(std::function<bool()> ready, std::function<void()> then);
+    void closeThen(std::function<void()> then);
+    // A close, then an open.
+    void openThen(Done done);
+    void post(const Done& done, Errors::Type_Error code);
+    // GUI thread: asks the camera thread for one picture; done gets its code.
+    void requestGrab(bool byTrigger, GrabDone done);
+    void grabRequestFinished(Errors::Type_Error error, bool hardFailure);
+    // Camera thread: takes the picture asked for, or ends the request with code.
+    void serveGrabRequest();
+    void endGrabRequest(Errors::Type_Error error, bool hardFailure = false);
+    bool grabRequested();
+    // The open's device work in the camera thread, then the warm-up.
+    void openDevice();
     // One grab_image. A grab that may wait for a trigger edge says so first and does not
     // start after an abort: an abort either sees it waiting and forces the trigger, or the
     // grab sees the abort.
@@ -124,6 +172,9 @@ private:
     void waitFor(const std::function<bool()>& done);
     void discardPendingSettings();
 
+    // m_openResult while the camera thread opens the device.
+    static constexpr int kOpening = -1;
+
     std::atomic<int> m_state{State_Idle};
     std::atomic<bool> m_stopRequest{false};
     std::atomic<bool> m_terminate{false};
@@ -135,10 +186,30 @@ private:
     std::atomic<bool> m_exclusive{false};
     // A device change came while an open or close was under way; looked at once it ends.
     std::atomic<bool> m_recheckSettings{false};
+    // The outcome of the camera thread's device open, kOpening until it has one.
+    std::atomic<int> m_openResult{0};
+    std::atomic<bool> m_pushing{false};
+    // From GrabPictureLater until its done.
+    std::atomic<bool> m_takeUnderWay{false};
+
+    // Refused values of the open under way, told with its outcome.
+    struct Refusal {
+        Errors::Type_Error error = 0;
+        QString parameter;
+        QString value;
+    };
+    std::mutex m_openRefusalsMutex;
+    QList<Refusal> m_openRefusals;
+
+    std::mutex m_grabRequestMutex;
+    bool m_grabRequested = false;
+    bool m_grabRequestByTrigger = false;
+    // GUI thread only.
+    GrabDone m_grabRequestDone;
 
     mutable std::mutex m_copyMutex;
     Camera_Settings_Data m_copy;
-    std::mutex m_pendingMutex;
+    mutable std::mutex m_pendingMutex;
     Camera_Settings_Data m_pending;
     bool m_hasPending = false;
     // The pushed values the camera refused, by field, under the grabber lock: each refusal

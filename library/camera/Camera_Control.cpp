@@ -430,7 +430,8 @@ void Camera_Control::giveWayToGrabberWaiters()
 
 // ---- Camera list and EEPROM --------------------------------------------------------------------
 
-Errors::Type_Error Camera_Control::ScanDevices(int cameraInterface, QList<CameraDeviceInfo>& devices)
+Errors::Type_Error Camera_Control::ScanDevices(int cameraInterface, QList<CameraDeviceInfo>& devices,
+                                              bool waitForGrab)
 {
     devices.clear();
     if (cameraInterface == 1) {
@@ -443,8 +444,8 @@ Errors::Type_Error Camera_Control::ScanDevices(int cameraInterface, QList<Camera
         return 3;
     }
     const Camera_Timing timing = Camera_Timing::current();
-    bool locked = false;
-    for (int attempt = 0; attempt < kScanTries && !locked; ++attempt) {
+    bool locked = !waitForGrab && m_grabberMutex.try_lock();
+    for (int attempt = 0; waitForGrab && attempt < kScanTries && !locked; ++attempt) {
         locked = tryLockGrabber(timing.pushRetryPause);
         if (!locked)
             std::this_thread::sleep_for(std::chrono::milliseconds(timing.waitStep));

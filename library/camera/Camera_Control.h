@@ -75,8 +75,9 @@ public:
 
     // The cameras the interface (1 uEye, 2 LuCam) reports now; a uEye driver that is not
     // installed gives an empty list and 0. 3 for another interface, 20 when the camera
-    // stays busy or the interface does not answer.
-    Errors::Type_Error ScanDevices(int cameraInterface, QList<CameraDeviceInfo>& devices);
+    // stays busy or the interface does not answer. Without waitForGrab a grab under way gives
+    // 20 at once, instead of after up to 100 tries of the grabber lock.
+    Errors::Type_Error ScanDevices(int cameraInterface, QList<CameraDeviceInfo>& devices, bool waitForGrab = true);
     // At most 64 characters (else 65), stored padded with blanks; 27 for a camera without
     // EEPROM.
     Errors::Type_Error SetEepromContent(const QString& userText);

@@ -31,11 +31,20 @@ QString CameraListEntry::text() const
 }
 
 Errors::Type_Error Camera_Settings_CameraList::rebuild(const Camera_Settings_Data::DeviceGroup& device,
-                                                       Camera_Control& camera)
+                                                       Camera_Control& camera, bool waitForGrab)
 {
     QList<CameraDeviceInfo> found;
-    if (const Errors::Type_Error error = camera.ScanDevices(device.CameraInterface, found))
+    const Errors::Type_Error error = camera.ScanDevices(device.CameraInterface, found, waitForGrab);
+    const bool busy = error == 20 && !waitForGrab;
+    if (error && !busy)
         return error;
+    if (busy) {
+        if (m_scannedInterface == device.CameraInterface)
+            found = m_found;
+    } else {
+        m_scannedInterface = device.CameraInterface;
+        m_found = found;
+    }
     QList<CameraListEntry> entries;
     entries.append({QStringLiteral("default"), QStringLiteral("default"), QString(), false});
     const CameraListEntry own = CameraListEntry::of(device);

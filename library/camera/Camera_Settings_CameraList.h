@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CameraDeviceInfo.h"
 #include "Camera_Settings_Data.h"
 #include "Errors.h"
 
@@ -29,8 +30,11 @@ struct CameraListEntry {
 class Camera_Settings_CameraList {
 public:
     // Scans the record's interface. On a failed scan the list stays as it was, so that it
-    // keeps matching the combo box it was shown in, and the scan's code is returned.
-    Errors::Type_Error rebuild(const Camera_Settings_Data::DeviceGroup& device, Camera_Control& camera);
+    // keeps matching the combo box it was shown in, and the scan's code is returned. Without
+    // waitForGrab a camera that grabs now is not waited for: the cameras of the last scan of
+    // the interface (none when there was none) stand in for a new one.
+    Errors::Type_Error rebuild(const Camera_Settings_Data::DeviceGroup& device, Camera_Control& camera,
+                               bool waitForGrab = true);
 
     int size() const { return int(m_entries.size()); }
     const CameraListEntry& at(int index) const { return m_entries.at(index); }
@@ -40,4 +44,7 @@ public:
 
 private:
     QList<CameraListEntry> m_entries;
+    // What the last scan found, and on which interface.
+    int m_scannedInterface = 0;
+    QList<CameraDeviceInfo> m_found;
 };

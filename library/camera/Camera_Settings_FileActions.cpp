@@ -73,32 +73,53 @@ bool Camera_Settings_FileActions::setDefaultSettings(const QString& fileName, bo
 
 void Camera_Settings_FileActions::askSaveChangedSettings()
 {
+    askSaveChangedSettings(nullptr, [] { return 0; });
+}
+
+int Camera_Settings_FileActions::askSaveChangedSettings(Automation_Call* call, const std::function<int()>& next)
+{
     if (!m_settings || !m_editor->isModified() || QuendralLibrary::IsAutomationServer())
-        return;
-    const QMessageBox::StandardButton answer = MessageBox_Helper::question(
-        m_editor, Camera_Settings_Gui::tr("Save camera settings ..."),
+        return next();
+    const MessageBox_Helper::Request question = MessageBox_Helper::request(
+        QMessageBox::Question, m_editor, Camera_Settings_Gui::tr("Save camera settings ..."),
         Camera_Settings_Gui::tr("The camera settings \"%1\" has been changed. Do you want save the settings?")
             .arg(baseName(m_fileName)),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    if (answer == QMessageBox::Yes)
-        save();
-    else
+    return MessageBox_Helper::askThen(call, question, [this, call, next](QMessageBox::StandardButton answer) {
+        if (answer == QMessageBox::Yes)
+            return save(call, next);
         setModified(false);
+        return next();
+    });
 }
 
 bool Camera_Settings_FileActions::loadSettingsFile(const QString& fileName, bool notify)
 {
+    bool taken = false;
+    loadSettingsFile(fileName, notify, nullptr, [&taken](bool loaded) {
+        taken = loaded;
+        return 0;
+    });
+    return taken;
+}
+
+int Camera_Settings_FileActions::loadSettingsFile(const QString& fileName, bool notify, Automation_Call* call,
+                                                  const std::function<int(bool loaded)>& next)
+{
     if (!m_settings)
-        return false;
-    if (!m_fileName.isEmpty())
-        askSaveChangedSettings();
-    // Read aside first: a refused file must not touch the record, nor drop a change notice
-    // still on its way to the camera.
-    Camera_Settings loaded;
-    if (!loaded.LoadFromFile(fileName))
-        return false;
-    replace(loaded.data(), fileName, notify, kSettleMs);
-    return true;
+        return next(false);
+    const auto load = [this, fileName, notify, call, next] {
+        // Read aside first: a refused file must not touch the record, nor drop a change notice
+        // still on its way to the camera.
+        Camera_Settings loaded;
+        if (!loaded.LoadFromFile(fileName))
+            return next(false);
+        replace(loaded.data(), fileName, notify, call ? 0 : kSettleMs);
+        return next(true);
+    };
+    if (m_fileName.isEmpty())
+        return load();
+    return askSaveChangedSettings(call, load);
 }
 
 bool Camera_Settings_FileActions::setSettings(const Camera_Settings_Data& source, const QString& fileName, bool notify)
@@ -116,19 +137,29 @@ void Camera_Settings_FileActions::showFileError(const QString& title, const QStr
     MessageBox_Helper::critical(m_editor, title, text.arg(baseName(fileName)), QMessageBox::Ok);
 }
 
-void Camera_Settings_FileActions::saveWithMessage(const QString& fileName)
+int Camera_Settings_FileActions::saveWithMessage(const QString& fileName, Automation_Call* call,
+                                                 const std::function<int()>& next)
 {
-    if (!saveSettingsFile(fileName))
-        showFileError(Camera_Settings_Gui::tr("Save error!"),
-                      Camera_Settings_Gui::tr("Cannot save the camera settings to \"%1\"!"), fileName);
+    if (saveSettingsFile(fileName))
+        return next();
+    const MessageBox_Helper::Request error = MessageBox_Helper::request(
+        QMessageBox::Critical, m_editor, Camera_Settings_Gui::tr("Save error!"),
+        Camera_Settings_Gui::tr("Cannot save the camera settings to \"%1\"!").arg(baseName(fileName)),
+        QMessageBox::Ok);
+    return MessageBox_Helper::askThen(call, error, [next](QMessageBox::StandardButton) { return next(); });
+}
+
+int Camera_Settings_FileActions::save(Automation_Call* call, const std::function<int()>& next)
+{
+    if (!m_fileName.isEmpty())
+        return saveWithMessage(m_fileName, call, next);
+    saveAs();
+    return next();
 }
 
 void Camera_Settings_FileActions::save()
 {
-    if (m_fileName.isEmpty())
-        saveAs();
-    else
-        saveWithMessage(m_fileName);
+    save(nullptr, [] { return 0; });
 }
 
 void Camera_Settings_FileActions::saveAs()
@@ -137,7 +168,7 @@ void Camera_Settings_FileActions::saveAs()
                                                             Camera_Settings::settingsFolder(), fileFilter());
     setCurrentDirToApplicationDir();
     if (!file.isEmpty())
-        saveWithMessage(file);
+        saveWithMessage(file, nullptr, [] { return 0; });
 }
 
 void Camera_Settings_FileActions::load()

@@ -5,6 +5,9 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
+class Automation_Call;
 class Camera_Settings;
 class Camera_Settings_Gui;
 
@@ -28,9 +31,18 @@ public:
     bool saveSettingsFile(const QString& fileName);
     bool setDefaultSettings(const QString& fileName, bool notify);
     void askSaveChangedSettings();
+    // The same for a caller that goes on in next once the question is answered (and a wanted
+    // save made), and answers what next answers: with a call the boxes are part of it
+    // (MessageBox_Helper::askThen) and the answer now may be Automation_Call::Pending.
+    int askSaveChangedSettings(Automation_Call* call, const std::function<int()>& next);
     // A file that cannot be read or parsed changes nothing: not the record, the form, the
     // camera, the name or the mark.
     bool loadSettingsFile(const QString& fileName, bool notify);
+    // The same for a caller that goes on with whether the file was taken. With a call the
+    // question before it is part of the call, and the change notice is only sent: the caller
+    // waits for the camera to take the values itself.
+    int loadSettingsFile(const QString& fileName, bool notify, Automation_Call* call,
+                         const std::function<int(bool loaded)>& next);
     bool setSettings(const Camera_Settings_Data& source, const QString& fileName, bool notify);
 
     // The editor's buttons.
@@ -41,7 +53,8 @@ public:
 
 private:
     void replace(const Camera_Settings_Data& values, const QString& fileName, bool notify, int settleMs);
-    void saveWithMessage(const QString& fileName);
+    int save(Automation_Call* call, const std::function<int()>& next);
+    int saveWithMessage(const QString& fileName, Automation_Call* call, const std::function<int()>& next);
     // text holds %1 for the settings name of the file.
     void showFileError(const QString& title, const QString& text, const QString& fileName);
     void setModified(bool modified);

@@ -252,6 +252,12 @@ bool Camera_Settings_Gui::loadSettingsFile(const QString& fileName, bool notify)
     return m_fileActions->loadSettingsFile(fileName, notify);
 }
 
+int Camera_Settings_Gui::loadSettingsFile(const QString& fileName, bool notify, Automation_Call* call,
+                                          const std::function<int(bool loaded)>& next)
+{
+    return m_fileActions->loadSettingsFile(fileName, notify, call, next);
+}
+
 bool Camera_Settings_Gui::setSettings(Camera_Settings* source, const QString& fileName, bool notify)
 {
     return source && m_fileActions->setSettings(source->data(), fileName, notify);
@@ -755,7 +761,9 @@ void Camera_Settings_Gui::updateForm()
     updateConnectionModeEnabled();
     applyFlashOutputRule(s.ExternalFlash.Used);
     updateInterfaceControls();
-    updateCameraList();
+    // A refill comes with new values, also a client's while the camera takes a picture: it
+    // does not wait for the grab.
+    updateCameraList(false);
     ui->m_QComboBox_CameraInterface->setCurrentIndex(s.Device.CameraInterface - 1);
 }
 
@@ -813,10 +821,10 @@ void Camera_Settings_Gui::updateInterfaceControls()
 
 // ---- Camera list --------------------------------------------------------------------------------
 
-void Camera_Settings_Gui::updateCameraList()
+void Camera_Settings_Gui::updateCameraList(bool waitForGrab)
 {
     Gui_Helper_SignalBlocker blocker(this);
-    if (m_cameraList.rebuild(m_settings->Device, *m_camera)) {
+    if (m_cameraList.rebuild(m_settings->Device, *m_camera, waitForGrab)) {
         if (!QuendralLibrary::IsAutomationServer())
             MessageBox_Helper::critical(this, tr("Error"), tr("Cannot update the camera list!"), QMessageBox::Ok);
         return;

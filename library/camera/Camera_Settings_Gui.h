@@ -8,11 +8,14 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+
 #include <memory>
 
 class Camera;
 class Camera_Control;
 class Camera_Settings;
+class Automation_Call;
 class Camera_Settings_FileActions;
 class QCheckBox;
 class QLabel;
@@ -55,6 +58,8 @@ public:
     QString settingsFileName() const;
     void askSaveChangedSettings();
     bool loadSettingsFile(const QString& fileName, bool notify);
+    int loadSettingsFile(const QString& fileName, bool notify, Automation_Call* call,
+                         const std::function<int(bool loaded)>& next);
     // false only for a null source.
     bool setSettings(Camera_Settings* source, const QString& fileName, bool notify);
 
@@ -132,7 +137,8 @@ private:
     void updateForm();
     // Marks the values of the slider rows that lie outside their ranges.
     void updateSliderMarks();
-    void updateCameraList();
+    // Without waitForGrab a grab under way is not waited for (CameraList::rebuild).
+    void updateCameraList(bool waitForGrab = true);
     void updateWhiteBalancePage();
     void updateWhiteBalanceValues();
     void applyFlashOutputRule(bool flashUsed);

@@ -463,13 +463,23 @@ QString Halcon_Helper::PictureFileFilter()
 
 Errors::Type_Error Halcon_Helper::LoadImageFile(const QString& fileName, Hobject& image)
 {
+    return LoadImageFile(fileName, image, -1.0);
+}
+
+Errors::Type_Error Halcon_Helper::LoadImageFile(const QString& fileName, Hobject& image, double maximumPixels)
+{
     const QString call = QStringLiteral("Halcon_Helper::LoadImageFile") + QStringLiteral("(\"%1\")").arg(fileName);
     WriteLogLine(QtDebugMsg) << call;
 
     if (!QFile::exists(fileName))
         return logEnd(call, kFileMissing);
 
-    if (Halcon::read_image(&image, layerFileName(fileName)) != Halcon::kSuccess)
+    const Halcon::Herror read = maximumPixels < 0.0
+        ? Halcon::read_image(&image, layerFileName(fileName))
+        : Halcon::read_image_bounded(&image, layerFileName(fileName), maximumPixels);
+    if (read == Halcon::kErrImageTooLarge && maximumPixels >= 0.0)
+        return logEnd(call, ErrorPictureTooLarge);
+    if (read != Halcon::kSuccess)
         return logEnd(call, kCannotLoad);
     return logEnd(call, kNoError);
 }

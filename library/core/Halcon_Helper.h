@@ -107,6 +107,11 @@ public:
     // Picture files. The name is used as given (UTF-8 on disk); a failed save leaves an
     // existing file untouched.
     static Errors::Type_Error LoadImageFile(const QString& fileName, Halcon::Hobject& image);
+    // The same for a picture of at most maximumPixels pixels: a larger one is refused with
+    // ErrorPictureTooLarge by the size its file declares, before it is decoded.
+    static Errors::Type_Error LoadImageFile(const QString& fileName, Halcon::Hobject& image, double maximumPixels);
+    // The application's code for a request it does not support.
+    static constexpr Errors::Type_Error ErrorPictureTooLarge = 104;
     // The file dialog's filter for pictures to load, both spellings of each ending; the
     // vision layer reads these and a few more.
     static QString PictureFileFilter();

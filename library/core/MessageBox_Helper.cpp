@@ -45,20 +45,6 @@ bool mayShowWindows()
     return !QuendralLibrary::IsAutomationServer() && qobject_cast<QApplication*>(QCoreApplication::instance());
 }
 
-MessageBox_Helper::Request makeRequest(QMessageBox::Icon icon, QWidget* parent, const QString& title,
-                                       const QString& text, QMessageBox::StandardButtons buttons,
-                                       QMessageBox::StandardButton defaultButton)
-{
-    MessageBox_Helper::Request request;
-    request.icon = icon;
-    request.parent = parent;
-    request.title = title;
-    request.text = text;
-    request.buttons = buttons;
-    request.defaultButton = defaultButton;
-    return request;
-}
-
 QString askFileName(const MessageBox_Helper::FileRequest& request)
 {
     MessageBox_Helper::FileAnswerFunction function;
@@ -86,44 +72,58 @@ QString askFileName(const MessageBox_Helper::FileRequest& request)
 
 } // namespace
 
+MessageBox_Helper::Request MessageBox_Helper::request(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+                                                      const QString& text, QMessageBox::StandardButtons buttons,
+                                                      QMessageBox::StandardButton defaultButton)
+{
+    Request box;
+    box.icon = icon;
+    box.parent = parent;
+    box.title = title;
+    box.text = text;
+    box.buttons = buttons;
+    box.defaultButton = defaultButton;
+    return box;
+}
+
 QMessageBox::StandardButton MessageBox_Helper::question(QWidget* parent, const QString& title, const QString& text,
                                                         QMessageBox::StandardButtons buttons,
                                                         QMessageBox::StandardButton defaultButton)
 {
-    return ask(makeRequest(QMessageBox::Question, parent, title, text, buttons, defaultButton));
+    return ask(request(QMessageBox::Question, parent, title, text, buttons, defaultButton));
 }
 
 QMessageBox::StandardButton MessageBox_Helper::information(QWidget* parent, const QString& title,
                                                            const QString& text, QMessageBox::StandardButtons buttons,
                                                            QMessageBox::StandardButton defaultButton)
 {
-    return ask(makeRequest(QMessageBox::Information, parent, title, text, buttons, defaultButton));
+    return ask(request(QMessageBox::Information, parent, title, text, buttons, defaultButton));
 }
 
 QMessageBox::StandardButton MessageBox_Helper::warning(QWidget* parent, const QString& title, const QString& text,
                                                        QMessageBox::StandardButtons buttons,
                                                        QMessageBox::StandardButton defaultButton)
 {
-    return ask(makeRequest(QMessageBox::Warning, parent, title, text, buttons, defaultButton));
+    return ask(request(QMessageBox::Warning, parent, title, text, buttons, defaultButton));
 }
 
 QMessageBox::StandardButton MessageBox_Helper::critical(QWidget* parent, const QString& title, const QString& text,
                                                         QMessageBox::StandardButtons buttons,
                                                         QMessageBox::StandardButton defaultButton)
 {
-    return ask(makeRequest(QMessageBox::Critical, parent, title, text, buttons, defaultButton));
+    return ask(request(QMessageBox::Critical, parent, title, text, buttons, defaultButton));
 }
 
 void MessageBox_Helper::about(QWidget* parent, const QString& title, const QString& text)
 {
-    Request request = makeRequest(QMessageBox::NoIcon, parent, title, text, QMessageBox::Ok, QMessageBox::Ok);
+    const Request box = request(QMessageBox::NoIcon, parent, title, text, QMessageBox::Ok, QMessageBox::Ok);
     AnswerFunction function;
     {
         QMutexLocker locker(&g_mutex);
         function = g_answerFunction;
     }
     if (function) {
-        function(request);
+        function(box);
         return;
     }
     if (mayShowWindows())
@@ -285,6 +285,21 @@ QMessageBox::StandardButton MessageBox_Helper::ask(const Request& request)
         return defaultAnswer(request);
     const std::unique_ptr<QDialog> box = createBox(request);
     return QMessageBox::StandardButton(box->exec());
+}
+
+int MessageBox_Helper::askThen(Automation_Call* call, const Request& request,
+                               const std::function<int(QMessageBox::StandardButton answer)>& next)
+{
+    bool scripted = false;
+    {
+        QMutexLocker locker(&g_mutex);
+        scripted = bool(g_answerFunction);
+    }
+    if (!call || scripted || !mayShowWindows())
+        return next(ask(request));
+    // A box's result is the standard button chosen; a rejected one gives none.
+    return open(call, createBox(request).release(),
+                [next](int result) { return next(QMessageBox::StandardButton(result)); });
 }
 
 std::unique_ptr<QDialog> MessageBox_Helper::createBox(const Request& request)

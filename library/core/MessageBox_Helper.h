@@ -62,6 +62,17 @@ public:
 
     // A box built by the caller (informative text, own button texts), with the icon it names.
     static QMessageBox::StandardButton ask(const Request& request);
+    // The same box for a caller that goes on with the answer in next, and answers what next
+    // answers. With a call the box is opened as open() opens a dialog: no nested event loop,
+    // next runs when it ends, the answer now is Automation_Call::Pending, and a box cancelled
+    // (its owner went) answers NoButton. Scripted answers and the automation server's default
+    // come at once, as ask() gives them.
+    static int askThen(Automation_Call* call, const Request& request,
+                       const std::function<int(QMessageBox::StandardButton answer)>& next);
+    // The request question(), critical() ... would show.
+    static Request request(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,
+                           QMessageBox::StandardButtons buttons,
+                           QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
     // A box with the application's icon and an OK button only.
     static void about(QWidget* parent, const QString& title, const QString& text);

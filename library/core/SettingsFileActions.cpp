@@ -56,15 +56,30 @@ bool SettingsFileActions::saveAs()
 
 bool SettingsFileActions::saveTo(const QString& fileName)
 {
+    bool written = false;
+    saveTo(fileName, nullptr, [&written](bool saved) {
+        written = saved;
+        return 0;
+    });
+    return written;
+}
+
+int SettingsFileActions::saveTo(const QString& fileName, Automation_Call* call, const std::function<int(bool)>& next)
+{
     if (m_operations.save(fileName)) {
         m_operations.setModified(false);
-        if (const QString notice = withNotice(QString()); !notice.isEmpty())
-            MessageBox_Helper::warning(m_parent, tr("Save"), notice, QMessageBox::Ok);
-        return true;
+        const QString notice = withNotice(QString());
+        if (notice.isEmpty())
+            return next(true);
+        return MessageBox_Helper::askThen(
+            call, MessageBox_Helper::request(QMessageBox::Warning, m_parent, tr("Save"), notice, QMessageBox::Ok),
+            [next](QMessageBox::StandardButton) { return next(true); });
     }
-    MessageBox_Helper::critical(m_parent, tr("Save error!"), withNotice(m_texts.saveError.arg(baseName(fileName))),
-                                QMessageBox::Ok);
-    return false;
+    return MessageBox_Helper::askThen(call,
+                                      MessageBox_Helper::request(QMessageBox::Critical, m_parent, tr("Save error!"),
+                                                                 withNotice(m_texts.saveError.arg(baseName(fileName))),
+                                                                 QMessageBox::Ok),
+                                      [next](QMessageBox::StandardButton) { return next(false); });
 }
 
 QString SettingsFileActions::withNotice(const QString& text) const
@@ -92,29 +107,54 @@ void SettingsFileActions::setDefaults(const QString& question, const std::functi
 
 bool SettingsFileActions::askSaveModified()
 {
+    bool replace = true;
+    askSaveModified(nullptr, [&replace](bool answer) {
+        replace = answer;
+        return 0;
+    });
+    return replace;
+}
+
+int SettingsFileActions::askSaveModified(Automation_Call* call, const std::function<int(bool replace)>& next)
+{
     if (!m_operations.usable())
-        return true;
-    return offerToSave(baseName(m_operations.fileName()), false, false);
+        return next(true);
+    return offerToSave(baseName(m_operations.fileName()), false, false, call, next);
 }
 
 bool SettingsFileActions::askSaveModifiedBeforeClose(const QString& shownName, bool ownFile)
 {
-    return offerToSave(shownName, true, !ownFile);
+    bool close = true;
+    offerToSave(shownName, true, !ownFile, nullptr, [&close](bool goOn) {
+        close = goOn;
+        return 0;
+    });
+    return close;
 }
 
-bool SettingsFileActions::offerToSave(const QString& shownName, bool cancellable, bool saveAsOnly)
+int SettingsFileActions::offerToSave(const QString& shownName, bool cancellable, bool saveAsOnly,
+                                     Automation_Call* call, const std::function<int(bool goOn)>& next)
 {
     if (!m_operations.usable() || !m_operations.isModified())
-        return true;
+        return next(true);
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (cancellable)
         buttons |= QMessageBox::Cancel;
-    const QMessageBox::StandardButton answer = MessageBox_Helper::question(
-        m_parent, tr("Save"), m_texts.saveQuestion.arg(shownName), buttons, QMessageBox::Yes);
-    if (answer == QMessageBox::Yes)
-        return saveAsOnly ? saveAs() : save();
-    if (answer == QMessageBox::Cancel)
-        return false;
-    m_operations.setModified(false);
-    return true;
+    const MessageBox_Helper::Request question = MessageBox_Helper::request(
+        QMessageBox::Question, m_parent, tr("Save"), m_texts.saveQuestion.arg(shownName), buttons, QMessageBox::Yes);
+    const auto answered = [this, call, saveAsOnly, next](QMessageBox::StandardButton answer) {
+        if (answer == QMessageBox::Yes) {
+            // Save As asks for a file name in a dialog of its own: only settings without a file
+            // of their own go there, and a client's load never offers those.
+            const QString name = m_operations.fileName();
+            if (saveAsOnly || name.isEmpty())
+                return next(saveAs());
+            return saveTo(name, call, next);
+        }
+        if (answer == QMessageBox::Cancel)
+            return next(false);
+        m_operations.setModified(false);
+        return next(true);
+    };
+    return MessageBox_Helper::askThen(call, question, answered);
 }

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class Automation_Call;
+
 // The load, save, save-as and defaults actions of a settings editor and its offer to save
 // modified settings: it asks the operator (file dialogs and questions through
 // MessageBox_Helper), lets the owner of the record read, write or reset it and reports
@@ -82,6 +84,10 @@ public:
     // false when the operator wanted the modified settings saved and that failed or was
     // cancelled: the caller must then keep them.
     bool askSaveModified();
+    // The same for a caller that goes on in next with that answer and answers what next
+    // answers: with a call the question and a failed save's box are part of it
+    // (MessageBox_Helper::askThen), and the answer now may be Automation_Call::Pending.
+    int askSaveModified(Automation_Call* call, const std::function<int(bool replace)>& next);
     // The same question before the window closes, with Cancel as a third answer. Settings
     // without a file of their own (ownFile false: none, or a shipped demo file that must not
     // be overwritten) go to Save As on Yes; shownName names them in the question. false when
@@ -90,9 +96,11 @@ public:
 
 private:
     bool saveTo(const QString& fileName);
+    int saveTo(const QString& fileName, Automation_Call* call, const std::function<int(bool saved)>& next);
     // text, then on a line of its own the operations' notice when there is one.
     QString withNotice(const QString& text) const;
-    bool offerToSave(const QString& shownName, bool cancellable, bool saveAsOnly);
+    int offerToSave(const QString& shownName, bool cancellable, bool saveAsOnly, Automation_Call* call,
+                    const std::function<int(bool goOn)>& next);
 
     QPointer<QWidget> m_parent;
     QString m_folder;

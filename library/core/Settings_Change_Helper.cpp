@@ -54,6 +54,11 @@ void Settings_Change_Helper::setChangedBlocked(bool block)
     }
 }
 
+bool Settings_Change_Helper::isChangePending() const
+{
+    return m_QTimer_sendSignalChanged->isActive();
+}
+
 void Settings_Change_Helper::slot_QTimer_sendSignalChanged_timeout()
 {
     if (m_blockCount > 0)

@@ -21,6 +21,8 @@ public:
     // true enters one level of suppression and drops a pending notification, false leaves
     // one level. Leaving emits nothing.
     void setChangedBlocked(bool block);
+    // A change notice is on its way (its delay runs).
+    bool isChangePending() const;
 
 signals:
     void signal_changed();

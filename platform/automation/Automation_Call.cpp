@@ -100,13 +100,36 @@ quint64 Automation_Call::beginWait(Next next, std::function<void()> cancel)
     const std::shared_ptr<Automation_Call> self = shared_from_this();
     if (std::find(g_waiting.begin(), g_waiting.end(), self) == g_waiting.end())
         g_waiting.push_back(self);
+    {
+        const std::lock_guard<std::mutex> lock(m_waitEnd->mutex);
+        m_waitEnd->wait = m_wait + 1;
+        m_waitEnd->ended = false;
+    }
     return ++m_wait;
+}
+
+bool Automation_Call::waitEnded(int& code) const
+{
+    const std::lock_guard<std::mutex> lock(m_waitEnd->mutex);
+    if (!m_waiting || !m_waitEnd->ended || m_waitEnd->wait != m_wait)
+        return false;
+    code = m_waitEnd->code;
+    return true;
 }
 
 Automation_Call::Resume Automation_Call::resumer(quint64 wait)
 {
     const std::weak_ptr<Automation_Call> weak = weak_from_this();
-    return [weak, wait](int code) {
+    const std::shared_ptr<WaitEnd> end = m_waitEnd;
+    return [weak, end, wait](int code) {
+        {
+            // Only the first end of the wait counts.
+            const std::lock_guard<std::mutex> lock(end->mutex);
+            if (end->wait == wait && !end->ended) {
+                end->ended = true;
+                end->code = code;
+            }
+        }
         // Always through the event loop: a wait may end inside a frame that must not run the
         // call's rest (a release, a worker thread).
         QCoreApplication* application = QCoreApplication::instance();
@@ -139,10 +162,15 @@ int Automation_Call::waitUntil(std::function<bool()> done, int timeoutMs, int st
     QObject::disconnect(m_timerConnection);
     const QDeadlineTimer deadline(qint64(std::max(0, timeoutMs)), Qt::PreciseTimer);
     m_timerConnection = QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this, wait, done, deadline] {
-        if (done())
-            resume(wait, 1);
-        else if (deadline.hasExpired())
-            resume(wait, 0);
+        int met = 1;
+        if (!done()) {
+            if (!deadline.hasExpired())
+                return;
+            met = 0;
+        }
+        // The rest may end the call and this timer with it: not inside the timer's own signal.
+        m_timer->stop();
+        resumer(wait)(met);
     });
     m_timer->start(std::max(1, stepMs));
     return Pending;
@@ -212,6 +240,13 @@ void Automation_Call::ownerGone(const void* owner)
 
 void Automation_Call::endAll()
 {
+    // What the event loop would have run next, had it turned once more.
+    const std::vector<std::shared_ptr<Automation_Call>> ended = g_waiting;
+    for (const std::shared_ptr<Automation_Call>& call : ended) {
+        int code = 0;
+        if (call->waitEnded(code))
+            call->resume(call->m_wait, code);
+    }
     const std::vector<std::shared_ptr<Automation_Call>> calls = std::exchange(g_waiting, {});
     for (const std::shared_ptr<Automation_Call>& call : calls) {
         const std::function<void()> cancel = call->m_cancel;

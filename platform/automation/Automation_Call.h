@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class QTimer;
 
@@ -74,16 +75,29 @@ public:
     // its calls are not shown.
     static void ownerGone(const void* owner);
     bool isOwnerGone() const { return m_ownerGone; }
-    // Ends every waiting call without the rest of its work: what it waits for is cancelled and
-    // its answer dropped, which answers its client an error. Work on another thread is let
-    // finish first. For the end of the server, before what the calls use goes.
+    // Ends every waiting call. A call whose wait ended already (its rest was on its way through
+    // the event loop, as a dialog's that its client's release closed) runs that rest now and is
+    // answered with its code. Any other goes without the rest of its work: what it waits for
+    // is cancelled and its answer dropped, which answers its client an error. Work on another
+    // thread is let finish first. For the end of the server, before what the calls use goes.
     static void endAll();
     static int waitingCount();
 
 private:
     explicit Automation_Call(const void* owner);
 
+    // How the current wait ended, recorded from any thread by its Resume; the rest runs later
+    // from the event loop.
+    struct WaitEnd {
+        std::mutex mutex;
+        quint64 wait = 0;
+        bool ended = false;
+        int code = 0;
+    };
+
     quint64 beginWait(Next next, std::function<void()> cancel);
+    // The code the current wait ended with, when it did.
+    bool waitEnded(int& code) const;
     Resume resumer(quint64 wait);
     void resume(quint64 wait, int code);
     void runRest(int code);
@@ -97,6 +111,7 @@ private:
     std::unique_ptr<QTimer> m_timer;
     QMetaObject::Connection m_timerConnection;
     quint64 m_wait = 0;
+    const std::shared_ptr<WaitEnd> m_waitEnd = std::make_shared<WaitEnd>();
     bool m_waiting = false;
     bool m_ownerGone = false;
 };

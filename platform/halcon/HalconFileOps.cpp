@@ -164,9 +164,8 @@ cv::Mat interleavedForWriting(const ImageElement &image, int channels, double fi
     return interleaved;
 }
 
-} // namespace
-
-Herror read_image(Hobject *image, const HTuple &fileName)
+// maxPixels below 0: only the layer's own bound.
+Herror readImageWithin(Hobject *image, const HTuple &fileName, int64_t maxPixels)
 {
     return guarded([&]() -> Herror {
         std::string name;
@@ -192,7 +191,7 @@ Herror read_image(Hobject *image, const HTuple &fileName)
         if (!Detail::readPictureHeader(reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()),
                                        &header))
             return kErrNotAPicture;
-        if (!Detail::withinPictureSizeBound(header))
+        if (!Detail::withinPictureSizeBound(header) || (maxPixels >= 0 && header.width * header.height > maxPixels))
             return kErrImageTooLarge;
         const cv::Mat encoded(1, int(bytes.size()), CV_8UC1, bytes.data());
         cv::Mat decoded = cv::imdecode(encoded, cv::IMREAD_UNCHANGED);
@@ -218,6 +217,25 @@ Herror read_image(Hobject *image, const HTuple &fileName)
         if (image)
             *image = makeObject(img);
         return kSuccess;
+    });
+}
+
+} // namespace
+
+Herror read_image(Hobject *image, const HTuple &fileName)
+{
+    return readImageWithin(image, fileName, -1);
+}
+
+Herror read_image_bounded(Hobject *image, const HTuple &fileName, const HTuple &maxPixels)
+{
+    return guarded([&]() -> Herror {
+        double bound = 0.0;
+        if (Herror e = singleNumber(maxPixels, 2, &bound); e != kSuccess)
+            return e;
+        if (!(bound >= 0.0))
+            return kErrWrongValue2;
+        return readImageWithin(image, fileName, int64_t(std::min(bound, 9.0e18)));
     });
 }
 

@@ -13,6 +13,9 @@ namespace Halcon {
 // picture extensions appended. Missing/unreadable: kErrFileOpen; not a picture or
 // damaged: kErrNotAPicture.
 Herror read_image(Hobject *image, const HTuple &fileName);
+// As read_image, for a picture of at most maxPixels pixels (width times height): a larger one
+// is refused with kErrImageTooLarge by the size its header declares, before it is decoded.
+Herror read_image_bounded(Hobject *image, const HTuple &fileName, const HTuple &maxPixels);
 
 // format: "tiff", "png", "png best", "png fastest", "bmp", "jpeg", "jp2"; "jpeg" and
 // "jp2" may carry a quality 0..100 ("jpeg 80"). The format's extension is appended when

@@ -4,6 +4,7 @@
 #include "HalconTransformOps.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Halcon::Detail {
 
@@ -57,9 +58,23 @@ Herror SimulatedCameraDevice::waitForEdge(std::unique_lock<std::mutex> &lock)
 void SimulatedCameraDevice::waitForFrame(std::unique_lock<std::mutex> &lock)
 {
     using namespace std::chrono;
-    if (simulatedFramePacing())
+    const double periodMs = 1000.0 / m_slot->parameters->frameRate();
+    if (simulatedFramePacing()) {
+        if (const std::shared_ptr<SimulatedCameras::Clock> clock = simulatedFrameClock()) {
+            if (clock != m_frameClock) {
+                m_frameClock = clock;
+                m_nextFrameMs = double(clock->nowMs());
+            }
+            const std::int64_t wait = std::int64_t(std::ceil(m_nextFrameMs)) - clock->nowMs();
+            if (wait > 0)
+                waitOnFrameClock(*m_slot, lock, wait, [this] { return m_closed || !simulatedFramePacing(); });
+            m_nextFrameMs = std::max(m_nextFrameMs, double(clock->nowMs())) + periodMs;
+            return;
+        }
         m_slot->changed.wait_until(lock, m_nextFrame, [this] { return m_closed; });
-    const auto period = duration_cast<steady_clock::duration>(duration<double>(1.0 / m_slot->parameters->frameRate()));
+    }
+    m_frameClock.reset();
+    const auto period = duration_cast<steady_clock::duration>(duration<double, std::milli>(periodMs));
     // A late grab starts the next period from now, as a free-running sensor would.
     m_nextFrame = std::max(m_nextFrame, steady_clock::now()) + period;
 }

@@ -32,6 +32,9 @@ private:
     // Guarded by the slot's mutex.
     bool m_closed = false;
     std::chrono::steady_clock::time_point m_nextFrame;
+    // The test's frame clock the frames are paced on, and when the next frame falls due on it.
+    std::shared_ptr<SimulatedCameras::Clock> m_frameClock;
+    double m_nextFrameMs = 0.0;
 };
 
 } // namespace Halcon::Detail

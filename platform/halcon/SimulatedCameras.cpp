@@ -27,6 +27,7 @@ struct Simulation
     std::vector<ParameterWrite> parameterWrites;
     std::vector<OpenCall> opens;
     std::shared_ptr<Clock> clock;
+    std::shared_ptr<Clock> frameClock;
     bool pacing = true;
 };
 
@@ -71,6 +72,7 @@ void resetLocked(Simulation &s)
     s.parameterWrites.clear();
     s.opens.clear();
     s.clock.reset();
+    s.frameClock.reset();
     s.pacing = true;
 }
 
@@ -236,9 +238,22 @@ void setClock(std::shared_ptr<Clock> clock)
 
 void setFramePacing(bool on)
 {
-    Simulation &s = simulation();
-    std::lock_guard lock(s.mutex);
-    s.pacing = on;
+    {
+        Simulation &s = simulation();
+        std::lock_guard lock(s.mutex);
+        s.pacing = on;
+    }
+    wakeAll(allSlots());
+}
+
+void setFrameClock(std::shared_ptr<Clock> clock)
+{
+    {
+        Simulation &s = simulation();
+        std::lock_guard lock(s.mutex);
+        s.frameClock = std::move(clock);
+    }
+    wakeAll(allSlots());
 }
 
 } // namespace Halcon::SimulatedCameras
@@ -304,6 +319,36 @@ std::int64_t simulatedNowMs()
         return clock->nowMs();
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+std::shared_ptr<Clock> simulatedFrameClock()
+{
+    Simulation &s = simulation();
+    std::lock_guard lock(s.mutex);
+    return s.frameClock;
+}
+
+void waitOnFrameClock(CameraSlot &slot, std::unique_lock<std::mutex> &lock, std::int64_t durationMs,
+                      const std::function<bool()> &stop)
+{
+    using namespace std::chrono;
+    // A clock's waiters are woken by its advance; the slice notices a clock replaced meanwhile.
+    constexpr milliseconds slice(50);
+    std::shared_ptr<Clock> clock = simulatedFrameClock();
+    std::int64_t start = clock ? clock->nowMs() : 0;
+    steady_clock::time_point steadyStart = steady_clock::now();
+    while (!stop()) {
+        if (const std::shared_ptr<Clock> now = simulatedFrameClock(); now != clock) {
+            clock = now;
+            start = clock ? clock->nowMs() : 0;
+            steadyStart = steady_clock::now();
+        }
+        const std::int64_t passed
+            = clock ? clock->nowMs() - start : duration_cast<milliseconds>(steady_clock::now() - steadyStart).count();
+        if (passed >= durationMs)
+            return;
+        slot.changed.wait_for(lock, std::min(milliseconds(durationMs - passed), slice));
+    }
 }
 
 bool simulatedFramePacing()

@@ -12,8 +12,9 @@
 // camera's size generated once (PlateScenes). Folder pictures are served in name order,
 // over and over, converted to the colour space of the open.
 //
-// Frames come no faster than the camera's frame rate, in real time. Time-outs (grab
-// time-out, waiting for a trigger) run on the simulation clock, which tests may replace.
+// Frames come no faster than the camera's frame rate, and an open takes the camera's openMs,
+// in real time unless a frame clock is set. Time-outs (grab time-out, waiting for a trigger)
+// run on the simulation clock. Tests may replace either clock.
 //
 // All functions are thread-safe.
 
@@ -43,6 +44,7 @@ struct Camera
     bool hasEeprom = true; // uEye cameras only; a LuCam camera has none
     std::string eeprom;    // user text, at most 64 characters
     std::string pictureFolder;
+    int openMs = 0; // how long an open of this camera takes, on the frame clock
 };
 
 // Default: uEye 4.20.0.0 and LuCam 5.0.0.0, both installed.
@@ -141,7 +143,12 @@ private:
 // nullptr: the steady clock of the machine.
 void setClock(std::shared_ptr<Clock> clock);
 
-// false: frames come as fast as asked, whatever the frame rate (for throughput tests).
+// false: frames come as fast as asked, whatever the frame rate (for throughput tests); a
+// grab waiting for its frame gets it at once.
 void setFramePacing(bool on);
+
+// The clock that paces frames and opens; nullptr: the steady clock of the machine. A grab
+// or an open that waits looks at a new clock at once, and a ManualClock's advance wakes it.
+void setFrameClock(std::shared_ptr<Clock> clock);
 
 } // namespace Halcon::SimulatedCameras

@@ -154,7 +154,10 @@ Herror SimulatedInterface::open(const AcquisitionOpenRequest &request, std::shar
     std::shared_ptr<SimulatedPictures> pictures;
     const Herror made = SimulatedPictures::make(folder, camera.width, camera.height, request.colorSpace == "rgb",
                                                 &pictures);
-    std::lock_guard lock(chosen->mutex);
+    std::unique_lock lock(chosen->mutex);
+    // A camera that takes its time to open, as real ones do.
+    if (camera.openMs > 0)
+        waitOnFrameClock(*chosen, lock, camera.openMs, [] { return false; });
     if (made != kSuccess) {
         chosen->open = false;
         logSimulatedOpen(call);

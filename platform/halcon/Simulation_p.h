@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,5 +51,11 @@ void logSimulatedOpen(const SimulatedCameras::OpenCall &call);
 SimulatedCameras::DriverVersion simulatedDriverVersion(const std::string &interfaceName);
 std::int64_t simulatedNowMs();
 bool simulatedFramePacing();
+// The clock of frames and opens set by a test; nullptr: real time.
+std::shared_ptr<SimulatedCameras::Clock> simulatedFrameClock();
+// Waits, the slot's lock held, until durationMs have passed on the frame clock or stop()
+// holds; a clock set meanwhile counts from when it is seen.
+void waitOnFrameClock(CameraSlot &slot, std::unique_lock<std::mutex> &lock, std::int64_t durationMs,
+                      const std::function<bool()> &stop);
 
 } // namespace Halcon::Detail

@@ -17,11 +17,14 @@ private slots:
     void restRunsInnerPartFirstWhenTheWaitEnds();
     void partThatWaitsAgainKeepsTheOuterPartsBehindIt();
     void waitEndsWithItsOwnTimeOutWhateverOthersDo();
+    void restOfAWaitRunsFromTheEventLoop_data();
+    void restOfAWaitRunsFromTheEventLoop();
     void resumeCountsOnceAndOnlyForItsOwnWait();
     void workElsewhereAnswersOnThisThread();
     void workForACallRunsElsewhereOnlyWithOne();
     void frameSurroundsEveryLaterPart();
     void endAllCancelsAndDropsTheRest();
+    void endAllAnswersWaitsThatEndedBefore();
     void ownerGoneMarksOnlyThatOwnersCalls();
 };
 
@@ -150,6 +153,46 @@ void tst_Automation_Call::waitEndsWithItsOwnTimeOutWhateverOthersDo()
     QTRY_COMPARE(earlier.finished, 1);
 }
 
+void tst_Automation_Call::restOfAWaitRunsFromTheEventLoop_data()
+{
+    QTest::addColumn<bool>("met");
+    QTest::newRow("condition met") << true;
+    QTest::newRow("own time-out") << false;
+}
+
+// The rest of a wait that ends in its timer's signal runs from the event loop, as every other
+// resume: what the signal posted has run by then, and a rest that ends the call (and with it
+// the timer) does so outside the timer.
+void tst_Automation_Call::restOfAWaitRunsFromTheEventLoop()
+{
+    QFETCH(bool, met);
+    std::shared_ptr<Automation_Call> call = Automation_Call::create(this);
+    const std::weak_ptr<Automation_Call> weak = call;
+    int looks = 0;
+    int postedRan = 0;
+    int postedInRest = -1;
+    int finished = -1;
+    call->setFinished([&call, &finished](int code) {
+        finished = code;
+        call.reset();
+    });
+    const int code = call->waitUntil(
+        [&looks, &postedRan, met] {
+            ++looks;
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [&postedRan] { ++postedRan; }, Qt::QueuedConnection);
+            return met && looks > 1;
+        },
+        met ? 60000 : 20, 1,
+        [&postedRan, &postedInRest](int code) {
+            postedInRest = postedRan;
+            return code + 10;
+        });
+    QCOMPARE(code, Automation_Call::Pending);
+    QTRY_COMPARE(finished, met ? 11 : 10);
+    QCOMPARE(postedInRest, looks);
+    QVERIFY(weak.expired());
+}
+
 void tst_Automation_Call::resumeCountsOnceAndOnlyForItsOwnWait()
 {
     WaitingCall waiting;
@@ -264,6 +307,43 @@ void tst_Automation_Call::endAllCancelsAndDropsTheRest()
     QCoreApplication::processEvents();
     QVERIFY(!restRan);
     QCOMPARE(waiting.finished, -1);
+}
+
+// A wait whose end is still on its way through the event loop when everything ends (a dialog its
+// client's release closed just before the server ends with that release) is no wait any more:
+// its rest runs and the call is answered with its code, not dropped.
+void tst_Automation_Call::endAllAnswersWaitsThatEndedBefore()
+{
+    WaitingCall ended;
+    WaitingCall waiting;
+    waiting.finished = -1;
+    bool cancelled = false;
+    QStringList rest;
+    Automation_Call::Resume resume;
+    ended.call->suspend(
+        [&rest](int code) {
+            rest << QStringLiteral("ended %1").arg(code);
+            return code + 1;
+        },
+        [&resume](const Automation_Call::Resume& given) { resume = given; });
+    waiting.call->suspend(
+        [&rest](int code) {
+            rest << QStringLiteral("waiting %1").arg(code);
+            return code;
+        },
+        [](const Automation_Call::Resume&) {}, [&cancelled] { cancelled = true; });
+    // Only the first end counts, also when the rest runs from endAll.
+    resume(41);
+    resume(7);
+    Automation_Call::endAll();
+    QCOMPARE(rest, QStringList{QStringLiteral("ended 41")});
+    QCOMPARE(ended.finished, 42);
+    QVERIFY(cancelled);
+    QCOMPARE(waiting.finished, -1);
+    QCOMPARE(Automation_Call::waitingCount(), 0);
+    // The end that went through the event loop finds nothing left to run.
+    QCoreApplication::processEvents();
+    QCOMPARE(rest.size(), 1);
 }
 
 void tst_Automation_Call::ownerGoneMarksOnlyThatOwnersCalls()

@@ -193,16 +193,17 @@ void tst_CameraOpenClose::closeDoesNotWaitForAnEdge()
         f.reset();
         break;
     case Ending::DeviceChange:
-        // The editor's change of the connection reaches the camera at once.
+        // The editor's change of the connection reaches the camera at once; the camera is
+        // closed and opened again from the event loop.
         f->settings.Device.ConnectionMode = 2;
         f->settings.setChanged(-1);
-        QVERIFY(f->camera.IsOpen());
         break;
     }
-    if (ending == Ending::DeviceChange)
+    if (ending == Ending::DeviceChange) {
         QTRY_VERIFY_WITH_TIMEOUT(f->relay.events == (QStringList{"close", "open", "close", "close", "open"}),
                                  int(std::chrono::milliseconds(kWatchdog * 2).count()));
-    else
+        QVERIFY(f->camera.IsOpen());
+    } else
         QVERIFY(!Sim::state(name, 0).open);
     const qint64 elapsed = clock.elapsed();
     QVERIFY2(!watchdog.release(), qPrintable(QStringLiteral("the close waited %1 ms for a grab's time-out").arg(elapsed)));

@@ -285,7 +285,7 @@ void tst_COM_Class::forwardingReachesTheClientInOrder_data()
     QTest::addColumn<int>("answeredLater");
     QTest::newRow("answered at once") << false << 0;
     // The operations that may wait, each answering after its method returned.
-    QTest::newRow("answered later") << true << 27;
+    QTest::newRow("answered later") << true << 31;
 }
 
 // Through the bus, as a client sees it: inputs reach the operation in their order, every

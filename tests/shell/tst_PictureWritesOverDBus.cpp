@@ -1,5 +1,4 @@
-#include "Automation_BusNames.h"
-#include "Automation_Client.h"
+#include "ClientCallMeanwhile.h"
 #include "DemoTruth.h"
 #include "Halcon_PictureSpool.h"
 #include "HeldPictureRead.h"
@@ -75,17 +74,6 @@ private slots:
     void cameraPictureLeavesOtherClientsGoing();
 
 private:
-    struct Outcome {
-        QDBusMessage reply;
-        bool answered = false;
-        qint64 latencyMs = -1;
-    };
-    // One client calls method; once its writing is held (begun), another client calls
-    // meanwhile, then the writing goes on (release). Both clients run on threads of their own:
-    // the window's thread serves the bus.
-    Outcome callWhileHeld(const QString& method, const QVariantList& arguments, const QString& meanwhile,
-                          const std::function<bool()>& begun, const std::function<void()>& release);
-
     ServedWindow m_served;
     MainWindowGui* m_window = nullptr;
     // Ends after the window, which may still write.
@@ -126,53 +114,6 @@ void tst_PictureWritesOverDBus::cleanup()
     HeldWriting::released().acquire(HeldWriting::released().available());
 }
 
-tst_PictureWritesOverDBus::Outcome tst_PictureWritesOverDBus::callWhileHeld(const QString& method,
-                                                                            const QVariantList& arguments,
-                                                                            const QString& meanwhile,
-                                                                            const std::function<bool()>& begun,
-                                                                            const std::function<void()>& release)
-{
-    const QString service = Automation_BusNames::serviceName(QStringLiteral("zelvorin"), QStringLiteral("COM_Class"));
-    Outcome outcome;
-    const QDBusConnection writerConnection = m_served.bus().connect(QStringLiteral("writing client"));
-    std::unique_ptr<QThread> writer(QThread::create([&] {
-        Automation_Client client(writerConnection, 120000);
-        QString error;
-        if (!client.attach(service, QStringLiteral("COM_Class"), error))
-            return;
-        outcome.reply = client.call(method, arguments);
-        client.release(error);
-    }));
-    std::atomic<bool> answered{false};
-    std::atomic<qint64> latencyMs{-1};
-    const QDBusConnection otherConnection = m_served.bus().connect(QStringLiteral("other client"));
-    std::unique_ptr<QThread> other(QThread::create([&] {
-        Automation_Client client(otherConnection);
-        QString error;
-        const bool attached = client.attach(service, QStringLiteral("COM_Class"), error);
-        if (attached && begun()) {
-            QElapsedTimer timer;
-            timer.start();
-            const QDBusMessage reply = client.call(meanwhile);
-            latencyMs = timer.elapsed();
-            answered = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-                && reply.arguments().constFirst().toInt() == 0;
-        }
-        release();
-        if (attached)
-            client.release(error);
-    }));
-    other->start();
-    writer->start();
-    // Whatever happens, the threads end before their objects go; a failed attach or a write
-    // that never begins lets the other go after its own bound.
-    while (!writer->wait(10) || !other->wait(10))
-        QCoreApplication::processEvents();
-    outcome.answered = answered;
-    outcome.latencyMs = latencyMs;
-    return outcome;
-}
-
 void tst_PictureWritesOverDBus::stitcherSaveLeavesOtherClientsGoing_data()
 {
     QTest::addColumn<bool>("asynchronous");
@@ -192,10 +133,11 @@ void tst_PictureWritesOverDBus::stitcherSaveLeavesOtherClientsGoing()
     QCOMPARE(DemoTruth::waitForStitching(*m_window), Errors::Type_Error(0));
     HeldWriting::armed() = true;
 
-    const Outcome outcome = callWhileHeld(
-        QStringLiteral("ImageStitcher_SaveResult"),
+    const MeanwhileOutcome outcome = callMeanwhile(
+        m_served, QStringLiteral("ImageStitcher_SaveResult"),
         {asynchronous, QStringLiteral("TRAY"), QStringLiteral("held"), true, true}, meanwhile,
-        [] { return HeldWriting::begun().tryAcquire(1, 60000); }, [] { HeldWriting::released().release(); });
+        [] { return HeldWriting::begun().tryAcquire(1, 60000); },
+        [](const std::atomic<bool>&) { HeldWriting::released().release(); });
 
     QVERIFY(outcome.answered);
     QVERIFY2(outcome.latencyMs < 1000, qPrintable(QStringLiteral("the other client waited %1 ms").arg(outcome.latencyMs)));
@@ -262,9 +204,9 @@ void tst_PictureWritesOverDBus::cameraPictureLeavesOtherClientsGoing()
     const QString file = QDir(m_served.folder()).filePath(QStringLiteral("shot.png"));
     m_hold = std::make_unique<HeldPictureRead>(QStringLiteral("shot.png"), HeldPictureRead::Write);
 
-    const Outcome outcome = callWhileHeld(
-        method, {file, QStringLiteral("png"), sizePercent}, QStringLiteral("GUI_IsVisible"),
-        [this] { return m_hold->waitBegun(60000); }, [this] { m_hold->release(); });
+    const MeanwhileOutcome outcome = callMeanwhile(
+        m_served, method, {file, QStringLiteral("png"), sizePercent}, QStringLiteral("GUI_IsVisible"),
+        [this] { return m_hold->waitBegun(60000); }, [this](const std::atomic<bool>&) { m_hold->release(); });
 
     QVERIFY(outcome.answered);
     QVERIFY2(outcome.latencyMs < 1000, qPrintable(QStringLiteral("the other client waited %1 ms").arg(outcome.latencyMs)));

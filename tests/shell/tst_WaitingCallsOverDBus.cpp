@@ -25,6 +25,7 @@ private slots:
     void aidWaitsEndEachOnItsOwnTime();
     void saveIsNotHeldByAnotherClientsDialog();
     void dialogsAnswerTheirOwnClientOnRelease();
+    void editEndedByItsClientsReleaseIsAnswered();
     void anotherClientsObjectRefusesTheCall();
     void exportsLeaveOtherCallsGoing();
     void askBeyondTheBoundsIsRefused_data();
@@ -240,6 +241,23 @@ void tst_WaitingCallsOverDBus::dialogsAnswerTheirOwnClientOnRelease()
     QVERIFY(second.release());
     QTRY_VERIFY_WITH_TIMEOUT(secondDialog.isFinished(), 10000);
     QCOMPARE(secondDialog.reply().arguments(), (QVariantList{0, QString()}));
+}
+
+// The only client releases its object while its colony edit is open: the editor goes with the
+// object, the server ends with its last object, and the edit is still answered with its code.
+void tst_WaitingCallsOverDBus::editEndedByItsClientsReleaseIsAnswered()
+{
+    Client editor(*m_program, QStringLiteral("editor"));
+    QVERIFY(editor.attached());
+    QVERIFY(analyse(editor));
+    const QDBusPendingCall edit = editor.send(QStringLiteral("AnalyseColonies_UserEditColonies"));
+    // Behind the edit on the same connection: the page is the editor's now.
+    QCOMPARE(resultOf(editor.call(QStringLiteral("AnalyseColonies_GetLLDPosition"), {false, 0})), 101);
+    QVERIFY(!edit.isFinished());
+    QVERIFY(editor.release());
+    QTRY_VERIFY_WITH_TIMEOUT(edit.isFinished(), 30000);
+    QCOMPARE(edit.reply().type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(edit.reply().arguments(), QVariantList{0});
 }
 
 void tst_WaitingCallsOverDBus::anotherClientsObjectRefusesTheCall()

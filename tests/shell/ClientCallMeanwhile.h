@@ -1,0 +1,94 @@
+#pragma once
+
+// One client's call that may wait, and another client's trivial call meanwhile, both over the
+// bus of a window served on a private bus (ServedWindow) from threads of their own: the
+// window's thread serves the bus. The other client calls once begun() holds, or, without
+// begun, once the first client's own next call came back (its long call was then taken up
+// and got no further than a later answer); then release() lets the long call end, with a flag
+// that holds once the long call came back.
+
+#include "Automation_BusNames.h"
+#include "Automation_Client.h"
+#include "ServedWindow.h"
+
+#include <QCoreApplication>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+struct MeanwhileOutcome {
+    // Of the long call.
+    QDBusMessage reply;
+    // The other client's call came back with 0.
+    bool answered = false;
+    qint64 latencyMs = -1;
+};
+
+inline MeanwhileOutcome callMeanwhile(ServedWindow& served, const QString& method, const QVariantList& arguments,
+                                      const QString& meanwhile, const std::function<bool()>& begun,
+                                      const std::function<void(const std::atomic<bool>& callDone)>& release)
+{
+    const QString service = Automation_BusNames::serviceName(QStringLiteral("zelvorin"), QStringLiteral("COM_Class"));
+    MeanwhileOutcome outcome;
+    QSemaphore reached;
+    std::atomic<bool> callDone{false};
+    const QDBusConnection callerConnection = served.bus().connect(QStringLiteral("calling client"));
+    std::unique_ptr<QThread> caller(QThread::create([&] {
+        const auto done = qScopeGuard([&callDone] { callDone = true; });
+        Automation_Client client(callerConnection, 120000);
+        QString error;
+        if (!client.attach(service, QStringLiteral("COM_Class"), error))
+            return;
+        QDBusMessage call = QDBusMessage::createMethodCall(client.serverName(), client.objectPath(), QString(), method);
+        call.setArguments(arguments);
+        QDBusPendingCall pending = callerConnection.asyncCall(call, 120000);
+        if (!begun) {
+            // Behind the long call on the same connection: it comes back only once that one
+            // was taken up and left the window's thread.
+            const QDBusMessage next = callerConnection.call(
+                QDBusMessage::createMethodCall(client.serverName(), client.objectPath(), QString(),
+                                               QStringLiteral("GUI_IsVisible")),
+                QDBus::Block, 5000);
+            if (next.type() == QDBusMessage::ReplyMessage)
+                reached.release();
+        }
+        pending.waitForFinished();
+        outcome.reply = pending.reply();
+        client.release(error);
+    }));
+    std::atomic<bool> answered{false};
+    std::atomic<qint64> latencyMs{-1};
+    const QDBusConnection otherConnection = served.bus().connect(QStringLiteral("other client"));
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        Automation_Client client(otherConnection);
+        QString error;
+        const bool attached = client.attach(service, QStringLiteral("COM_Class"), error);
+        if (attached && (begun ? begun() : reached.tryAcquire(1, 10000))) {
+            QElapsedTimer timer;
+            timer.start();
+            const QDBusMessage reply = client.call(meanwhile);
+            latencyMs = timer.elapsed();
+            answered = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                && reply.arguments().constFirst().toInt() == 0;
+        }
+        release(callDone);
+        if (attached)
+            client.release(error);
+    }));
+    other->start();
+    caller->start();
+    // Whatever happens, the threads end before their objects go; a failed attach or a call
+    // that never begins lets the other go after its own bound.
+    while (!caller->wait(10) || !other->wait(10))
+        QCoreApplication::processEvents();
+    outcome.answered = answered;
+    outcome.latencyMs = latencyMs;
+    return outcome;
+}

@@ -1,0 +1,465 @@
+#include "AppErrors.h"
+#include "Camera.h"
+#include "Camera_Settings.h"
+#include "ClientCallMeanwhile.h"
+#include "ColonySettings.h"
+#include "Halcon_Helper.h"
+#include "HeldPictureRead.h"
+#include "ImageStitcherSettings.h"
+
+#include <SimulatedCameras.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace Sim = Halcon::SimulatedCameras;
+
+namespace {
+
+// Two small cameras (their pictures are made at once); the second is named by its serial number.
+const Sim::Camera kFirst{"SIM-U5M-C", "1", "4102012345", 640, 480, true, "", "", 0};
+const Sim::Camera kSecond{"SIM-U5M-C", "2", "4200", 640, 480, true, "", "", 0};
+
+const QString DemoPicture = QStringLiteral("settings/ColonyDemo/Demo_Plate_gray.tif");
+
+// What the camera is doing when a client's call comes.
+enum class Before { Closed, Opened, WarmedUp };
+
+QString settingsFile(const QString& name)
+{
+    return Camera_Settings::settingsFolder() + QLatin1Char('/') + name + Camera_Settings::fileExtension();
+}
+
+int resultOf(const QDBusMessage& reply)
+{
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+        ? reply.arguments().constFirst().toInt()
+        : -1;
+}
+
+QSize pictureSize(const Halcon::Hobject& picture)
+{
+    int width = 0;
+    int height = 0;
+    Halcon_Helper::GetImageSize(picture, width, height);
+    return QSize(width, height);
+}
+
+QMessageBox* shownBox()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+// A file of the format's own header that declares a grey picture of the size, without the
+// pixels: what decides about it is read before any decoding.
+bool writeDeclaredBitmap(const QString& path, qint32 width, qint32 height)
+{
+    QImage small(4, 4, QImage::Format_Grayscale8);
+    small.fill(0);
+    if (!small.save(path, "BMP"))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    for (int i = 0; i < 4; ++i) {
+        bytes[18 + i] = char((width >> (8 * i)) & 0xff);
+        bytes[22 + i] = char((height >> (8 * i)) & 0xff);
+    }
+    return file.seek(0) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Before)
+
+// The camera calls of a client in a window that serves automation clients on a private bus, as
+// the program does: while a call waits for the camera (its frames come on the test's own clock,
+// held until another client's call came back), for an operator's answer to a box or for a
+// large picture to be read, every other client is answered, and the waiting call is answered
+// with its result once its own wait ends. What a client asks beyond the picture bound is
+// refused before any work.
+class tst_CameraCallsOverDBus : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void otherClientGoesOnWhileTheCameraWaits_data();
+    void otherClientGoesOnWhileTheCameraWaits();
+    void settingsBoxForAClientLeavesOtherClientsGoing_data();
+    void settingsBoxForAClientLeavesOtherClientsGoing();
+    void largestPictureIsReadElsewhere();
+    void picturesBeyondTheBoundAreRefused_data();
+    void picturesBeyondTheBoundAreRefused();
+
+private:
+    bool makeWindow(bool automationServer);
+    // A camera settings file beside the window's own, its values changed by change.
+    void writeSettings(const QString& name, const std::function<void(Camera_Settings_Data&)>& change);
+    // The camera opened in place; warmedUp: its warm-up over too, frame by frame.
+    void openInPlace(const QString& settings, bool warmedUp, int framePeriodMs);
+    // A client's call from a thread of its own.
+    QDBusMessage callAsClient(const QString& method, const QVariantList& arguments);
+
+    QTemporaryDir m_pictures;
+    QString m_largest;
+    ServedWindow m_served;
+    MainWindowGui* m_window = nullptr;
+    std::shared_ptr<Sim::ManualClock> m_frames;
+    // Ends after the window, which may still read.
+    std::unique_ptr<HeldPictureRead> m_hold;
+};
+
+void tst_CameraCallsOverDBus::initTestCase()
+{
+    QVERIFY2(m_served.startServer(), qPrintable(m_served.busError()));
+    HeldPictureRead::install();
+    QVERIFY(m_pictures.isValid());
+    // The largest picture a client may have read: 100 megapixels, stored without compression.
+    QImage largest(10000, 10000, QImage::Format_Grayscale8);
+    largest.fill(90);
+    m_largest = m_pictures.filePath(QStringLiteral("largest.png"));
+    QVERIFY(largest.save(m_largest, "PNG", 100));
+}
+
+void tst_CameraCallsOverDBus::cleanupTestCase()
+{
+    HeldPictureRead::uninstall();
+    m_served.endServer();
+}
+
+void tst_CameraCallsOverDBus::init()
+{
+    Sim::reset();
+    Sim::setCameras("uEye", {kFirst, kSecond});
+    m_frames = std::make_shared<Sim::ManualClock>();
+    Sim::setFrameClock(m_frames);
+}
+
+void tst_CameraCallsOverDBus::cleanup()
+{
+    // Frames come at once from here on: nothing the window's end waits for is held.
+    Sim::setFramePacing(false);
+    if (m_hold)
+        m_hold->release();
+    m_window = nullptr;
+    m_served.endWindow();
+    m_hold.reset();
+    Sim::reset();
+}
+
+bool tst_CameraCallsOverDBus::makeWindow(bool automationServer)
+{
+    if (!m_served.makeWindow(automationServer))
+        return false;
+    m_window = m_served.window;
+    return true;
+}
+
+void tst_CameraCallsOverDBus::writeSettings(const QString& name,
+                                            const std::function<void(Camera_Settings_Data&)>& change)
+{
+    Camera_Settings record;
+    record.data() = m_window->cameraSettings()->data();
+    record.data().Name = name;
+    change(record.data());
+    QVERIFY(record.SaveToFile(settingsFile(name)));
+}
+
+void tst_CameraCallsOverDBus::openInPlace(const QString& settings, bool warmedUp, int framePeriodMs)
+{
+    QCOMPARE(m_window->Camera_Open(settings), Errors::Type_Error(0));
+    if (warmedUp)
+        QTRY_VERIFY_WITH_TIMEOUT((m_frames->advance(framePeriodMs),
+                                  m_window->camera()->GetState() == Camera::State_Running),
+                                 60000);
+}
+
+QDBusMessage tst_CameraCallsOverDBus::callAsClient(const QString& method, const QVariantList& arguments)
+{
+    QDBusMessage reply;
+    const QDBusConnection connection = m_served.bus().connect(QStringLiteral("client"));
+    std::unique_ptr<QThread> client(QThread::create([&] {
+        Automation_Client automation(connection, 120000);
+        QString error;
+        const QString service
+            = Automation_BusNames::serviceName(QStringLiteral("zelvorin"), QStringLiteral("COM_Class"));
+        if (!automation.attach(service, QStringLiteral("COM_Class"), error))
+            return;
+        reply = automation.call(method, arguments);
+        automation.release(error);
+    }));
+    client->start();
+    while (!client->wait(10))
+        QCoreApplication::processEvents();
+    return reply;
+}
+
+void tst_CameraCallsOverDBus::otherClientGoesOnWhileTheCameraWaits_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<Before>("before");
+    QTest::addColumn<int>("framePeriodMs");
+    // Open and close wait for the camera thread, which waits for a frame; a picture of 20 at
+    // 0.5 frames per second takes 40 s of the camera's time.
+    QTest::newRow("picture averaged from 20 at 0.5 frames/s")
+        << "Camera_TakePicture" << "slow" << Before::WarmedUp << 2000;
+    QTest::newRow("open of a camera that takes 5 s to open") << "Camera_Open" << "" << Before::Closed << 1000;
+    QTest::newRow("close during a frame") << "Camera_Close" << "" << Before::Opened << 1000;
+    QTest::newRow("open with another camera's settings") << "Camera_Open" << "second" << Before::Opened << 1000;
+    QTest::newRow("open with new values for the open camera") << "Camera_Open" << "brighter" << Before::Opened
+                                                              << 1000;
+}
+
+void tst_CameraCallsOverDBus::otherClientGoesOnWhileTheCameraWaits()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, settings);
+    QFETCH(Before, before);
+    QFETCH(int, framePeriodMs);
+    QVERIFY(makeWindow(true));
+    writeSettings(QStringLiteral("slow"), [](Camera_Settings_Data& data) {
+        data.Picture.Multiples = 20;
+        data.Settings.FrameRate = 0.5;
+        data.Settings.FrameRateMaxMode = false;
+    });
+    writeSettings(QStringLiteral("second"), [](Camera_Settings_Data& data) {
+        data.Device.CameraSerialNumber = QStringLiteral("4200");
+        data.Device.ConnectionMode = 1;
+    });
+    writeSettings(QStringLiteral("brighter"), [](Camera_Settings_Data& data) { data.Settings.ExposureTime = 20.0; });
+    if (method == QLatin1String("Camera_Open") && settings.isEmpty())
+        Sim::setCameras("uEye", {Sim::Camera{"SIM-U5M-C", "1", "4102012345", 640, 480, true, "", "", 5000}});
+    if (before != Before::Closed)
+        openInPlace(method == QLatin1String("Camera_TakePicture") ? settings : QString(),
+                    before == Before::WarmedUp, framePeriodMs);
+    const Sim::CameraState start = Sim::state("uEye", 0);
+
+    const MeanwhileOutcome outcome = callMeanwhile(
+        m_served, method, method == QLatin1String("Camera_Open") ? QVariantList{settings} : QVariantList(),
+        QStringLiteral("GUI_IsVisible"), {}, [this, framePeriodMs](const std::atomic<bool>& callDone) {
+            // The camera's time passes only now.
+            while (!callDone) {
+                m_frames->advance(framePeriodMs);
+                QThread::msleep(1);
+            }
+        });
+
+    QVERIFY(outcome.answered);
+    QVERIFY2(outcome.latencyMs < 1000,
+             qPrintable(QStringLiteral("the other client waited %1 ms").arg(outcome.latencyMs)));
+    QVERIFY2(resultOf(outcome.reply) == 0,
+             qPrintable(outcome.reply.errorMessage() + QLatin1Char(' ') + QString::number(resultOf(outcome.reply))));
+    Camera* camera = m_window->camera();
+    QCOMPARE(camera->IsOpen(), method != QLatin1String("Camera_Close"));
+    if (method == QLatin1String("Camera_TakePicture")) {
+        QVERIFY(Sim::state("uEye", 0).pictures - start.pictures >= 20);
+        Halcon::Hobject picture;
+        QCOMPARE(camera->GetPicture(picture), Errors::Type_Error(0));
+        QCOMPARE(pictureSize(picture), QSize(640, 480));
+    } else if (settings == QLatin1String("second")) {
+        QCOMPARE(Sim::openLog().back().device, std::string("4200"));
+        QVERIFY(Sim::state("uEye", 1).open);
+    } else if (settings == QLatin1String("brighter")) {
+        // Answered once the open camera has the values.
+        QCOMPARE(Sim::state("uEye", 0).exposure.D(), 20.0);
+    } else {
+        QCOMPARE(Sim::state("uEye", 0).open, method == QLatin1String("Camera_Open"));
+    }
+}
+
+void tst_CameraCallsOverDBus::settingsBoxForAClientLeavesOtherClientsGoing_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("title");
+    // Yes, No, or Cancel for the client's release of its object while the box is shown.
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("result");
+    QTest::newRow("camera settings saved first") << "Camera_Open" << "brighter" << "Save camera settings ..."
+                                                 << int(QMessageBox::Yes) << 0;
+    QTest::newRow("camera settings not saved") << "Camera_Open" << "brighter" << "Save camera settings ..."
+                                               << int(QMessageBox::No) << 0;
+    QTest::newRow("camera settings, client gone") << "Camera_Open" << "brighter" << "Save camera settings ..."
+                                                  << int(QMessageBox::Cancel) << 0;
+    QTest::newRow("colony settings before an analysis") << "AnalyseColonies_Start" << "Demo_Plate_gray"
+                                                        << "Save" << int(QMessageBox::No) << 0;
+    QTest::newRow("stitcher settings before a stitch") << "ImageStitcher_Start" << "Demo_QTray-Plate" << "Save"
+                                                       << int(QMessageBox::No)
+                                                       << int(AppErrors::InvalidImageStitcherPictureCount);
+}
+
+// Stand-alone the operator is asked about modified settings before a client's settings
+// replace them: the box waits for him while every other client is answered, and its end (an
+// answer, or the client's going) answers the call.
+void tst_CameraCallsOverDBus::settingsBoxForAClientLeavesOtherClientsGoing()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, settings);
+    QFETCH(QString, title);
+    QFETCH(int, answer);
+    QFETCH(int, result);
+    QVERIFY(makeWindow(false));
+    // The operator answers the boxes himself.
+    MessageBox_Helper::setAnswerFunction({});
+    MessageBox_Helper::setDialogFunction({});
+    Sim::setFramePacing(false);
+    writeSettings(QStringLiteral("brighter"), [](Camera_Settings_Data& data) { data.Settings.ExposureTime = 20.0; });
+    // Edited since they were loaded.
+    const QString cameraFile = m_window->cameraSettingsGui()->settingsFileName();
+    const QByteArray storedCamera = MainWindowFixture::readFile(cameraFile);
+    m_window->cameraSettings()->data().Settings.ExposureTime = 33.0;
+    m_window->cameraSettings()->SetCustom(Camera_Settings::CustomSignal_Modified, QVariant(true));
+    m_window->colonySettings()->emitCustom(ColonySettings::CustomSignal_ModifiedChanged, QVariant(true));
+    m_window->imageStitcherSettings()->emitCustom(ImageStitcherSettings::CustomSignal_ModifiedChanged, QVariant(true));
+    QCOMPARE(m_window->Camera_LoadPicture(DemoPicture), Errors::Type_Error(0));
+    // A box held in a loop of its own would hold the test too: a guard ends it.
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, this, [] {
+        if (QMessageBox* box = shownBox())
+            box->reject();
+    });
+    guard.start(30000);
+
+    QDBusMessage reply;
+    std::atomic<bool> replied{false};
+    QSemaphore goNow;
+    const QDBusConnection connection = m_served.bus().connect(QStringLiteral("asking client"));
+    std::unique_ptr<QThread> caller(QThread::create([&] {
+        Automation_Client client(connection, 120000);
+        QString error;
+        if (client.attach(Automation_BusNames::serviceName(QStringLiteral("zelvorin"), QStringLiteral("COM_Class")),
+                          QStringLiteral("COM_Class"), error)) {
+            QDBusMessage call
+                = QDBusMessage::createMethodCall(client.serverName(), client.objectPath(), QString(), method);
+            call.setArguments({settings});
+            QDBusPendingCall pending = connection.asyncCall(call, 120000);
+            if (answer == QMessageBox::Cancel && goNow.tryAcquire(1, 60000))
+                client.release(error);
+            pending.waitForFinished();
+            reply = pending.reply();
+            client.release(error);
+        }
+        replied = true;
+    }));
+    const auto joined = qScopeGuard([&] {
+        goNow.release();
+        while (!caller->wait(10))
+            QCoreApplication::processEvents();
+    });
+    caller->start();
+    QTRY_VERIFY_WITH_TIMEOUT(shownBox() != nullptr, 20000);
+    QMessageBox* box = shownBox();
+    QCOMPARE(box->windowTitle(), title);
+    QVERIFY(!replied);
+
+    QElapsedTimer clock;
+    clock.start();
+    const QDBusMessage other = callAsClient(QStringLiteral("GUI_IsVisible"), {});
+    const qint64 waited = clock.elapsed();
+    QCOMPARE(resultOf(other), 0);
+    QVERIFY2(waited < 1000, qPrintable(QStringLiteral("the other client waited %1 ms").arg(waited)));
+    QVERIFY(shownBox() == box);
+    QVERIFY(!replied);
+
+    if (answer == QMessageBox::Cancel)
+        goNow.release();
+    else
+        box->button(QMessageBox::StandardButton(answer))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(replied, 60000);
+    QCOMPARE(resultOf(reply), result);
+    QVERIFY(!shownBox());
+    if (method != QLatin1String("Camera_Open"))
+        return;
+    // The client's settings are loaded; the edited ones went to their file only on Yes.
+    QCOMPARE(m_window->cameraSettingsGui()->settingsFileName(), settingsFile(settings));
+    QCOMPARE(m_window->cameraSettings()->data().Settings.ExposureTime, 20.0);
+    Camera_Settings stored;
+    QVERIFY(stored.LoadFromFile(cameraFile));
+    QCOMPARE(stored.data().Settings.ExposureTime, answer == QMessageBox::Yes ? 33.0 : 200.0);
+    if (answer != QMessageBox::Yes)
+        QCOMPARE(MainWindowFixture::readFile(cameraFile), storedCamera);
+}
+
+// The largest picture a client may have read is read and decoded elsewhere: the read is held
+// until another client's call came back.
+void tst_CameraCallsOverDBus::largestPictureIsReadElsewhere()
+{
+    QVERIFY(makeWindow(true));
+    m_hold = std::make_unique<HeldPictureRead>(QStringLiteral("largest.png"));
+    const MeanwhileOutcome outcome = callMeanwhile(
+        m_served, QStringLiteral("Camera_LoadPicture"), {m_largest}, QStringLiteral("GUI_IsVisible"),
+        [this] { return m_hold->waitBegun(60000); }, [this](const std::atomic<bool>&) { m_hold->release(); });
+
+    QVERIFY(outcome.answered);
+    QVERIFY2(outcome.latencyMs < 1000,
+             qPrintable(QStringLiteral("the other client waited %1 ms").arg(outcome.latencyMs)));
+    QVERIFY2(m_hold->thread() != QThread::currentThread(), "the picture was read in the GUI thread");
+    QCOMPARE(resultOf(outcome.reply), 0);
+    Halcon::Hobject picture;
+    QCOMPARE(m_window->camera()->GetPicture(picture), Errors::Type_Error(0));
+    QCOMPARE(pictureSize(picture), QSize(10000, 10000));
+}
+
+void tst_CameraCallsOverDBus::picturesBeyondTheBoundAreRefused_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QSize>("declared");
+    QTest::addColumn<int>("sizePercent");
+    QTest::addColumn<int>("result");
+    // The bound itself is read (largestPictureIsReadElsewhere).
+    QTest::newRow("read of 10001 x 10000") << "Camera_LoadPicture" << QSize(10001, 10000) << 0 << 104;
+    QTest::newRow("read of 10000 x 10001") << "Camera_LoadPicture" << QSize(10000, 10001) << 0 << 104;
+    QTest::newRow("write of 2000 x 2000 at 503 %") << "Camera_SavePicture" << QSize() << 503 << 104;
+}
+
+void tst_CameraCallsOverDBus::picturesBeyondTheBoundAreRefused()
+{
+    QFETCH(QString, method);
+    QFETCH(QSize, declared);
+    QFETCH(int, sizePercent);
+    QFETCH(int, result);
+    QVERIFY(makeWindow(true));
+    QImage shown(2000, 2000, QImage::Format_Grayscale8);
+    shown.fill(120);
+    const QString shownFile = m_pictures.filePath(QStringLiteral("shown.png"));
+    QVERIFY(shown.save(shownFile, "PNG"));
+    QCOMPARE(m_window->Camera_LoadPicture(shownFile), Errors::Type_Error(0));
+
+    const QString target = m_pictures.filePath(QStringLiteral("refused.bmp"));
+    QFile::remove(target);
+    QDBusMessage reply;
+    if (method == QLatin1String("Camera_LoadPicture")) {
+        QVERIFY(writeDeclaredBitmap(target, declared.width(), declared.height()));
+        reply = callAsClient(method, {target});
+    } else {
+        reply = callAsClient(method, {target, QStringLiteral("bmp"), sizePercent});
+        QVERIFY(!QFileInfo::exists(target));
+    }
+    QCOMPARE(resultOf(reply), result);
+    // The camera's picture is the one it had.
+    Halcon::Hobject picture;
+    QCOMPARE(m_window->camera()->GetPicture(picture), Errors::Type_Error(0));
+    QCOMPARE(pictureSize(picture), QSize(2000, 2000));
+}
+
+QTEST_MAIN(tst_CameraCallsOverDBus)
+#include "tst_CameraCallsOverDBus.moc"
