@@ -50,6 +50,17 @@ QList<QDockWidget*> settingsDocks(MainWindowGui& window)
     return {window.colonySettingsDock(), window.cameraSettingsDock(), window.imageStitcherSettingsDock()};
 }
 
+// The View menu's command that opens and closes the dock.
+QAction* viewCommand(MainWindowGui& window, const QDockWidget* dock)
+{
+    Ui::MainWindowGui& ui = *window.form();
+    if (dock == window.colonySettingsDock())
+        return ui.m_QAction_Menubar_View_ColonySettings;
+    if (dock == window.cameraSettingsDock())
+        return ui.m_QAction_Menubar_View_CameraSettings;
+    return ui.m_QAction_Menubar_View_ImageStitcherSettings;
+}
+
 } // namespace
 
 // The main window and the windows it opens on the screens operators have: within the screen
@@ -63,6 +74,8 @@ private slots:
     void mainWindowStaysOnScreen();
     void settingsDocksShowTheirWholeWidth_data();
     void settingsDocksShowTheirWholeWidth();
+    void resetDocksEveryPanel_data();
+    void resetDocksEveryPanel();
     void liveViewKeepsThePicture_data();
     void liveViewKeepsThePicture();
     void systemInformationOpensAtItsTop_data();
@@ -134,6 +147,9 @@ void tst_MainWindowScreens::settingsDocksShowTheirWholeWidth()
         window.form()->m_QAction_Menubar_View_ResetWindowLayout->trigger();
     }
     for (QDockWidget* dock : settingsDocks(window)) {
+        // On a small screen the panels wait closed; the operator opens each from the View menu.
+        if (dock->isHidden())
+            viewCommand(window, dock)->trigger();
         dock->raise();
         // Of tabbed docks only the one in front shows its editor.
         QTRY_VERIFY(dock->widget()->isVisible());
@@ -141,6 +157,82 @@ void tst_MainWindowScreens::settingsDocksShowTheirWholeWidth()
         saveScreenshot(window, dock->objectName());
     }
     QVERIFY2(outsideTheScreen().isEmpty(), qPrintable(outsideTheScreen().join(QStringLiteral("; "))));
+}
+
+void tst_MainWindowScreens::resetDocksEveryPanel_data()
+{
+    mainWindowStaysOnScreen_data();
+}
+
+// Panels floated and the live view docked, as an operator's work leaves them; View -> Reset
+// Window Layout puts every panel where a first start puts it, and a restart keeps that.
+void tst_MainWindowScreens::resetDocksEveryPanel()
+{
+    QFETCH(QSize, screen);
+    QFETCH(ScreenOfSize::Windows, windows);
+    ZELVORIN_ON_SCREEN_OF_SIZE_WITH(screen, windows);
+    ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    // Where a first start puts the panels: docked on the left, open or closed by the room the
+    // screen leaves; the live view floating and closed.
+    const auto firstStartPlaces = [](MainWindowGui& window, const QList<bool>& open) {
+        QStringList misplaced;
+        const QList<QDockWidget*> docks = settingsDocks(window);
+        for (int i = 0; i < docks.size(); ++i) {
+            QDockWidget* dock = docks.at(i);
+            if (dock->isFloating() || window.dockWidgetArea(dock) != Qt::LeftDockWidgetArea)
+                misplaced << dock->objectName() + QStringLiteral(" not docked on the left");
+            if (dock->isVisible() != open.at(i))
+                misplaced << dock->objectName() + (open.at(i) ? QStringLiteral(" closed") : QStringLiteral(" open"));
+        }
+        if (!window.liveViewDock()->isFloating() || window.liveViewDock()->isVisible())
+            misplaced << QStringLiteral("live view docked or open");
+        return misplaced;
+    };
+    // Open, the panels share one tabbed area.
+    const auto untabbed = [](MainWindowGui& window) {
+        QStringList apart;
+        const QList<QDockWidget*> tabbed = window.tabifiedDockWidgets(window.cameraSettingsDock());
+        for (QDockWidget* dock : {window.colonySettingsDock(), window.imageStitcherSettingsDock()}) {
+            if (!tabbed.contains(dock))
+                apart << dock->objectName();
+        }
+        return apart;
+    };
+    QList<bool> open;
+    for (int start = 1; start <= 2; ++start) {
+        Answers answers;
+        WindowUnderTest test(false, answers);
+        MainWindowGui& window = test.make();
+        window.startShow();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (start == 1) {
+            for (QDockWidget* dock : settingsDocks(window))
+                open << dock->isVisible();
+            for (QDockWidget* dock : settingsDocks(window)) {
+                dock->setFloating(true);
+                dock->show();
+            }
+            window.liveViewDock()->setFloating(false);
+            window.liveViewDock()->show();
+            window.form()->m_QAction_Menubar_View_ResetWindowLayout->trigger();
+        }
+        QTRY_VERIFY2(firstStartPlaces(window, open).isEmpty(),
+                     qPrintable(QStringLiteral("start %1: ").arg(start) + firstStartPlaces(window, open).join(QStringLiteral("; "))));
+        // The operator opens the closed ones, looks, and closes them again.
+        QList<QAction*> opened;
+        for (QDockWidget* dock : settingsDocks(window)) {
+            if (dock->isHidden())
+                opened << viewCommand(window, dock);
+        }
+        for (QAction* command : std::as_const(opened))
+            command->trigger();
+        QTRY_VERIFY2(untabbed(window).isEmpty(), qPrintable(QStringLiteral("start %1: not tabbed: ").arg(start)
+                                                            + untabbed(window).join(QStringLiteral(", "))));
+        for (QAction* command : std::as_const(opened))
+            command->trigger();
+        QVERIFY(window.close());
+    }
 }
 
 void tst_MainWindowScreens::liveViewKeepsThePicture_data()
