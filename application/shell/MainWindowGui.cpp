@@ -45,8 +45,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QScreen>
 #include <QScrollArea>
+#include <QTabWidget>
 
 // Q_INIT_RESOURCE declares its function in the enclosing namespace, so this stays global.
 static void initMainWindowResources()
@@ -259,9 +259,13 @@ QDockWidget* MainWindowGui::createDock(const QString& title, const QString& obje
 
 void MainWindowGui::setScrolledDockWidget(QDockWidget* dock, QWidget* editor)
 {
-    // The settings editors are taller than small screens; their docks scroll instead of
-    // making the window larger than the screen.
-    dock->setWidget(Gui_Helper_ScreenKeeper::scrollArea(editor, dock));
+    // The settings editors are taller than small screens: their pages scroll instead of
+    // making the window larger than the screen, and the file buttons beside the pages stay
+    // in view.
+    if (Gui_Helper_ScreenKeeper::scrollDownwards(editor->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly)))
+        dock->setWidget(editor);
+    else
+        dock->setWidget(Gui_Helper_ScreenKeeper::scrollArea(editor, dock));
 }
 
 void MainWindowGui::createDocks()

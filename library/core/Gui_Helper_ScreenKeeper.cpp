@@ -142,14 +142,36 @@ QScrollArea* Gui_Helper_ScreenKeeper::scrollArea(QWidget* content, QWidget* pare
     return area;
 }
 
-bool Gui_Helper_ScreenKeeper::scrollSideways(QWidget* widget)
+namespace {
+
+// The layout that holds widget in its parent, or null.
+QLayout* holdingLayout(QWidget* widget)
 {
     QWidget* parent = widget ? widget->parentWidget() : nullptr;
     QLayout* layout = parent ? parent->layout() : nullptr;
-    if (!layout || layout->indexOf(widget) < 0)
+    return layout && layout->indexOf(widget) >= 0 ? layout : nullptr;
+}
+
+} // namespace
+
+bool Gui_Helper_ScreenKeeper::scrollSideways(QWidget* widget)
+{
+    QLayout* layout = holdingLayout(widget);
+    if (!layout)
         return false;
-    auto* strip = new Gui_Helper_ScrollStrip(parent);
+    auto* strip = new Gui_Helper_ScrollStrip(widget->parentWidget());
     delete layout->replaceWidget(widget, strip);
     strip->setContent(widget);
+    return true;
+}
+
+bool Gui_Helper_ScreenKeeper::scrollDownwards(QWidget* widget)
+{
+    QLayout* layout = holdingLayout(widget);
+    if (!layout)
+        return false;
+    QScrollArea* column = scrollArea(nullptr, widget->parentWidget());
+    delete layout->replaceWidget(widget, column);
+    column->setWidget(widget);
     return true;
 }

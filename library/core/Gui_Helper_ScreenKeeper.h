@@ -32,6 +32,9 @@ public:
     // Puts widget, in the place it has in its parent's layout, into a strip that scrolls it
     // sideways when the room is narrower than the widget. False without a parent layout.
     static bool scrollSideways(QWidget* widget);
+    // Puts widget, in the place it has in its parent's layout, into a column as scrollArea()
+    // makes: what lies beside it in that layout stays in view. False without a parent layout.
+    static bool scrollDownwards(QWidget* widget);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

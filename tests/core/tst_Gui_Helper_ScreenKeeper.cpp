@@ -50,6 +50,7 @@ private slots:
     void screenHighWindowKeepsItsLowestRow();
     void editorColumnScrollsOnlyDownwards();
     void sidewaysStripFollowsItsRow();
+    void downwardsColumnKeepsTheRowBesideIt();
 };
 
 void tst_Gui_Helper_ScreenKeeper::initTestCase()
@@ -249,6 +250,37 @@ void tst_Gui_Helper_ScreenKeeper::sidewaysStripFollowsItsRow()
     QVERIFY(strip->isHidden());
     selectors->show();
     QVERIFY(!strip->isHidden());
+}
+
+// An editor's pages taller than their room scroll in a column; the buttons below them in the
+// editor's layout stay in view, whole.
+void tst_Gui_Helper_ScreenKeeper::downwardsColumnKeepsTheRowBesideIt()
+{
+    QWidget editor;
+    auto* layout = new QVBoxLayout(&editor);
+    auto* pages = new QWidget(&editor);
+    auto* rows = new QVBoxLayout(pages);
+    for (int i = 0; i < 40; ++i)
+        rows->addWidget(row(pages, 4));
+    layout->addWidget(pages);
+    auto* save = new QPushButton(QStringLiteral("Save"), &editor);
+    layout->addWidget(save);
+    QVERIFY(!Gui_Helper_ScreenKeeper::scrollDownwards(&editor));
+    QVERIFY(Gui_Helper_ScreenKeeper::scrollDownwards(pages));
+    auto* column = qobject_cast<QScrollArea*>(layout->itemAt(0)->widget());
+    QVERIFY(column);
+    QCOMPARE(column->widget(), pages);
+    QCOMPARE(layout->itemAt(1)->widget(), save);
+
+    editor.resize(pages->minimumSizeHint().width() * 2, pages->minimumSizeHint().height() / 4);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QTRY_VERIFY(column->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(column->horizontalScrollBar()->maximum(), 0);
+    for (const bool end : {true, false}) {
+        column->verticalScrollBar()->setValue(end ? column->verticalScrollBar()->maximum() : 0);
+        QTRY_COMPARE(save->visibleRegion().boundingRect(), save->rect());
+    }
 }
 
 QTEST_MAIN(tst_Gui_Helper_ScreenKeeper)

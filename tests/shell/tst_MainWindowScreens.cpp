@@ -4,6 +4,7 @@
 #include "ScreenChecks.h"
 #include "ui_MainWindowGui.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QDockWidget>
 #include <QGroupBox>
@@ -24,10 +25,16 @@ namespace {
 
 // What of a settings dock the operator cannot see without scrolling sideways: the editor
 // wider than the dock's view, a tab behind the tab bar's scroll buttons.
+// The column of an editor's pages that scrolls downwards: the nearest scroll area in the dock.
+QScrollArea* scrolledPages(QDockWidget* dock)
+{
+    return dock->findChild<QScrollArea*>();
+}
+
 QStringList cutOff(QDockWidget* dock)
 {
     QStringList cut;
-    auto* area = qobject_cast<QScrollArea*>(dock->widget());
+    QScrollArea* area = scrolledPages(dock);
     if (!area || !area->widget())
         return {dock->windowTitle() + QStringLiteral(": no editor")};
     if (area->horizontalScrollBar()->maximum() > 0)
@@ -48,6 +55,42 @@ QStringList cutOff(QDockWidget* dock)
 QList<QDockWidget*> settingsDocks(MainWindowGui& window)
 {
     return {window.colonySettingsDock(), window.cameraSettingsDock(), window.imageStitcherSettingsDock()};
+}
+
+// The file buttons of a settings panel's editor: Load, Save, Save As and the defaults.
+QList<QAbstractButton*> fileButtons(MainWindowGui& window, QDockWidget* dock)
+{
+    const QStringList names = dock == window.cameraSettingsDock()
+        ? QStringList{QStringLiteral("m_QPushButton_Load"), QStringLiteral("m_QPushButton_Save"),
+                      QStringLiteral("m_QPushButton_SaveAs"), QStringLiteral("m_QPushButton_Default")}
+        : QStringList{QStringLiteral("m_SettingsLoad"), QStringLiteral("m_SettingsSave"),
+                      QStringLiteral("m_SettingsSaveAs"), QStringLiteral("m_SettingsSetDefaults")};
+    QList<QAbstractButton*> buttons;
+    for (const QString& name : names)
+        buttons << dock->findChild<QAbstractButton*>(name);
+    return buttons;
+}
+
+// The file buttons the operator does not see whole on the screen.
+QStringList buttonsOutOfView(MainWindowGui& window, QDockWidget* dock)
+{
+    QStringList out;
+    const QRect available = window.screen()->availableGeometry();
+    for (QAbstractButton* button : fileButtons(window, dock)) {
+        if (!button) {
+            out << QStringLiteral("a button missing");
+            continue;
+        }
+        const QRect place(button->mapToGlobal(QPoint(0, 0)), button->size());
+        if (!button->isVisible() || button->visibleRegion().boundingRect() != button->rect() || !available.contains(place))
+            out << QStringLiteral("%1: \"%2\" at %3,%4 shown %5 of %6 px")
+                       .arg(dock->objectName(), button->text())
+                       .arg(place.x())
+                       .arg(place.y())
+                       .arg(button->visibleRegion().boundingRect().height())
+                       .arg(button->height());
+    }
+    return out;
 }
 
 // The View menu's command that opens and closes the dock.
@@ -76,6 +119,8 @@ private slots:
     void settingsDocksShowTheirWholeWidth();
     void resetDocksEveryPanel_data();
     void resetDocksEveryPanel();
+    void fileButtonsStayInView_data();
+    void fileButtonsStayInView();
     void liveViewKeepsThePicture_data();
     void liveViewKeepsThePicture();
     void systemInformationOpensAtItsTop_data();
@@ -232,6 +277,39 @@ void tst_MainWindowScreens::resetDocksEveryPanel()
         for (QAction* command : std::as_const(opened))
             command->trigger();
         QVERIFY(window.close());
+    }
+}
+
+void tst_MainWindowScreens::fileButtonsStayInView_data()
+{
+    mainWindowStaysOnScreen_data();
+}
+
+// Each settings panel opened as the operator opens it: its file buttons lie whole on the
+// screen, and stay so while its pages are scrolled to their end and back.
+void tst_MainWindowScreens::fileButtonsStayInView()
+{
+    QFETCH(QSize, screen);
+    QFETCH(ScreenOfSize::Windows, windows);
+    ZELVORIN_ON_SCREEN_OF_SIZE_WITH(screen, windows);
+    ShownProgram program;
+    QVERIFY(program.start());
+    MainWindowGui& window = *program.test.window();
+    for (QDockWidget* dock : settingsDocks(window)) {
+        if (dock->isHidden())
+            viewCommand(window, dock)->trigger();
+        dock->raise();
+        QTRY_VERIFY(dock->widget()->isVisible());
+        settle();
+        QTRY_VERIFY2(buttonsOutOfView(window, dock).isEmpty(), qPrintable(buttonsOutOfView(window, dock).join(QStringLiteral("; "))));
+        QScrollArea* pages = scrolledPages(dock);
+        QVERIFY(pages);
+        for (const bool end : {true, false}) {
+            QScrollBar* bar = pages->verticalScrollBar();
+            bar->setValue(end ? bar->maximum() : bar->minimum());
+            settle();
+            QVERIFY2(buttonsOutOfView(window, dock).isEmpty(), qPrintable(buttonsOutOfView(window, dock).join(QStringLiteral("; "))));
+        }
     }
 }
 
