@@ -124,6 +124,8 @@ ColonyAnalyserGui::ColonyAnalyserGui(ApplicationDatabase* database, AppSettings*
                                  [room = m_tablesRoom.get()](int length) { return room->pictureAndTables(length); });
     Gui_Helper::setSplitterSizes(m_ui->m_QSplitter_Colonies,
                                  [room = m_tablesRoom.get()](int length) { return room->goodAndRejected(length); });
+    Gui_Helper::setSplitterSizes(m_ui->m_QSplitter_ReferencePoints,
+                                 [room = m_tablesRoom.get()](int length) { return room->positionsAndMetrics(length); });
     Gui_Helper::restoreWindowLayout(this, QString());
 
     connect(m_ui->m_QPushButton_StartStop, &QPushButton::clicked, this,
@@ -703,9 +705,10 @@ void ColonyAnalyserGui::slot_AnalyserStopped()
     m_runningDisplayed = false;
     m_tables->setColonySortingEnabled(true);
     // Filled and sorted (the sort mark takes room in every header): values such as 188.123 mm
-    // and the two-line headers are shown whole, and the good colonies' table has room for them.
+    // and the two-line headers are shown whole, and the tables beside each other have room for them.
     m_tables->fitColumns();
-    Gui_Helper::resizeSplitterPanes(m_ui->m_QSplitter_Colonies);
+    for (QSplitter* tables : {m_ui->m_QSplitter_Colonies, m_ui->m_QSplitter_ReferencePoints})
+        Gui_Helper::resizeSplitterPanes(tables);
 }
 
 void ColonyAnalyserGui::showColonyCounts()

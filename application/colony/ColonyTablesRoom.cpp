@@ -57,6 +57,19 @@ QList<int> ColonyTablesRoom::goodAndRejected(int length) const
     return {good, length - good};
 }
 
+QList<int> ColonyTablesRoom::positionsAndMetrics(int length) const
+{
+    const QTreeWidget* positions = m_form.m_ReferencePointsPositions;
+    const QTreeWidget* metrics = m_form.m_ReferencePointsMetrics;
+    const int positionsWidth = widthFor(positions, positions->columnCount() - 1);
+    const int metricsWidth = widthFor(metrics, metrics->columnCount() - 1);
+    if (positionsWidth + metricsWidth > length) {
+        const int shared = int(qint64(length) * positionsWidth / (positionsWidth + metricsWidth));
+        return {shared, length - shared};
+    }
+    return {length - metricsWidth, metricsWidth};
+}
+
 namespace {
 
 int sideMargins(const QWidget* widget)

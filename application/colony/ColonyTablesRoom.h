@@ -9,10 +9,11 @@ namespace Ui {
 class ColonyAnalyserGui;
 }
 
-// The room the Colony Analyser page's colony tables need to be of use without scrolling: ten
+// The room the Colony Analyser page's result tables need to be of use without scrolling: ten
 // rows of each, the good colonies' container, pick order and position columns side by side,
-// and the rejected colonies' container columns. The page gives it them where its size allows
-// and the picture the rest; the main window keeps that room beside its panels.
+// the rejected colonies' container columns, every column of the reference points and their
+// metrics. The page gives it them where its size allows and the picture the rest; the main
+// window keeps the colony tables' room beside its panels.
 class ColonyTablesRoom {
 public:
     static constexpr int Rows = 10;
@@ -29,6 +30,9 @@ public:
     // Sizes of the good and the rejected table side by side: the good one its columns, at
     // least half and at most two thirds of the length.
     QList<int> goodAndRejected(int length) const;
+    // Sizes of the reference points and their metrics side by side: each its columns where
+    // the length allows, else shares by what each needs.
+    QList<int> positionsAndMetrics(int length) const;
     // The page's least width that shows the columns of both tables.
     int leastPageWidth() const;
 

@@ -91,6 +91,8 @@ private slots:
     void colonyTablesShowTheirText();
     void goodColoniesAtAGlance_data();
     void goodColoniesAtAGlance();
+    void referencePointsWithoutScrolling_data();
+    void referencePointsWithoutScrolling();
 };
 
 void tst_PicturesAndTablesOnScreen::pictureHasMostOfItsPage_data()
@@ -245,6 +247,45 @@ void tst_PicturesAndTablesOnScreen::goodColoniesAtAGlance()
     QTRY_VERIFY2(smallShare(*page->view(), *page).isEmpty(), qPrintable(smallShare(*page->view(), *page)));
     QVERIFY2(outsideTheScreen().isEmpty(), qPrintable(outsideTheScreen().join(QStringLiteral("; "))));
     saveScreenshot(window, QStringLiteral("window"));
+}
+
+void tst_PicturesAndTablesOnScreen::referencePointsWithoutScrolling_data()
+{
+    QTest::addColumn<QSize>("screen");
+    for (const QSize& size : ScreenOfSize::sizes())
+        QTest::newRow(qPrintable(ScreenOfSize::name(size))) << size;
+}
+
+// After the demo plate the reference points and their metrics, side by side on their tab,
+// show every column without a sideways scroll bar.
+void tst_PicturesAndTablesOnScreen::referencePointsWithoutScrolling()
+{
+    QFETCH(QSize, screen);
+    ZELVORIN_ON_SCREEN_OF_SIZE(screen);
+    ShownProgram program;
+    QVERIFY(program.start());
+    MainWindowGui& window = *program.test.window();
+    window.form()->m_QAction_Toolbar_Colony_Demo_Plate->trigger();
+    QCOMPARE(DemoTruth::waitForAnalysis(window), Errors::Type_Error(0));
+    ColonyAnalyserGui* page = window.colonyAnalyserGui();
+    auto* report = page->findChild<QTabWidget*>(QStringLiteral("m_AnalysisReportTab"));
+    report->setCurrentWidget(page->findChild<QWidget*>(QStringLiteral("m_ReferencePointsPage")));
+    const QList<QTreeWidget*> tables = {page->findChild<QTreeWidget*>(QStringLiteral("m_ReferencePointsPositions")),
+                                        page->findChild<QTreeWidget*>(QStringLiteral("m_ReferencePointsMetrics"))};
+    for (QTreeWidget* table : tables) {
+        QVERIFY(table);
+        QTRY_VERIFY(table->isVisible());
+        QVERIFY(table->topLevelItemCount() > 0);
+    }
+    settle();
+    for (QTreeWidget* table : tables) {
+        QVERIFY2(narrowColumns(table).isEmpty(),
+                 qPrintable(table->objectName() + QStringLiteral(": ") + narrowColumns(table).join(QStringLiteral("; "))));
+        QVERIFY2(table->horizontalScrollBar()->maximum() == 0,
+                 qPrintable(QStringLiteral("%1 scrolls sideways by %2 px")
+                                .arg(table->objectName())
+                                .arg(table->horizontalScrollBar()->maximum())));
+    }
 }
 
 QTEST_MAIN(tst_PicturesAndTablesOnScreen)

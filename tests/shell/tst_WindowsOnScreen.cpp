@@ -4,9 +4,11 @@
 #include "ui_MainWindowGui.h"
 
 #include <QAbstractButton>
+#include <QHeaderView>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace MainWindowFixture;
@@ -66,6 +68,26 @@ QString buttonsOff(QWidget* window)
         .arg(off.join(QStringLiteral(", ")));
 }
 
+// The headers of a window's shown tables cut short: a column narrower than its header's text.
+QString cutHeaders(QWidget* window)
+{
+    QStringList cut;
+    for (const QTreeView* table : window->findChildren<QTreeView*>()) {
+        if (!table->isVisible())
+            continue;
+        const QHeaderView* header = table->header();
+        for (int column = 0; column < header->count(); ++column) {
+            if (!header->isSectionHidden(column) && header->sectionSize(column) < header->sectionSizeHint(column))
+                cut << QStringLiteral("%1 \"%2\" %3 px of %4")
+                           .arg(table->objectName(),
+                                table->model()->headerData(column, Qt::Horizontal).toString())
+                           .arg(header->sectionSize(column))
+                           .arg(header->sectionSizeHint(column));
+        }
+    }
+    return cut.isEmpty() ? QString() : QStringLiteral("headers cut: ") + cut.join(QStringLiteral(", "));
+}
+
 // What does not fit of a shown window: the window itself, its buttons.
 QString misfit(QWidget* window)
 {
@@ -100,7 +122,9 @@ QString showAndMeasure(QWidget* window, ScreenOfSize::Windows windows)
     window->show();
     if (const QString failure = shownAsOperatorsSeeIt(window, windows); !failure.isEmpty())
         return failure;
-    const QString result = settledMisfit(window);
+    QString result = settledMisfit(window);
+    if (result.isEmpty())
+        result = cutHeaders(window);
     window->hide();
     return result;
 }
