@@ -13,6 +13,7 @@
 #include "ColonyPicking.h"
 #include "ColonyResultSave.h"
 #include "ColonyResultTables.h"
+#include "ColonyTablesRoom.h"
 #include "DatabaseTableAll.h"
 #include "DrawSettings.h"
 #include "ExportTarget_Guard.h"
@@ -90,8 +91,12 @@ ColonyAnalyserGui::ColonyAnalyserGui(ApplicationDatabase* database, AppSettings*
     if (parent && !parent->layout())
         Gui_Helper::fillParentWidget(this, false, true);
     m_tables = std::make_unique<ColonyResultTables>(*m_ui);
-    if (QLayout* layout = m_ui->m_QWidget_Info->layout())
-        layout->setContentsMargins(0, 0, 0, 0);
+    // The tab widget around the page and the frames of the report's tab pages set them apart:
+    // margins of their own would take the picture's and the tables' room on small screens.
+    for (QWidget* part : {static_cast<QWidget*>(this), m_ui->m_QWidget_Info})
+        part->layout()->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* tabPage : {m_ui->m_ReferencePointsPage, m_ui->m_ColoniesPage})
+        tabPage->layout()->setContentsMargins(2, 2, 2, 2);
 
     m_runState = std::make_unique<RunStateDisplay>(m_ui->m_QPushButton_StartStop, m_ui->m_QLabel_Duration,
                                                    m_ui->m_QLabel_RunningState, "ColonyAnalyserGui");
@@ -112,9 +117,15 @@ ColonyAnalyserGui::ColonyAnalyserGui(ApplicationDatabase* database, AppSettings*
         m_ui->m_QPushButton_StartStop->hide();
 
     Gui_Helper::applyWidgetStyles(this, true, true, true);
-    // The picture has two thirds of the page, the tables the rest, until the operator moves
-    // the splitter; a layout kept from then replaces these weights.
-    Gui_Helper::setSplitterWeights(m_ui->m_QSplitter_Info, {2, 1});
+    // The picture has the most of the page, the tables their rows and columns, until the
+    // operator moves the splitters; a layout kept from then replaces these sizes.
+    m_tablesRoom = std::make_unique<ColonyTablesRoom>(*m_ui);
+    Gui_Helper::setSplitterSizes(m_ui->m_QSplitter_Info,
+                                 [room = m_tablesRoom.get()](int length) { return room->pictureAndTables(length); });
+    Gui_Helper::setSplitterSizes(m_ui->m_QSplitter_Colonies,
+                                 [room = m_tablesRoom.get()](int length) { return room->goodAndRejected(length); });
+    Gui_Helper::setSplitterSizes(m_ui->m_QSplitter_ReferencePoints,
+                                 [room = m_tablesRoom.get()](int length) { return room->positionsAndMetrics(length); });
     Gui_Helper::restoreWindowLayout(this, QString());
 
     connect(m_ui->m_QPushButton_StartStop, &QPushButton::clicked, this,
@@ -206,6 +217,11 @@ ColonySettingsData ColonyAnalyserGui::currentSettings() const
 QTreeWidget* ColonyAnalyserGui::goodColoniesTable() const
 {
     return m_ui->m_ColoniesTable;
+}
+
+int ColonyAnalyserGui::leastTablesWidth() const
+{
+    return m_tablesRoom->leastPageWidth();
 }
 
 QTreeWidget* ColonyAnalyserGui::rejectedColoniesTable() const
@@ -689,8 +705,10 @@ void ColonyAnalyserGui::slot_AnalyserStopped()
     m_runningDisplayed = false;
     m_tables->setColonySortingEnabled(true);
     // Filled and sorted (the sort mark takes room in every header): values such as 188.123 mm
-    // and the two-line headers are shown whole.
+    // and the two-line headers are shown whole, and the tables beside each other have room for them.
     m_tables->fitColumns();
+    for (QSplitter* tables : {m_ui->m_QSplitter_Colonies, m_ui->m_QSplitter_ReferencePoints})
+        Gui_Helper::resizeSplitterPanes(tables);
 }
 
 void ColonyAnalyserGui::showColonyCounts()

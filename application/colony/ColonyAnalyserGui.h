@@ -35,6 +35,7 @@ class Camera_Settings;
 class ColonyEditorGui;
 class ColonyPicking;
 class ColonyResultTables;
+class ColonyTablesRoom;
 class Halcon_AsynchronImageSave;
 class QAction;
 class QTreeWidget;
@@ -195,6 +196,8 @@ public:
     ColonyAnalyserThread* worker() const { return m_worker; }
     QTreeWidget* goodColoniesTable() const;
     QTreeWidget* rejectedColoniesTable() const;
+    // The width the page needs to show what its colony tables must show side by side.
+    int leastTablesWidth() const;
     QTreeWidget* referencePointsTable() const;
     QTreeWidget* metricsTable() const;
     QSemaphore& pendingUpdates() { return m_pendingUpdates; }
@@ -307,6 +310,7 @@ private:
     ColonyAnalyserThread* m_worker = nullptr;
     std::unique_ptr<RunStateDisplay> m_runState;
     std::unique_ptr<ColonyResultTables> m_tables;
+    std::unique_ptr<ColonyTablesRoom> m_tablesRoom;
     std::unique_ptr<ColonyPicking> m_picking;
     QAction* m_actionResize = nullptr;
     QAction* m_actionShowInImage = nullptr;

@@ -45,6 +45,8 @@ ColonyDatabaseGui::ColonyDatabaseGui(ApplicationDatabase* database, QWidget* par
     slot_QPushButton_Filter_Search_clicked();
 
     Gui_Helper::applyWidgetStyles(this, true, true, true);
+    // Until a rack with containers fills it, the container list shows its headers whole.
+    Gui_Helper::widenColumnsToContents(ui->m_QTreeWidget_ContainerList);
     Gui_Helper::restoreWindowLayout(this, QString());
 
     connect(ui->m_QTreeWidget_RackList, SIGNAL(currentItemChanged(QTreeWidgetItem*,QTreeWidgetItem*)), this,

@@ -264,7 +264,12 @@ void ColonyResultTables::showColonyCounts()
 
 void ColonyResultTables::fitColumns()
 {
-    for (QTreeWidget* table : {m_form.m_ColoniesTable, m_form.m_RejectedColoniesTable, m_form.m_ReferencePointsPositions,
-                               m_form.m_ReferencePointsMetrics})
+    for (QTreeWidget* table : {m_form.m_ColoniesTable, m_form.m_RejectedColoniesTable})
         Gui_Helper::widenColumnsToContents(table);
+    // The reference points' short values leave their columns far narrower than the default
+    // width: fitted to what they show, both tables fit side by side.
+    for (QTreeWidget* table : {m_form.m_ReferencePointsPositions, m_form.m_ReferencePointsMetrics}) {
+        for (int column = 0; column < table->columnCount(); ++column)
+            table->resizeColumnToContents(column);
+    }
 }

@@ -18,6 +18,7 @@
 #include "ColonySettingsFiles.h"
 #include "ColonySettingsGui.h"
 #include "DatabaseQueries.h"
+#include "DefaultWindowLayout.h"
 #include "Gui_Helper.h"
 #include "Gui_Helper_ScreenKeeper.h"
 #include "Hobject_View_Gui.h"
@@ -44,8 +45,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QScreen>
 #include <QScrollArea>
+#include <QTabWidget>
 
 // Q_INIT_RESOURCE declares its function in the enclosing namespace, so this stays global.
 static void initMainWindowResources()
@@ -258,9 +259,13 @@ QDockWidget* MainWindowGui::createDock(const QString& title, const QString& obje
 
 void MainWindowGui::setScrolledDockWidget(QDockWidget* dock, QWidget* editor)
 {
-    // The settings editors are taller than small screens; their docks scroll instead of
-    // making the window larger than the screen.
-    dock->setWidget(Gui_Helper_ScreenKeeper::scrollArea(editor, dock));
+    // The settings editors are taller than small screens: their pages scroll instead of
+    // making the window larger than the screen, and the file buttons beside the pages stay
+    // in view.
+    if (Gui_Helper_ScreenKeeper::scrollDownwards(editor->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly)))
+        dock->setWidget(editor);
+    else
+        dock->setWidget(Gui_Helper_ScreenKeeper::scrollArea(editor, dock));
 }
 
 void MainWindowGui::createDocks()
@@ -440,31 +445,10 @@ void MainWindowGui::startShow()
 
 void MainWindowGui::resetWindowLayout()
 {
-    const QScreen* screen = this->screen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
-    removeToolBar(m_ui->m_QToolBar_Main);
-    removeDockWidget(m_liveViewDock);
-    removeDockWidget(m_colonySettingsDock);
-    removeDockWidget(m_cameraSettingsDock);
-    // Maximised, not shown: a server's window stays hidden until a client shows it. Without a
-    // window manager nobody carries the maximise out: the keeper puts the frame on the
-    // available area as one would (the whole client area there would put the frame beyond).
-    setWindowState(windowState() | Qt::WindowMaximized);
-    Gui_Helper_ScreenKeeper::fit(this);
-    addToolBar(Qt::TopToolBarArea, m_ui->m_QToolBar_Main);
-    addDockWidget(Qt::LeftDockWidgetArea, m_colonySettingsDock, Qt::Vertical);
-    addDockWidget(Qt::LeftDockWidgetArea, m_cameraSettingsDock, Qt::Vertical);
-    addDockWidget(Qt::LeftDockWidgetArea, m_liveViewDock, Qt::Vertical);
-    m_ui->m_QToolBar_Main->show();
-    m_liveViewDock->setFloating(true);
-    m_liveViewDock->hide();
-    m_liveViewDock->setGeometry(available.adjusted(100, 100, -100, -100));
-    m_colonySettingsDock->setFloating(false);
-    m_colonySettingsDock->show();
-    m_cameraSettingsDock->setFloating(false);
-    m_cameraSettingsDock->show();
-    tabifyDockWidget(m_cameraSettingsDock, m_imageStitcherSettingsDock);
-    tabifyDockWidget(m_cameraSettingsDock, m_colonySettingsDock);
+    DefaultWindowLayout::apply({this, m_ui->m_QToolBar_Main,
+                                {m_colonySettingsDock, m_cameraSettingsDock, m_imageStitcherSettingsDock},
+                                m_liveViewDock,
+                                [this] { return m_colonyAnalyserGui->leastTablesWidth(); }});
 }
 
 void MainWindowGui::closeEvent(QCloseEvent* event)

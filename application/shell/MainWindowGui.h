@@ -75,7 +75,8 @@ public:
     void startShow();
     // At the end of the program, after the event loop.
     void closeDatabase();
-    // Tool bar on top, the settings docks tabbed on the left, the live view floating hidden.
+    // Tool bar on top, the settings docks tabbed on the left (closed where the screen leaves
+    // the pages too little room beside them), the live view floating hidden.
     void resetWindowLayout();
 
     // Opens the database the application settings name, by its kind, and checks its version.

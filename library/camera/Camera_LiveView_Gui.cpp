@@ -22,8 +22,10 @@
 #include <HalconTransformOps.h>
 
 #include <QDockWidget>
+#include <QGridLayout>
 #include <QHideEvent>
 #include <QIcon>
+#include <QLabel>
 #include <QPixmap>
 #include <QShowEvent>
 #include <QTimer>
@@ -109,6 +111,16 @@ Camera_LiveView_Gui::Camera_LiveView_Gui(CallbackFunctions* callbacks, Camera* c
 
     m_view = new Hobject_View_Gui(m_ui->m_QFrame_LiveView, QStringLiteral("Camera live view"));
     Gui_Helper::fillParentWidget(m_view, true, true);
+    // Without a connected camera the view stays black: it says why, over the view.
+    m_noCameraHint = new QLabel(tr("The camera is not connected.\nConnect it to see its live picture."),
+                                m_ui->m_QFrame_LiveView);
+    m_noCameraHint->setObjectName(QStringLiteral("m_QLabel_NoCamera"));
+    m_noCameraHint->setAlignment(Qt::AlignCenter);
+    m_noCameraHint->setWordWrap(true);
+    m_noCameraHint->setStyleSheet(QStringLiteral("color: white;"));
+    m_noCameraHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    static_cast<QGridLayout*>(m_ui->m_QFrame_LiveView->layout())->addWidget(m_noCameraHint, 0, 0);
+    m_noCameraHint->setVisible(!(m_camera && m_camera->IsOpen()));
     m_view->addPictureGroup(QStringLiteral("LiveImage"), QStringLiteral("LiveImage."), true);
     for (const QString& prefix : {Camera_LiveView_Draw::prefix(), aperturePrefix(), focusPrefix(), homogeneousPrefix()})
         m_view->addObjectGroup(QStringLiteral("Draw"), prefix, true);
@@ -336,6 +348,7 @@ void Camera_LiveView_Gui::setStatePicture(const QString& name)
 
 void Camera_LiveView_Gui::slot_camera_open()
 {
+    m_noCameraHint->hide();
     m_view->removeObjects(Camera_LiveView_Draw::prefix(), true);
     setStatePicture(QStringLiteral("StateOn.png"));
     m_errorCounter = 0;
@@ -353,6 +366,7 @@ void Camera_LiveView_Gui::slot_camera_close()
     m_view->removeObjects(Camera_LiveView_Draw::prefix(), false);
     m_view->removePictures(QString(), true);
     setStatePicture(QStringLiteral("StateOff.png"));
+    m_noCameraHint->show();
 }
 
 void Camera_LiveView_Gui::slot_camera_picture(Errors::Type_Error error, Halcon::Hobject hobjectPicture)

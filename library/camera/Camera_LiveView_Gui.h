@@ -20,6 +20,7 @@ class Camera_LiveView_Settings;
 class Hobject_View_Gui;
 class QDockWidget;
 class QHideEvent;
+class QLabel;
 class QShowEvent;
 
 namespace Ui {
@@ -162,6 +163,8 @@ private:
     CallbackFunctions* m_callbacks = nullptr;
     Camera* m_camera = nullptr;
     Hobject_View_Gui* m_view = nullptr;
+    // Over the black view while no camera is connected.
+    QLabel* m_noCameraHint = nullptr;
     Camera_LiveView_Settings* m_settings = nullptr;
     Camera_LiveView_Gui_MouseDraw_CameraAdjustArea* m_adjustArea = nullptr;
     Camera_LiveView_Gui_EventFilter* m_eventFilter = nullptr;

@@ -633,7 +633,6 @@ void Camera_Settings_Gui::updateExposureTimeRange()
     showTenthsRange({ui->m_QSlider_ExposureTime, ui->m_QLabel_ExposureTime_Minimum, ui->m_QLabel_ExposureTime_Maximum,
                      ui->m_QLabel_ExposureTime},
                     minimum, maximum, m_settings->Settings.ExposureTime);
-    m_exposureRange = {minimum, maximum};
     updateSliderMarks();
 }
 
@@ -651,7 +650,6 @@ void Camera_Settings_Gui::updateFrameRateRange()
     showTenthsRange({ui->m_QSlider_FrameRate, ui->m_QLabel_FrameRate_Minimum, ui->m_QLabel_FrameRate_Maximum,
                      ui->m_QLabel_FrameRate},
                     minimum, maximum, m_settings->Settings.FrameRate);
-    m_frameRateRange = {minimum, maximum};
     updateSliderMarks();
 }
 
@@ -669,7 +667,6 @@ void Camera_Settings_Gui::updatePixelClockRange()
                ui->m_QLabel_PixelClock},
               toInt(minimum), toInt(maximum), value, QString::number(minimum), QString::number(maximum),
               QString::number(value));
-    m_pixelClockRange = {double(minimum), double(maximum)};
     updateSliderMarks();
 }
 
@@ -677,21 +674,22 @@ void Camera_Settings_Gui::updateSliderMarks()
 {
     const Camera_Settings_Data::SettingsGroup& s = m_settings->Settings;
     Ui::Camera_Settings_Gui* ui = m_ui.get();
-    const auto mark = [this](QWidget* label, double value, Range range) {
-        m_marks.setOutOfRange(label, !inside(value, range.minimum, range.maximum), QString::number(range.minimum),
-                              QString::number(range.maximum));
+    // A value is outside the range its slider reaches, said as the slider's labels say it:
+    // tenths with one decimal.
+    const auto mark = [this](QWidget* label, double value, const QSlider* slider, double unit) {
+        const double minimum = slider->minimum() * unit;
+        const double maximum = slider->maximum() * unit;
+        const auto text = [unit](double end) { return unit < 1.0 ? oneDecimal(end) : QString::number(end); };
+        m_marks.setOutOfRange(label, !inside(value, minimum, maximum), text(minimum), text(maximum));
     };
-    const auto sliderRange = [](const QSlider* slider, double unit) {
-        return Range{slider->minimum() * unit, slider->maximum() * unit};
-    };
-    mark(ui->m_QLabel_ExposureTime, s.ExposureTime, m_exposureRange);
-    mark(ui->m_QLabel_FrameRate, s.FrameRate, m_frameRateRange);
-    mark(ui->m_QLabel_PixelClock, s.PixelClock, m_pixelClockRange);
-    mark(ui->m_QLabel_GainMaster, s.GainMaster, sliderRange(ui->m_QSlider_GainMaster, 1.0));
-    mark(ui->m_QLabel_GammaCorrection, s.GammaCorrection, sliderRange(ui->m_QSlider_GammaCorrection, 0.1));
-    mark(ui->m_QLabel_WhiteBalance_R, s.WhiteBalanceR, sliderRange(ui->m_QSlider_WhiteBalance_R, 1.0));
-    mark(ui->m_QLabel_WhiteBalance_G, s.WhiteBalanceG, sliderRange(ui->m_QSlider_WhiteBalance_G, 1.0));
-    mark(ui->m_QLabel_WhiteBalance_B, s.WhiteBalanceB, sliderRange(ui->m_QSlider_WhiteBalance_B, 1.0));
+    mark(ui->m_QLabel_ExposureTime, s.ExposureTime, ui->m_QSlider_ExposureTime, 0.1);
+    mark(ui->m_QLabel_FrameRate, s.FrameRate, ui->m_QSlider_FrameRate, 0.1);
+    mark(ui->m_QLabel_PixelClock, s.PixelClock, ui->m_QSlider_PixelClock, 1.0);
+    mark(ui->m_QLabel_GainMaster, s.GainMaster, ui->m_QSlider_GainMaster, 1.0);
+    mark(ui->m_QLabel_GammaCorrection, s.GammaCorrection, ui->m_QSlider_GammaCorrection, 0.1);
+    mark(ui->m_QLabel_WhiteBalance_R, s.WhiteBalanceR, ui->m_QSlider_WhiteBalance_R, 1.0);
+    mark(ui->m_QLabel_WhiteBalance_G, s.WhiteBalanceG, ui->m_QSlider_WhiteBalance_G, 1.0);
+    mark(ui->m_QLabel_WhiteBalance_B, s.WhiteBalanceB, ui->m_QSlider_WhiteBalance_B, 1.0);
 }
 
 // ---- Record to form -----------------------------------------------------------------------------

@@ -159,11 +159,6 @@ private:
     bool m_modified = false;
     Camera_Settings_CameraList m_cameraList;
     Camera_Settings_Marks m_marks;
-    // The ranges the camera told last (the defaults while it is closed).
-    using Range = Camera_Settings_Marks::Range;
-    Range m_exposureRange;
-    Range m_frameRateRange;
-    Range m_pixelClockRange;
     // The camera's last refusal, named in the box of the error it caused.
     struct Refusal {
         Errors::Type_Error error = 0;

@@ -30,7 +30,7 @@ const char* const kWindowFolder = "settings/window";
 const char* const kHorizontalHandle = "pictures:/Symbols/QSplitter_horizontal.png";
 const char* const kVerticalHandle = "pictures:/Symbols/QSplitter_vertical.png";
 constexpr int kSplitterHandleWidth = 20;
-const char* const kSplitterWeights = "Gui_Helper_SplitterWeights";
+const char* const kSplitterFirstSizes = "Gui_Helper_SplitterFirstSizes";
 
 bool isClass(const QObject* object, const char* className)
 {
@@ -97,41 +97,48 @@ QString splitterWindowName(const QSplitter* splitter, const QString& name)
     return name.isEmpty() ? splitter->window()->objectName() : name;
 }
 
-// Shares a splitter's panes by weight at its first show: until then its size is a
+// Sizes a splitter's panes from its length once it is shown, and again as the window around
+// it settles and changes, until the operator moves a handle: before it is shown its size is a
 // placeholder, and sizes set then are lost.
-class SplitterWeights : public QObject {
+class SplitterFirstSizes : public QObject {
 public:
-    SplitterWeights(QSplitter* splitter, const QList<int>& weights)
+    SplitterFirstSizes(QSplitter* splitter, std::function<QList<int>(int length)> sizes)
         : QObject(splitter)
-        , m_weights(weights)
+        , m_sizes(std::move(sizes))
     {
-        setObjectName(QLatin1String(kSplitterWeights));
+        setObjectName(QLatin1String(kSplitterFirstSizes));
         splitter->installEventFilter(this);
+        QObject::connect(splitter, &QSplitter::splitterMoved, this, [this] {
+            m_moved = true;
+            deleteLater();
+        });
+    }
+
+    void apply()
+    {
+        auto* splitter = static_cast<QSplitter*>(parent());
+        if (m_moved || !splitter->isVisible())
+            return;
+        // The panes share what the handles leave.
+        const int length = (splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height())
+            - std::max(0, splitter->count() - 1) * splitter->handleWidth();
+        if (length <= 0)
+            return;
+        const QList<int> sizes = m_sizes(length);
+        if (!sizes.isEmpty())
+            splitter->setSizes(sizes);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        auto* splitter = static_cast<QSplitter*>(parent());
-        if (m_done || watched != splitter || event->type() != QEvent::Show)
-            return false;
-        m_done = true;
-        const int length = splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height();
-        int sum = 0;
-        for (int weight : m_weights)
-            sum += std::max(weight, 0);
-        if (sum > 0 && length > 0) {
-            QList<int> sizes;
-            for (int weight : m_weights)
-                sizes << int(qint64(length) * std::max(weight, 0) / sum);
-            splitter->setSizes(sizes);
-        }
-        deleteLater();
+        if (watched == parent() && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
+            apply();
         return false;
     }
 
 private:
-    QList<int> m_weights;
-    bool m_done = false;
+    std::function<QList<int>(int length)> m_sizes;
+    bool m_moved = false;
 };
 
 // The splitters whose layout is this window's: those not inside another native window,
@@ -438,7 +445,7 @@ bool restoreSplitterState(QSplitter* splitter, const QString& name)
     if (!readLayoutFile(splitterStatePath(splitterWindowName(splitter, name), splitter->objectName()), &bytes))
         return false;
     // What the operator left replaces the default shares.
-    delete splitter->findChild<QObject*>(QLatin1String(kSplitterWeights), Qt::FindDirectChildrenOnly);
+    delete splitter->findChild<QObject*>(QLatin1String(kSplitterFirstSizes), Qt::FindDirectChildrenOnly);
     // The stored state carries a handle width; the library's handle style sets its own.
     const int handleWidth = splitter->handleWidth();
     splitter->restoreState(bytes);
@@ -449,10 +456,32 @@ bool restoreSplitterState(QSplitter* splitter, const QString& name)
 
 void setSplitterWeights(QSplitter* splitter, const QList<int>& weights)
 {
+    setSplitterSizes(splitter, [weights](int length) {
+        int sum = 0;
+        for (int weight : weights)
+            sum += std::max(weight, 0);
+        QList<int> sizes;
+        for (int weight : weights)
+            sizes << (sum > 0 ? int(qint64(length) * std::max(weight, 0) / sum) : 0);
+        return sum > 0 ? sizes : QList<int>();
+    });
+}
+
+void setSplitterSizes(QSplitter* splitter, const std::function<QList<int>(int length)>& sizes)
+{
     if (!splitter)
         return;
-    delete splitter->findChild<QObject*>(QLatin1String(kSplitterWeights), Qt::FindDirectChildrenOnly);
-    new SplitterWeights(splitter, weights);
+    delete splitter->findChild<QObject*>(QLatin1String(kSplitterFirstSizes), Qt::FindDirectChildrenOnly);
+    new SplitterFirstSizes(splitter, sizes);
+}
+
+void resizeSplitterPanes(QSplitter* splitter)
+{
+    // Only the sizes' own object carries that name.
+    if (QObject* sizes = splitter ? splitter->findChild<QObject*>(QLatin1String(kSplitterFirstSizes),
+                                                                  Qt::FindDirectChildrenOnly)
+                                  : nullptr)
+        static_cast<SplitterFirstSizes*>(sizes)->apply();
 }
 
 } // namespace Gui_Helper

@@ -64,8 +64,14 @@ bool restoreWindowState(QMainWindow* window, const QString& name = QString());
 bool saveSplitterState(QSplitter* splitter, const QString& name = QString());
 bool restoreSplitterState(QSplitter* splitter, const QString& name = QString());
 // Shares of a splitter's panes by weight (e.g. 2 and 1: two thirds and one third), given
-// once the splitter is first shown with its size; a state restored before then wins.
+// once the splitter is shown with its size and kept as its size changes, until the operator
+// moves a handle; a state restored replaces them.
 void setSplitterWeights(QSplitter* splitter, const QList<int>& weights);
+// The same with sizes worked out from the splitter's length (an empty list: as they are).
+void setSplitterSizes(QSplitter* splitter, const std::function<QList<int>(int length)>& sizes);
+// Sizes the panes again now, when what the sizes depend on changed; not once the operator
+// moved a handle or a state was restored.
+void resizeSplitterPanes(QSplitter* splitter);
 // Geometry of a top-level window, state of a QMainWindow and every splitter of the window.
 bool saveWindowLayout(QWidget* widget, const QString& name = QString());
 bool restoreWindowLayout(QWidget* widget, const QString& name = QString());

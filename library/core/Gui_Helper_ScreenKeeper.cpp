@@ -10,10 +10,27 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
 QPointer<Gui_Helper_ScreenKeeper> g_keeper;
+
+// The frame size the last fit of a window went by.
+const char* const kFittedFrame = "Gui_Helper_ScreenKeeper_frame";
+
+// The frame a window has now: the widget's own idea of it follows a window manager's frame
+// only when the window moves.
+QRect frameOf(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    return handle ? handle->frameGeometry() : window->frameGeometry();
+}
+
+QSize frameSize(const QWidget* window)
+{
+    return frameOf(window).size() - window->size();
+}
 
 // Windows the program lays out itself; menus, tool tips and the like place themselves.
 bool isPlacedWindow(const QWidget* widget)
@@ -45,13 +62,25 @@ void Gui_Helper_ScreenKeeper::uninstall()
 
 bool Gui_Helper_ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
 {
+    if (!watched->isWidgetType())
+        return QObject::eventFilter(watched, event);
+    auto* widget = static_cast<QWidget*>(watched);
     // Before the window is mapped, so it appears where it fits.
-    if (event->type() == QEvent::Show && watched->isWidgetType()) {
-        auto* widget = static_cast<QWidget*>(watched);
-        if (isPlacedWindow(widget))
-            fit(widget);
-    }
+    if (event->type() == QEvent::Show && isPlacedWindow(widget))
+        fit(widget);
+    // A window manager frames a window after it is mapped, moves it by the frame or activates
+    // it: the window fits again by the frame it has got. A maximised window is the manager's.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate) && widget->isVisible()
+        && isPlacedWindow(widget) && !(widget->windowState() & Qt::WindowMaximized)
+        && widget->property(kFittedFrame).toSize() != frameSize(widget))
+        fit(widget);
     return QObject::eventFilter(watched, event);
+}
+
+QMargins Gui_Helper_ScreenKeeper::usualFrame()
+{
+    return {4, 30, 4, 4};
 }
 
 bool Gui_Helper_ScreenKeeper::fit(QWidget* window)
@@ -65,28 +94,30 @@ bool Gui_Helper_ScreenKeeper::fit(QWidget* window)
     if (!screen)
         return false;
     const QRect available = screen->availableGeometry();
-    const QRect frame = window->frameGeometry();
-    const QSize decoration = frame.size() - window->size();
+    const QRect frame = frameOf(window);
+    const QRect client = window->geometry();
+    const QSize decoration = frame.size() - client.size();
     if (window->windowState() & Qt::WindowMaximized) {
         // Where no window manager maximises, a restored geometry would stay as it was saved
         // (with a title bar's height added below). What a window manager would do instead:
         // the frame on the available area, the state kept.
-        const QPoint offset = window->geometry().topLeft() - frame.topLeft();
+        const QPoint offset = client.topLeft() - frame.topLeft();
         const QRect maximised(available.topLeft() + offset, available.size() - decoration);
-        if (window->geometry() != maximised) {
+        if (client != maximised) {
             // A geometry set ends the maximised state; it is the state that is kept.
             const Qt::WindowStates state = window->windowState();
             window->setGeometry(maximised);
             window->setWindowState(state);
         }
-        return available.contains(window->frameGeometry());
+        return available.contains(frameOf(window));
     }
-    const QSize size =
-        window->size().boundedTo(available.size() - decoration).expandedTo(window->minimumSize());
-    if (size != window->size())
-        window->resize(size);
+    window->setProperty(kFittedFrame, decoration);
+    // Until its frame is known, one of the usual size around it.
+    const QRect outer = decoration.isNull() ? client.marginsAdded(usualFrame()) : frame;
+    const QSize room = outer.size() - client.size();
+    const QSize size = client.size().boundedTo(available.size() - room).expandedTo(window->minimumSize());
 
-    QRect target(frame.topLeft(), size + decoration);
+    QRect target(outer.topLeft(), size + room);
     if (target.right() > available.right())
         target.moveRight(available.right());
     if (target.bottom() > available.bottom())
@@ -95,10 +126,12 @@ bool Gui_Helper_ScreenKeeper::fit(QWidget* window)
         target.moveLeft(available.left());
     if (target.top() < available.top())
         target.moveTop(available.top());
-    // A window's position is that of its frame.
-    if (target.topLeft() != frame.topLeft())
-        window->move(target.topLeft());
-    return available.contains(window->frameGeometry());
+    // Placed by its client area: a window manager frames it where it is, and the widget's own
+    // idea of the frame may lag behind.
+    const QRect placed(target.topLeft() + client.topLeft() - outer.topLeft(), size);
+    if (placed != client)
+        window->setGeometry(placed);
+    return available.contains(frameOf(window));
 }
 
 QScrollArea* Gui_Helper_ScreenKeeper::scrollArea(QWidget* content, QWidget* parent)
@@ -109,14 +142,36 @@ QScrollArea* Gui_Helper_ScreenKeeper::scrollArea(QWidget* content, QWidget* pare
     return area;
 }
 
-bool Gui_Helper_ScreenKeeper::scrollSideways(QWidget* widget)
+namespace {
+
+// The layout that holds widget in its parent, or null.
+QLayout* holdingLayout(QWidget* widget)
 {
     QWidget* parent = widget ? widget->parentWidget() : nullptr;
     QLayout* layout = parent ? parent->layout() : nullptr;
-    if (!layout || layout->indexOf(widget) < 0)
+    return layout && layout->indexOf(widget) >= 0 ? layout : nullptr;
+}
+
+} // namespace
+
+bool Gui_Helper_ScreenKeeper::scrollSideways(QWidget* widget)
+{
+    QLayout* layout = holdingLayout(widget);
+    if (!layout)
         return false;
-    auto* strip = new Gui_Helper_ScrollStrip(parent);
+    auto* strip = new Gui_Helper_ScrollStrip(widget->parentWidget());
     delete layout->replaceWidget(widget, strip);
     strip->setContent(widget);
+    return true;
+}
+
+bool Gui_Helper_ScreenKeeper::scrollDownwards(QWidget* widget)
+{
+    QLayout* layout = holdingLayout(widget);
+    if (!layout)
+        return false;
+    QScrollArea* column = scrollArea(nullptr, widget->parentWidget());
+    delete layout->replaceWidget(widget, column);
+    column->setWidget(widget);
     return true;
 }

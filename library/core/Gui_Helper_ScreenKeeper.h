@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QObject>
 
 class QScrollArea;
@@ -20,8 +21,10 @@ public:
     // Fits one window now, e.g. after a layout restored while it is shown. True when its
     // frame lies within the available area afterwards. A maximised window's frame is put on
     // the available area, as a window manager would; full-screen and minimised windows are
-    // the platform's and are left alone.
+    // the platform's and are left alone. A window manager frames a window only after it is
+    // mapped: until its frame is known, a window leaves room for usualFrame() around it.
     static bool fit(QWidget* window);
+    static QMargins usualFrame();
 
     // A scroll area around content (which it takes as its child), for editors that may be
     // taller than a screen: it scrolls downwards and is as wide as the content needs.
@@ -29,6 +32,9 @@ public:
     // Puts widget, in the place it has in its parent's layout, into a strip that scrolls it
     // sideways when the room is narrower than the widget. False without a parent layout.
     static bool scrollSideways(QWidget* widget);
+    // Puts widget, in the place it has in its parent's layout, into a column as scrollArea()
+    // makes: what lies beside it in that layout stays in view. False without a parent layout.
+    static bool scrollDownwards(QWidget* widget);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

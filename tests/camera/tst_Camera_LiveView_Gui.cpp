@@ -110,6 +110,7 @@ private slots:
     void visibilityAttachesTheCamera();
     void picturesAndPictureErrors();
     void cameraOpenAndClose();
+    void closedCameraIsSaidSo();
     void focusAidByAutomation();
     void apertureAidByAutomation();
     void homogeneityAidByAutomation();
@@ -251,6 +252,26 @@ void tst_Camera_LiveView_Gui::cameraOpenAndClose()
     QCOMPARE(v.live->CameraFocus_GetCurrentValue(current, maximum, lower, inTolerance), 0);
     QCOMPARE(current, 0.0);
     QVERIFY(maximum > 0);
+}
+
+// Opened without a connected camera the view is black: a hint over it says why, and goes
+// while the camera is open.
+void tst_Camera_LiveView_Gui::closedCameraIsSaidSo()
+{
+    LiveView v;
+    QVERIFY(v.show());
+    auto* hint = child<QLabel>(*v.live, "m_QLabel_NoCamera");
+    QVERIFY(hint);
+    QVERIFY(hint->isVisible());
+    QVERIFY(hint->text().contains(QStringLiteral("not connected")));
+    // Over the view, where the picture would be.
+    QVERIFY(v.live->view()->geometry().contains(hint->geometry().center()));
+    emit v.camera.camera.signal_open();
+    QVERIFY(hint->isHidden());
+    v.deliver(checkerboard());
+    QCOMPARE(v.live->view()->getPictureCount(), 1);
+    emit v.camera.camera.signal_close();
+    QVERIFY(hint->isVisible());
 }
 
 void tst_Camera_LiveView_Gui::focusAidByAutomation()

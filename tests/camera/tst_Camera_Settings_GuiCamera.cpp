@@ -63,6 +63,7 @@ private slots:
     void refusedOpenMarksTheValue_data();
     void refusedOpenMarksTheValue();
     void refusedPushIsShownOnceAndNamed();
+    void outOfRangeExposureNamesTheLabelsEnds();
     void iniFile();
     void editsWhileTheCameraGrabs();
 };
@@ -424,6 +425,20 @@ void tst_Camera_Settings_GuiCamera::refusedOpenMarksTheValue()
     fixture.settings().ExternalFlash.StrobeDelay = 0.0;
     QCOMPARE(int(fixture.camera.camera.Open()), 0);
     QVERIFY(!Camera_Settings_Marks::isMarked(shown));
+}
+
+// The record's exposure beyond what the connected camera can do at its frame rate (the
+// simulated camera reaches 27.78 ms): the mark names the range as the slider's labels do.
+void tst_Camera_Settings_GuiCamera::outOfRangeExposureNamesTheLabelsEnds()
+{
+    Editor fixture;
+    QVERIFY(fixture.open());
+    auto* exposure = fixture.widget<QLabel>("m_QLabel_ExposureTime");
+    QTRY_VERIFY(Camera_Settings_Marks::isMarked(exposure));
+    const QString minimum = fixture.widget<QLabel>("m_QLabel_ExposureTime_Minimum")->text();
+    const QString maximum = fixture.widget<QLabel>("m_QLabel_ExposureTime_Maximum")->text();
+    QCOMPARE(maximum, QStringLiteral("27.7"));
+    QCOMPARE(exposure->toolTip(), QStringLiteral("Outside the range %1 to %2").arg(minimum, maximum));
 }
 
 void tst_Camera_Settings_GuiCamera::refusedPushIsShownOnceAndNamed()

@@ -90,6 +90,7 @@ private slots:
     void splitterHandleWidthSurvivesRestore();
     void splitterWeights_data();
     void splitterWeights();
+    void splitterSizesFollowTheRoomUntilMoved();
     void restoredLayoutStaysOnScreen();
     void widenColumnsToContents();
     void setObjectNameAndDock();
@@ -333,6 +334,37 @@ void tst_Gui_Helper::splitterWeights()
     else
         QVERIFY2(qAbs(2 * sizes[0] - sizes[1]) <= 2 + window.splitter->handleWidth(),
                  qPrintable(QStringLiteral("%1 : %2").arg(sizes[0]).arg(sizes[1])));
+}
+
+// Sizes worked out from the length (a pane of a fixed size, the other the rest) follow the
+// window as it settles and is resized, until the operator drags the handle: his sizes stay.
+void tst_Gui_Helper::splitterSizesFollowTheRoomUntilMoved()
+{
+    LayoutWindow window;
+    constexpr int Fixed = 150;
+    Gui_Helper::setSplitterSizes(window.splitter, [](int length) { return QList<int>{length - Fixed, Fixed}; });
+    window.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.window));
+    QTRY_COMPARE(window.splitter->sizes().value(1), Fixed);
+    window.window.resize(window.window.width() + 200, window.window.height());
+    QTRY_COMPARE(window.splitter->sizes().value(1), Fixed);
+    QVERIFY(window.splitter->sizes().value(0) > Fixed);
+
+    // What the sizes depend on changed: they are worked out again.
+    Gui_Helper::resizeSplitterPanes(window.splitter);
+    QCOMPARE(window.splitter->sizes().value(1), Fixed);
+
+    // The operator's drag of the handle.
+    QSplitterHandle* handle = window.splitter->handle(1);
+    const QPoint middle = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, middle);
+    QTest::mouseMove(handle, middle - QPoint(100, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, middle - QPoint(100, 0));
+    const int dragged = window.splitter->sizes().value(1);
+    QVERIFY2(dragged > Fixed + 50, qPrintable(QString::number(dragged)));
+    window.window.resize(window.window.width() - 100, window.window.height());
+    Gui_Helper::resizeSplitterPanes(window.splitter);
+    QTRY_VERIFY(window.splitter->sizes().value(1) != Fixed);
 }
 
 // A layout saved with the window beyond the screen's edge (a larger screen, a window

@@ -5,11 +5,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(ScreenOfSize::Windows)
 
 namespace {
 
@@ -42,8 +46,11 @@ private slots:
     void maximisedWindowsAreThePlatforms();
     void maximisedWindowOffItsScreen_data();
     void maximisedWindowOffItsScreen();
+    void screenHighWindowKeepsItsLowestRow_data();
+    void screenHighWindowKeepsItsLowestRow();
     void editorColumnScrollsOnlyDownwards();
     void sidewaysStripFollowsItsRow();
+    void downwardsColumnKeepsTheRowBesideIt();
 };
 
 void tst_Gui_Helper_ScreenKeeper::initTestCase()
@@ -88,8 +95,13 @@ void tst_Gui_Helper_ScreenKeeper::shownWindowsFit()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(area.contains(window.frameGeometry()), fits);
     QVERIFY(window.width() >= window.minimumWidth());
-    if (!fits)
-        QCOMPARE(window.frameGeometry().topLeft(), area.topLeft());
+    // At the top left; where no frame is known yet, with room for one.
+    if (!fits) {
+        const QRect frame = window.windowHandle()->frameGeometry();
+        const QMargins usual = Gui_Helper_ScreenKeeper::usualFrame();
+        QCOMPARE(frame.topLeft(),
+                 frame.size() == window.size() ? area.topLeft() + QPoint(usual.left(), usual.top()) : area.topLeft());
+    }
 }
 
 void tst_Gui_Helper_ScreenKeeper::maximisedWindowsAreThePlatforms()
@@ -127,6 +139,60 @@ void tst_Gui_Helper_ScreenKeeper::maximisedWindowOffItsScreen()
     QVERIFY(window.isMaximized());
     // The whole area, as a window manager would give it.
     QCOMPARE(window.frameGeometry().size(), area.size());
+}
+
+void tst_Gui_Helper_ScreenKeeper::screenHighWindowKeepsItsLowestRow_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<ScreenOfSize::Windows>("windows");
+    // Placed as a dialog places itself (the frame's corner), or by its client area.
+    QTest::addColumn<bool>("byFrame");
+    for (const QSize& screen : ScreenOfSize::sizes()) {
+        const QString name = ScreenOfSize::name(screen);
+        QTest::newRow(qPrintable(name)) << screen << ScreenOfSize::Windows::Unmanaged << true;
+        QTest::newRow(qPrintable(name + QStringLiteral(" framed"))) << screen << ScreenOfSize::Windows::Framed << true;
+        QTest::newRow(qPrintable(name + QStringLiteral(" framed, client area placed")))
+            << screen << ScreenOfSize::Windows::Framed << false;
+    }
+}
+
+// A dialog as high as the screen, its buttons in its lowest row: a window manager puts its
+// title bar above the window once it is mapped, and moves the window down by it. The window
+// leaves room for a frame until it knows its own, so the buttons stay on the screen.
+void tst_Gui_Helper_ScreenKeeper::screenHighWindowKeepsItsLowestRow()
+{
+    QFETCH(QSize, screen);
+    QFETCH(ScreenOfSize::Windows, windows);
+    QFETCH(bool, byFrame);
+    ZELVORIN_ON_SCREEN_OF_SIZE_WITH(screen, windows);
+    const QRect area = available();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(new QLabel(QStringLiteral("picture")), 1);
+    auto* button = new QPushButton(QStringLiteral("OK"));
+    layout->addWidget(button);
+    const QRect asked(area.topLeft(), QSize(area.width() / 2, area.height()));
+    if (byFrame) {
+        window.resize(asked.size());
+        window.move(asked.topLeft());
+    } else {
+        window.setGeometry(asked);
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (windows == ScreenOfSize::Windows::Framed)
+        QTRY_VERIFY_WITH_TIMEOUT(window.windowHandle()->frameGeometry().size() != window.size(), 20000);
+    const auto place = [button] { return QRect(button->mapToGlobal(QPoint(0, 0)), button->size()); };
+    QTRY_VERIFY2(area.contains(place()), qPrintable(QStringLiteral("button at %1,%2 on %3x%4")
+                                                        .arg(place().x())
+                                                        .arg(place().y())
+                                                        .arg(area.width())
+                                                        .arg(area.height())));
+    const auto frame = [&window] {
+        const QRect rect = window.windowHandle()->frameGeometry();
+        return QStringLiteral("frame at %1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+    };
+    QTRY_VERIFY2(area.contains(window.windowHandle()->frameGeometry()), qPrintable(frame()));
 }
 
 // An editor taller and wider than its dock's default room: the dock scrolls it downwards and
@@ -184,6 +250,37 @@ void tst_Gui_Helper_ScreenKeeper::sidewaysStripFollowsItsRow()
     QVERIFY(strip->isHidden());
     selectors->show();
     QVERIFY(!strip->isHidden());
+}
+
+// An editor's pages taller than their room scroll in a column; the buttons below them in the
+// editor's layout stay in view, whole.
+void tst_Gui_Helper_ScreenKeeper::downwardsColumnKeepsTheRowBesideIt()
+{
+    QWidget editor;
+    auto* layout = new QVBoxLayout(&editor);
+    auto* pages = new QWidget(&editor);
+    auto* rows = new QVBoxLayout(pages);
+    for (int i = 0; i < 40; ++i)
+        rows->addWidget(row(pages, 4));
+    layout->addWidget(pages);
+    auto* save = new QPushButton(QStringLiteral("Save"), &editor);
+    layout->addWidget(save);
+    QVERIFY(!Gui_Helper_ScreenKeeper::scrollDownwards(&editor));
+    QVERIFY(Gui_Helper_ScreenKeeper::scrollDownwards(pages));
+    auto* column = qobject_cast<QScrollArea*>(layout->itemAt(0)->widget());
+    QVERIFY(column);
+    QCOMPARE(column->widget(), pages);
+    QCOMPARE(layout->itemAt(1)->widget(), save);
+
+    editor.resize(pages->minimumSizeHint().width() * 2, pages->minimumSizeHint().height() / 4);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QTRY_VERIFY(column->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(column->horizontalScrollBar()->maximum(), 0);
+    for (const bool end : {true, false}) {
+        column->verticalScrollBar()->setValue(end ? column->verticalScrollBar()->maximum() : 0);
+        QTRY_COMPARE(save->visibleRegion().boundingRect(), save->rect());
+    }
 }
 
 QTEST_MAIN(tst_Gui_Helper_ScreenKeeper)

@@ -11,13 +11,22 @@
 #include <QApplication>
 #include <QScreen>
 #include <QStringList>
+#include <QWindow>
 #include <QtTest>
 
 namespace ScreenChecks {
 
+// The frame a window has on the screen now: the widget's own idea of it follows a window
+// manager's frame only when the window moves.
+inline QRect frameOf(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    return handle ? handle->frameGeometry() : window->frameGeometry();
+}
+
 inline QString describe(const QWidget* window)
 {
-    const QRect frame = window->frameGeometry();
+    const QRect frame = frameOf(window);
     return QStringLiteral("%1 \"%2\" at %3,%4 %5x%6")
         .arg(QString::fromLatin1(window->metaObject()->className()), window->windowTitle())
         .arg(frame.x())
@@ -31,7 +40,7 @@ inline QStringList outsideTheScreen()
 {
     QStringList outside;
     for (const QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && !window->screen()->availableGeometry().contains(window->frameGeometry()))
+        if (window->isVisible() && !window->screen()->availableGeometry().contains(frameOf(window)))
             outside << describe(window);
     }
     return outside;

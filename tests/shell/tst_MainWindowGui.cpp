@@ -484,6 +484,9 @@ void tst_MainWindowGui::resetLayoutTabsTheSettingsDocks()
     for (QDockWidget* dock : {window.colonySettingsDock(), window.cameraSettingsDock(), window.imageStitcherSettingsDock()}) {
         QVERIFY(!dock->isFloating());
         QCOMPARE(window.dockWidgetArea(dock), Qt::LeftDockWidgetArea);
+        // The test's screen is small: the panels wait closed until the operator opens them.
+        if (dock->isHidden())
+            dock->show();
     }
     const QList<QDockWidget*> tabbed = window.tabifiedDockWidgets(window.cameraSettingsDock());
     QVERIFY(tabbed.contains(window.colonySettingsDock()));

@@ -4,6 +4,7 @@
 #include "ScreenChecks.h"
 #include "ui_MainWindowGui.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QDockWidget>
 #include <QGroupBox>
@@ -24,10 +25,16 @@ namespace {
 
 // What of a settings dock the operator cannot see without scrolling sideways: the editor
 // wider than the dock's view, a tab behind the tab bar's scroll buttons.
+// The column of an editor's pages that scrolls downwards: the nearest scroll area in the dock.
+QScrollArea* scrolledPages(QDockWidget* dock)
+{
+    return dock->findChild<QScrollArea*>();
+}
+
 QStringList cutOff(QDockWidget* dock)
 {
     QStringList cut;
-    auto* area = qobject_cast<QScrollArea*>(dock->widget());
+    QScrollArea* area = scrolledPages(dock);
     if (!area || !area->widget())
         return {dock->windowTitle() + QStringLiteral(": no editor")};
     if (area->horizontalScrollBar()->maximum() > 0)
@@ -50,6 +57,53 @@ QList<QDockWidget*> settingsDocks(MainWindowGui& window)
     return {window.colonySettingsDock(), window.cameraSettingsDock(), window.imageStitcherSettingsDock()};
 }
 
+// The file buttons of a settings panel's editor: Load, Save, Save As and the defaults.
+QList<QAbstractButton*> fileButtons(MainWindowGui& window, QDockWidget* dock)
+{
+    const QStringList names = dock == window.cameraSettingsDock()
+        ? QStringList{QStringLiteral("m_QPushButton_Load"), QStringLiteral("m_QPushButton_Save"),
+                      QStringLiteral("m_QPushButton_SaveAs"), QStringLiteral("m_QPushButton_Default")}
+        : QStringList{QStringLiteral("m_SettingsLoad"), QStringLiteral("m_SettingsSave"),
+                      QStringLiteral("m_SettingsSaveAs"), QStringLiteral("m_SettingsSetDefaults")};
+    QList<QAbstractButton*> buttons;
+    for (const QString& name : names)
+        buttons << dock->findChild<QAbstractButton*>(name);
+    return buttons;
+}
+
+// The file buttons the operator does not see whole on the screen.
+QStringList buttonsOutOfView(MainWindowGui& window, QDockWidget* dock)
+{
+    QStringList out;
+    const QRect available = window.screen()->availableGeometry();
+    for (QAbstractButton* button : fileButtons(window, dock)) {
+        if (!button) {
+            out << QStringLiteral("a button missing");
+            continue;
+        }
+        const QRect place(button->mapToGlobal(QPoint(0, 0)), button->size());
+        if (!button->isVisible() || button->visibleRegion().boundingRect() != button->rect() || !available.contains(place))
+            out << QStringLiteral("%1: \"%2\" at %3,%4 shown %5 of %6 px")
+                       .arg(dock->objectName(), button->text())
+                       .arg(place.x())
+                       .arg(place.y())
+                       .arg(button->visibleRegion().boundingRect().height())
+                       .arg(button->height());
+    }
+    return out;
+}
+
+// The View menu's command that opens and closes the dock.
+QAction* viewCommand(MainWindowGui& window, const QDockWidget* dock)
+{
+    Ui::MainWindowGui& ui = *window.form();
+    if (dock == window.colonySettingsDock())
+        return ui.m_QAction_Menubar_View_ColonySettings;
+    if (dock == window.cameraSettingsDock())
+        return ui.m_QAction_Menubar_View_CameraSettings;
+    return ui.m_QAction_Menubar_View_ImageStitcherSettings;
+}
+
 } // namespace
 
 // The main window and the windows it opens on the screens operators have: within the screen
@@ -63,6 +117,10 @@ private slots:
     void mainWindowStaysOnScreen();
     void settingsDocksShowTheirWholeWidth_data();
     void settingsDocksShowTheirWholeWidth();
+    void resetDocksEveryPanel_data();
+    void resetDocksEveryPanel();
+    void fileButtonsStayInView_data();
+    void fileButtonsStayInView();
     void liveViewKeepsThePicture_data();
     void liveViewKeepsThePicture();
     void systemInformationOpensAtItsTop_data();
@@ -134,6 +192,9 @@ void tst_MainWindowScreens::settingsDocksShowTheirWholeWidth()
         window.form()->m_QAction_Menubar_View_ResetWindowLayout->trigger();
     }
     for (QDockWidget* dock : settingsDocks(window)) {
+        // On a small screen the panels wait closed; the operator opens each from the View menu.
+        if (dock->isHidden())
+            viewCommand(window, dock)->trigger();
         dock->raise();
         // Of tabbed docks only the one in front shows its editor.
         QTRY_VERIFY(dock->widget()->isVisible());
@@ -141,6 +202,115 @@ void tst_MainWindowScreens::settingsDocksShowTheirWholeWidth()
         saveScreenshot(window, dock->objectName());
     }
     QVERIFY2(outsideTheScreen().isEmpty(), qPrintable(outsideTheScreen().join(QStringLiteral("; "))));
+}
+
+void tst_MainWindowScreens::resetDocksEveryPanel_data()
+{
+    mainWindowStaysOnScreen_data();
+}
+
+// Panels floated and the live view docked, as an operator's work leaves them; View -> Reset
+// Window Layout puts every panel where a first start puts it, and a restart keeps that.
+void tst_MainWindowScreens::resetDocksEveryPanel()
+{
+    QFETCH(QSize, screen);
+    QFETCH(ScreenOfSize::Windows, windows);
+    ZELVORIN_ON_SCREEN_OF_SIZE_WITH(screen, windows);
+    ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    // Where a first start puts the panels: docked on the left, open or closed by the room the
+    // screen leaves; the live view floating and closed.
+    const auto firstStartPlaces = [](MainWindowGui& window, const QList<bool>& open) {
+        QStringList misplaced;
+        const QList<QDockWidget*> docks = settingsDocks(window);
+        for (int i = 0; i < docks.size(); ++i) {
+            QDockWidget* dock = docks.at(i);
+            if (dock->isFloating() || window.dockWidgetArea(dock) != Qt::LeftDockWidgetArea)
+                misplaced << dock->objectName() + QStringLiteral(" not docked on the left");
+            if (dock->isVisible() != open.at(i))
+                misplaced << dock->objectName() + (open.at(i) ? QStringLiteral(" closed") : QStringLiteral(" open"));
+        }
+        if (!window.liveViewDock()->isFloating() || window.liveViewDock()->isVisible())
+            misplaced << QStringLiteral("live view docked or open");
+        return misplaced;
+    };
+    // Open, the panels share one tabbed area.
+    const auto untabbed = [](MainWindowGui& window) {
+        QStringList apart;
+        const QList<QDockWidget*> tabbed = window.tabifiedDockWidgets(window.cameraSettingsDock());
+        for (QDockWidget* dock : {window.colonySettingsDock(), window.imageStitcherSettingsDock()}) {
+            if (!tabbed.contains(dock))
+                apart << dock->objectName();
+        }
+        return apart;
+    };
+    QList<bool> open;
+    for (int start = 1; start <= 2; ++start) {
+        Answers answers;
+        WindowUnderTest test(false, answers);
+        MainWindowGui& window = test.make();
+        window.startShow();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (start == 1) {
+            for (QDockWidget* dock : settingsDocks(window))
+                open << dock->isVisible();
+            for (QDockWidget* dock : settingsDocks(window)) {
+                dock->setFloating(true);
+                dock->show();
+            }
+            window.liveViewDock()->setFloating(false);
+            window.liveViewDock()->show();
+            window.form()->m_QAction_Menubar_View_ResetWindowLayout->trigger();
+        }
+        QTRY_VERIFY2(firstStartPlaces(window, open).isEmpty(),
+                     qPrintable(QStringLiteral("start %1: ").arg(start) + firstStartPlaces(window, open).join(QStringLiteral("; "))));
+        // The operator opens the closed ones, looks, and closes them again.
+        QList<QAction*> opened;
+        for (QDockWidget* dock : settingsDocks(window)) {
+            if (dock->isHidden())
+                opened << viewCommand(window, dock);
+        }
+        for (QAction* command : std::as_const(opened))
+            command->trigger();
+        QTRY_VERIFY2(untabbed(window).isEmpty(), qPrintable(QStringLiteral("start %1: not tabbed: ").arg(start)
+                                                            + untabbed(window).join(QStringLiteral(", "))));
+        for (QAction* command : std::as_const(opened))
+            command->trigger();
+        QVERIFY(window.close());
+    }
+}
+
+void tst_MainWindowScreens::fileButtonsStayInView_data()
+{
+    mainWindowStaysOnScreen_data();
+}
+
+// Each settings panel opened as the operator opens it: its file buttons lie whole on the
+// screen, and stay so while its pages are scrolled to their end and back.
+void tst_MainWindowScreens::fileButtonsStayInView()
+{
+    QFETCH(QSize, screen);
+    QFETCH(ScreenOfSize::Windows, windows);
+    ZELVORIN_ON_SCREEN_OF_SIZE_WITH(screen, windows);
+    ShownProgram program;
+    QVERIFY(program.start());
+    MainWindowGui& window = *program.test.window();
+    for (QDockWidget* dock : settingsDocks(window)) {
+        if (dock->isHidden())
+            viewCommand(window, dock)->trigger();
+        dock->raise();
+        QTRY_VERIFY(dock->widget()->isVisible());
+        settle();
+        QTRY_VERIFY2(buttonsOutOfView(window, dock).isEmpty(), qPrintable(buttonsOutOfView(window, dock).join(QStringLiteral("; "))));
+        QScrollArea* pages = scrolledPages(dock);
+        QVERIFY(pages);
+        for (const bool end : {true, false}) {
+            QScrollBar* bar = pages->verticalScrollBar();
+            bar->setValue(end ? bar->maximum() : bar->minimum());
+            settle();
+            QVERIFY2(buttonsOutOfView(window, dock).isEmpty(), qPrintable(buttonsOutOfView(window, dock).join(QStringLiteral("; "))));
+        }
+    }
 }
 
 void tst_MainWindowScreens::liveViewKeepsThePicture_data()

@@ -12,7 +12,7 @@
 using namespace MainWindowFixture;
 
 // The main window as a person sees it after the demo plate was analysed: the Colony Analyser
-// page with the plate and its colonies drawn, the colony settings dock beside it. With
+// page with the plate and its colonies drawn, the colony settings dock open beside it. With
 // ZELVORIN_MAIN_WINDOW_SCREENSHOT set to a file name the window is saved there (run with
 // QT_QPA_PLATFORM=xcb under xvfb-run for a picture of the real window).
 class tst_MainWindowWindow : public QObject {
@@ -40,6 +40,9 @@ void tst_MainWindowWindow::demoPlateOnScreen()
         for (const auto& colony : container->colonies)
             good += colony->row.IsGoodColony ? 1 : 0;
     QVERIFY(good > 100);
+    // A small screen leaves the panel closed until the operator opens it from the tool bar.
+    if (window.colonySettingsDock()->isHidden())
+        window.form()->m_QAction_Toolbar_View_ColonySettings->trigger();
     QVERIFY(window.colonySettingsDock()->isVisible());
     // The whole plate in the viewer, as the zoom button shows it.
     window.colonyAnalyserGui()->view()->resetZoom(true);

@@ -1,5 +1,6 @@
 #include "AnalyserGui.h"
 #include "ColonyAnalyserGui.h"
+#include "ColonyTablesRoom.h"
 #include "DemoTruth.h"
 #include "ImageStitcherGui.h"
 #include "MainWindowFixture.h"
@@ -7,6 +8,7 @@
 #include "ui_MainWindowGui.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -51,7 +53,31 @@ QStringList narrowColumns(QTreeWidget* table)
     return narrow;
 }
 
+// What of the good colonies the operator does not see at a glance: a column of the
+// container, its pick order and the colony's position beyond the table's right edge, fewer
+// rows than ColonyTablesRoom::Rows.
+QStringList outOfSight(QTreeWidget* table)
+{
+    QStringList hidden;
+    QHeaderView* header = table->header();
+    const int right = table->viewport()->width();
+    for (int column = 0; column <= ColonyTablesRoom::GoodLastColumn; ++column) {
+        const int end = header->sectionViewportPosition(column) + header->sectionSize(column);
+        if (!table->isColumnHidden(column) && end > right)
+            hidden << QStringLiteral("\"%1\" ends at %2 px of %3")
+                          .arg(table->headerItem()->text(column).replace(QLatin1Char('\n'), QLatin1Char(' ')))
+                          .arg(end)
+                          .arg(right);
+    }
+    const int row = table->visualItemRect(table->topLevelItem(0)).height();
+    if (row <= 0 || table->viewport()->height() < ColonyTablesRoom::Rows * row)
+        hidden << QStringLiteral("%1 px for rows of %2 px").arg(table->viewport()->height()).arg(row);
+    return hidden;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(ScreenOfSize::Windows)
 
 // What the pages show after their demos, on the screens operators have: the picture on the
 // most of its page and fitted to its viewer, every column of the colony tables as wide as its
@@ -63,6 +89,10 @@ private slots:
     void pictureHasMostOfItsPage();
     void colonyTablesShowTheirText_data();
     void colonyTablesShowTheirText();
+    void goodColoniesAtAGlance_data();
+    void goodColoniesAtAGlance();
+    void referencePointsWithoutScrolling_data();
+    void referencePointsWithoutScrolling();
 };
 
 void tst_PicturesAndTablesOnScreen::pictureHasMostOfItsPage_data()
@@ -178,6 +208,84 @@ void tst_PicturesAndTablesOnScreen::colonyTablesShowTheirText()
     window.form()->m_QAction_Menubar_Analyse_EditColonies->trigger();
     QCOMPARE(answers.dialogs, 1);
     QVERIFY2(narrowInEditor.isEmpty(), qPrintable(narrowInEditor.join(QStringLiteral("; "))));
+}
+
+void tst_PicturesAndTablesOnScreen::goodColoniesAtAGlance_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<ScreenOfSize::Windows>("windows");
+    for (const QSize& size : ScreenOfSize::sizes()) {
+        QTest::newRow(qPrintable(ScreenOfSize::name(size))) << size << ScreenOfSize::Windows::Unmanaged;
+        QTest::newRow(qPrintable(ScreenOfSize::name(size) + QStringLiteral(" framed")))
+            << size << ScreenOfSize::Windows::Framed;
+    }
+}
+
+// The default layout after the demo plate, also on a small screen and under a window manager:
+// the good colonies' container, pick order and position columns and ten rows without scrolling,
+// beside a picture that keeps the most of its page.
+void tst_PicturesAndTablesOnScreen::goodColoniesAtAGlance()
+{
+    QFETCH(QSize, screen);
+    QFETCH(ScreenOfSize::Windows, windows);
+    ZELVORIN_ON_SCREEN_OF_SIZE_WITH(screen, windows);
+    ShownProgram program;
+    QVERIFY(program.start());
+    MainWindowGui& window = *program.test.window();
+    window.form()->m_QAction_Toolbar_Colony_Demo_Plate->trigger();
+    QCOMPARE(DemoTruth::waitForAnalysis(window), Errors::Type_Error(0));
+    QVERIFY(program.answers.boxes.isEmpty());
+    ColonyAnalyserGui* page = window.colonyAnalyserGui();
+    QTreeWidget* good = page->goodColoniesTable();
+    // The operator opens the report's Colonies tab.
+    auto* report = page->findChild<QTabWidget*>(QStringLiteral("m_AnalysisReportTab"));
+    report->setCurrentWidget(page->findChild<QWidget*>(QStringLiteral("m_ColoniesPage")));
+    QTRY_VERIFY(good->isVisible());
+    settle();
+    QCOMPARE(good->horizontalScrollBar()->value(), 0);
+    QTRY_VERIFY2(outOfSight(good).isEmpty(), qPrintable(outOfSight(good).join(QStringLiteral("; "))));
+    QTRY_VERIFY2(smallShare(*page->view(), *page).isEmpty(), qPrintable(smallShare(*page->view(), *page)));
+    QVERIFY2(outsideTheScreen().isEmpty(), qPrintable(outsideTheScreen().join(QStringLiteral("; "))));
+    saveScreenshot(window, QStringLiteral("window"));
+}
+
+void tst_PicturesAndTablesOnScreen::referencePointsWithoutScrolling_data()
+{
+    QTest::addColumn<QSize>("screen");
+    for (const QSize& size : ScreenOfSize::sizes())
+        QTest::newRow(qPrintable(ScreenOfSize::name(size))) << size;
+}
+
+// After the demo plate the reference points and their metrics, side by side on their tab,
+// show every column without a sideways scroll bar.
+void tst_PicturesAndTablesOnScreen::referencePointsWithoutScrolling()
+{
+    QFETCH(QSize, screen);
+    ZELVORIN_ON_SCREEN_OF_SIZE(screen);
+    ShownProgram program;
+    QVERIFY(program.start());
+    MainWindowGui& window = *program.test.window();
+    window.form()->m_QAction_Toolbar_Colony_Demo_Plate->trigger();
+    QCOMPARE(DemoTruth::waitForAnalysis(window), Errors::Type_Error(0));
+    ColonyAnalyserGui* page = window.colonyAnalyserGui();
+    auto* report = page->findChild<QTabWidget*>(QStringLiteral("m_AnalysisReportTab"));
+    report->setCurrentWidget(page->findChild<QWidget*>(QStringLiteral("m_ReferencePointsPage")));
+    const QList<QTreeWidget*> tables = {page->findChild<QTreeWidget*>(QStringLiteral("m_ReferencePointsPositions")),
+                                        page->findChild<QTreeWidget*>(QStringLiteral("m_ReferencePointsMetrics"))};
+    for (QTreeWidget* table : tables) {
+        QVERIFY(table);
+        QTRY_VERIFY(table->isVisible());
+        QVERIFY(table->topLevelItemCount() > 0);
+    }
+    settle();
+    for (QTreeWidget* table : tables) {
+        QVERIFY2(narrowColumns(table).isEmpty(),
+                 qPrintable(table->objectName() + QStringLiteral(": ") + narrowColumns(table).join(QStringLiteral("; "))));
+        QVERIFY2(table->horizontalScrollBar()->maximum() == 0,
+                 qPrintable(QStringLiteral("%1 scrolls sideways by %2 px")
+                                .arg(table->objectName())
+                                .arg(table->horizontalScrollBar()->maximum())));
+    }
 }
 
 QTEST_MAIN(tst_PicturesAndTablesOnScreen)

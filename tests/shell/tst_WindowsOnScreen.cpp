@@ -1,14 +1,19 @@
 #include "MainWindowFixture.h"
 #include "ProgramWindows.h"
-#include "ScreenOfSize.h"
+#include "ScreenChecks.h"
 #include "ui_MainWindowGui.h"
 
+#include <QAbstractButton>
+#include <QHeaderView>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace MainWindowFixture;
+
+Q_DECLARE_METATYPE(ScreenOfSize::Windows)
 
 namespace {
 
@@ -18,7 +23,7 @@ namespace {
 QString outside(QWidget* window)
 {
     const QRect available = window->screen()->availableGeometry();
-    const QRect frame = window->frameGeometry();
+    const QRect frame = ScreenChecks::frameOf(window);
     const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
     if (available.contains(frame) && window->width() >= least.width() && window->height() >= least.height())
         return QString();
@@ -34,13 +39,92 @@ QString outside(QWidget* window)
         .arg(available.height());
 }
 
+// The shown buttons of a window that do not lie whole on the available area of its screen:
+// below a window manager's title bar a window as high as the screen has its lowest row beyond
+// the screen's edge.
+QString buttonsOff(QWidget* window)
+{
+    const QRect available = window->screen()->availableGeometry();
+    QStringList off;
+    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        // Of tabbed docks only the one in front shows its buttons.
+        if (!button->isVisible() || button->window() != window || button->visibleRegion().isEmpty())
+            continue;
+        const QRect place(button->mapToGlobal(QPoint(0, 0)), button->size());
+        if (!available.contains(place))
+            off << QStringLiteral("\"%1\" at %2,%3 %4x%5")
+                       .arg(button->text().isEmpty() ? button->objectName() : button->text())
+                       .arg(place.x())
+                       .arg(place.y())
+                       .arg(place.width())
+                       .arg(place.height());
+    }
+    if (off.isEmpty())
+        return QString();
+    return QStringLiteral("%1: buttons off the screen of %2x%3: %4")
+        .arg(QString::fromLatin1(window->metaObject()->className()))
+        .arg(available.width())
+        .arg(available.height())
+        .arg(off.join(QStringLiteral(", ")));
+}
+
+// The headers of a window's shown tables cut short: a column narrower than its header's text.
+QString cutHeaders(QWidget* window)
+{
+    QStringList cut;
+    for (const QTreeView* table : window->findChildren<QTreeView*>()) {
+        if (!table->isVisible())
+            continue;
+        const QHeaderView* header = table->header();
+        for (int column = 0; column < header->count(); ++column) {
+            if (!header->isSectionHidden(column) && header->sectionSize(column) < header->sectionSizeHint(column))
+                cut << QStringLiteral("%1 \"%2\" %3 px of %4")
+                           .arg(table->objectName(),
+                                table->model()->headerData(column, Qt::Horizontal).toString())
+                           .arg(header->sectionSize(column))
+                           .arg(header->sectionSizeHint(column));
+        }
+    }
+    return cut.isEmpty() ? QString() : QStringLiteral("headers cut: ") + cut.join(QStringLiteral(", "));
+}
+
+// What does not fit of a shown window: the window itself, its buttons.
+QString misfit(QWidget* window)
+{
+    QString where = outside(window);
+    if (where.isEmpty())
+        where = buttonsOff(window);
+    return where;
+}
+
+// What does not fit once what follows a frame (the window fitted again by it) is done.
+QString settledMisfit(QWidget* window)
+{
+    return QTest::qWaitFor([window] { return misfit(window).isEmpty(); }, 5000) ? QString() : misfit(window);
+}
+
+// A shown window as the operator gets it: exposed, and where a window manager frames the
+// program's windows, with the frame it gets once it is mapped. Empty when so.
+QString shownAsOperatorsSeeIt(QWidget* window, ScreenOfSize::Windows windows)
+{
+    const QString name = QString::fromLatin1(window->metaObject()->className());
+    if (!QTest::qWaitForWindowExposed(window, 20000))
+        return name + QStringLiteral(" not shown");
+    if (windows == ScreenOfSize::Windows::Framed
+        && !QTest::qWaitFor([window] { return ScreenChecks::frameOf(window).size() != window->size(); }, 20000))
+        return name + QStringLiteral(" got no frame");
+    return QString();
+}
+
 // Shows the window as the program would, and tells where it does not fit.
-QString showAndMeasure(QWidget* window)
+QString showAndMeasure(QWidget* window, ScreenOfSize::Windows windows)
 {
     window->show();
-    if (!QTest::qWaitForWindowExposed(window))
-        return QStringLiteral("not shown");
-    const QString result = outside(window);
+    if (const QString failure = shownAsOperatorsSeeIt(window, windows); !failure.isEmpty())
+        return failure;
+    QString result = settledMisfit(window);
+    if (result.isEmpty())
+        result = cutHeaders(window);
     window->hide();
     return result;
 }
@@ -53,13 +137,13 @@ QString plainText(const QString& text)
 }
 
 // The box the program shows for a request: within the screen, with the whole text readable.
-QString showBox(const MessageBox_Helper::Request& request)
+QString showBox(const MessageBox_Helper::Request& request, ScreenOfSize::Windows windows)
 {
     const std::unique_ptr<QDialog> box = MessageBox_Helper::createBox(request);
     box->show();
-    if (!QTest::qWaitForWindowExposed(box.get()))
-        return QStringLiteral("not shown");
-    if (const QString where = outside(box.get()); !where.isEmpty())
+    if (const QString failure = shownAsOperatorsSeeIt(box.get(), windows); !failure.isEmpty())
+        return failure;
+    if (const QString where = settledMisfit(box.get()); !where.isEmpty())
         return where;
     if (auto* message = qobject_cast<QMessageBox*>(box.get()))
         return message->text() == request.text ? QString() : QStringLiteral("text cut");
@@ -87,7 +171,8 @@ const QMap<QString, ProgramWindows::Opening>& openings()
 } // namespace
 
 // Every window of the program fits the available area of the screen it opens on, on the
-// screens operators have (each row on a screen of its size); what is longer scrolls inside it.
+// screens operators have (each row on a screen of its size), with its buttons on the screen,
+// also below a window manager's title bar; what is longer scrolls inside it.
 class tst_WindowsOnScreen : public QObject {
     Q_OBJECT
 private slots:
@@ -98,18 +183,25 @@ private slots:
 void tst_WindowsOnScreen::fitsTheScreen_data()
 {
     QTest::addColumn<QSize>("screen");
+    QTest::addColumn<ScreenOfSize::Windows>("windows");
     QTest::addColumn<QString>("form");
+    const QList<QPair<ScreenOfSize::Windows, QString>> kinds{{ScreenOfSize::Windows::Unmanaged, QString()},
+                                                             {ScreenOfSize::Windows::Framed, QStringLiteral(" framed")}};
     for (const QSize& screen : ScreenOfSize::sizes()) {
-        for (const QString& form : openings().keys())
-            QTest::newRow(qPrintable(ScreenOfSize::name(screen) + QLatin1Char(' ') + form)) << screen << form;
+        for (const auto& [windows, suffix] : kinds) {
+            for (const QString& form : openings().keys())
+                QTest::newRow(qPrintable(ScreenOfSize::name(screen) + suffix + QLatin1Char(' ') + form))
+                    << screen << windows << form;
+        }
     }
 }
 
 void tst_WindowsOnScreen::fitsTheScreen()
 {
     QFETCH(QSize, screen);
+    QFETCH(ScreenOfSize::Windows, windows);
     QFETCH(QString, form);
-    ZELVORIN_ON_SCREEN_OF_SIZE(screen);
+    ZELVORIN_ON_SCREEN_OF_SIZE_WITH(screen, windows);
     ProgramFolder folder;
     QVERIFY(folder.isValid());
     Answers answers;
@@ -119,21 +211,22 @@ void tst_WindowsOnScreen::fitsTheScreen()
     int shown = 0;
     answers.dialog = [&](QDialog* dialog) {
         ++shown;
-        if (const QString where = showAndMeasure(dialog); !where.isEmpty())
+        if (const QString where = showAndMeasure(dialog, windows); !where.isEmpty())
             misfits << where;
         return int(QDialog::Rejected);
     };
 
     openings().value(form)(window);
     if (window.isVisible()) {
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
         ++shown;
-        if (const QString where = outside(&window); !where.isEmpty())
+        if (const QString failure = shownAsOperatorsSeeIt(&window, windows); !failure.isEmpty())
+            misfits << failure;
+        if (const QString where = settledMisfit(&window); !where.isEmpty())
             misfits << where;
     }
     for (const MessageBox_Helper::Request& box : std::as_const(answers.boxes)) {
         ++shown;
-        if (const QString where = showBox(box); !where.isEmpty())
+        if (const QString where = showBox(box, windows); !where.isEmpty())
             misfits << box.title + QStringLiteral(": ") + where;
     }
     QCOMPARE(shown, 1);

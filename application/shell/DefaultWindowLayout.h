@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+
+#include <functional>
+
+class QDockWidget;
+class QMainWindow;
+class QToolBar;
+
+// The layout a first start gives the main window and View -> Reset Window Layout gives back:
+// the window maximised, the tool bar on top, the settings panels docked and tabbed on the
+// left, the live view floating and hidden. Where the pages would keep too little room beside
+// the panels for the colony tables (a small screen), the panels wait docked but closed, and
+// the tool bar or the View menu opens them.
+class DefaultWindowLayout {
+public:
+    struct Parts {
+        QMainWindow* window = nullptr;
+        QToolBar* toolBar = nullptr;
+        // Colony, camera and image stitcher settings, in this order.
+        QList<QDockWidget*> settingsPanels;
+        QDockWidget* liveView = nullptr;
+        // The width the Colony Analyser page needs for its tables.
+        std::function<int()> leastPageWidth;
+    };
+
+    static void apply(const Parts& parts);
+    // Whether the settings panels and the pages beside them fit the window's screen.
+    static bool roomForPanels(const Parts& parts);
+};
