@@ -7,14 +7,19 @@
 // baseline is the same probe on an idle loop. Last, what another client's trivial call waits
 // over the bus during each long operation (the stitcher demo, a client's largest rack picture
 // and ZIP export, stitcher save and camera picture), against the same calls to an idle window.
+// Between them, the operator's own saves and exports, each started from its menu or button.
 
+#include "AnalyserGui.h"
 #include "Automation_BusNames.h"
 #include "Automation_Call.h"
 #include "Automation_Client.h"
 #include "Automation_Server.h"
 #include "BenchSupport.h"
+#include "ColonyAnalyserGui.h"
+#include "ColonyDatabaseGui.h"
 #include "DemoTruth.h"
 #include "GuiThreadStretchProbe.h"
+#include "Hobject_View_Gui.h"
 #include "MainWindowFixture.h"
 #include "PrivateSessionBus.h"
 #include "StitcherCommands.h"
@@ -24,8 +29,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImageReader>
+#include <QInputDialog>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include <atomic>
 #include <cmath>
@@ -226,6 +235,89 @@ void automationRoads()
         std::fprintf(stderr, "a road failed\n");
 }
 
+// Waits, with events flowing, until the operator has been told how a command ended: a box
+// titled title beyond the count seen before.
+void waitForBox(const MainWindowFixture::Answers& answers, const QString& title, qsizetype before)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const auto told = [&] {
+        for (qsizetype i = before; i < answers.boxes.size(); ++i) {
+            if (answers.boxes.at(i).title == title)
+                return true;
+        }
+        return false;
+    };
+    while (!told() && timer.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The operator's saves and exports as he starts them: the Petri demo plate's rack saved to the
+// database, its picture exported with the drawings from the viewer's disk button, the newest
+// rack exported to a ZIP archive from the results browser, and the stitched tray saved.
+void operatorRoads()
+{
+    MainWindowFixture::ProgramFolder folder;
+    MainWindowFixture::Answers answers;
+    MainWindowFixture::WindowUnderTest test(false, answers);
+    MainWindowGui& window = test.make();
+    window.show();
+    Ui::MainWindowGui& form = *window.form();
+    const QString archive = folder.filePath(QStringLiteral("racks.zip"));
+    answers.dialog = [&](QDialog* dialog) {
+        if (auto* input = qobject_cast<QInputDialog*>(dialog)) {
+            input->setTextValue(QStringLiteral("bench"));
+            return int(QDialog::Accepted);
+        }
+        auto* browser = qobject_cast<ColonyDatabaseGui*>(dialog);
+        if (!browser)
+            return int(QDialog::Rejected);
+        auto* racks = browser->findChild<QTreeWidget*>(QStringLiteral("m_QTreeWidget_RackList"));
+        racks->setCurrentItem(racks->topLevelItem(0));
+        answers.fileAnswer = archive;
+        const qsizetype before = answers.boxes.size();
+        browser->findChild<QPushButton*>(QStringLiteral("m_QPushButton_DataExport"))->click();
+        waitForBox(answers, QStringLiteral("Export"), before);
+        return int(QDialog::Rejected);
+    };
+    form.m_QAction_Toolbar_Colony_Demo_PetriPlate->trigger();
+    settle(window);
+    report("operator.rack_save", [&] {
+        return stretchOf(window, {}, [&] { form.m_QAction_Menubar_Analyse_Database_Save->trigger(); });
+    });
+    const QString picture = folder.filePath(QStringLiteral("picture.png"));
+    report("operator.picture_export", [&] {
+        return stretchOf(window,
+                         [&] {
+                             QFile::remove(picture);
+                             answers.fileAnswer = picture;
+                             // With the drawings.
+                             answers.boxAnswer = QMessageBox::Yes;
+                         },
+                         [&] {
+                             window.colonyAnalyserGui()->view()->findChild<QToolButton*>(
+                                 QStringLiteral("m_QToolButton_Save"))->click();
+                         });
+    });
+    answers.boxAnswer = QMessageBox::NoButton;
+    report("operator.zip_export", [&] {
+        return stretchOf(window, [&] { QFile::remove(archive); },
+                         [&] { form.m_QAction_Menubar_PictureFromDatabase->trigger(); });
+    });
+    form.m_QAction_Toolbar_Stitcher_Demo_QTrayPlate->trigger();
+    settle(window);
+    window.analyserGui()->showImageStitcher();
+    report("operator.stitch_save", [&] {
+        return stretchOf(window, {}, [&] { form.m_QAction_Menubar_Analyse_Database_Save->trigger(); });
+    });
+    if (!QFileInfo::exists(picture) || !QFileInfo::exists(archive))
+        std::fprintf(stderr, "an export of the operator wrote nothing\n");
+    for (const MessageBox_Helper::Request& box : answers.boxes) {
+        if (box.icon == QMessageBox::Critical || box.icon == QMessageBox::Warning)
+            std::fprintf(stderr, "the operator was shown \"%s\": %s\n", qPrintable(box.title), qPrintable(box.text));
+    }
+}
+
 // The longest wait of a client that calls Application_GetVersion over and over on a thread
 // of its own while the GUI thread runs road and settles.
 double longestClientWait(const QDBusConnection& connection, MainWindowGui& window, const std::function<void()>& road)
@@ -377,6 +469,7 @@ int main(int argc, char* argv[])
     if (argc > 1)
         g_only = QString::fromLocal8Bit(argv[1]);
     operatorDemos();
+    operatorRoads();
     automationRoads();
     clientWaits();
     return 0;
