@@ -252,9 +252,9 @@ void waitForBox(const MainWindowFixture::Answers& answers, const QString& title,
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-// The operator's saves and exports as he starts them: the Petri demo plate's rack saved to the
-// database, its picture exported with the drawings from the viewer's disk button, the newest
-// rack exported to a ZIP archive from the results browser, and the stitched tray saved.
+// The operator's saves and exports as he starts them: the stitched tray saved to the database,
+// then the Petri demo plate's rack saved, its picture exported with the drawings from the
+// viewer's disk button and the newest rack exported to a ZIP archive from the results browser.
 void operatorRoads()
 {
     MainWindowFixture::ProgramFolder folder;
@@ -280,6 +280,12 @@ void operatorRoads()
         waitForBox(answers, QStringLiteral("Export"), before);
         return int(QDialog::Rejected);
     };
+    form.m_QAction_Toolbar_Stitcher_Demo_QTrayPlate->trigger();
+    settle(window);
+    window.analyserGui()->showImageStitcher();
+    report("operator.stitch_save", [&] {
+        return stretchOf(window, {}, [&] { form.m_QAction_Menubar_Analyse_Database_Save->trigger(); });
+    });
     form.m_QAction_Toolbar_Colony_Demo_PetriPlate->trigger();
     settle(window);
     report("operator.rack_save", [&] {
@@ -303,12 +309,6 @@ void operatorRoads()
     report("operator.zip_export", [&] {
         return stretchOf(window, [&] { QFile::remove(archive); },
                          [&] { form.m_QAction_Menubar_PictureFromDatabase->trigger(); });
-    });
-    form.m_QAction_Toolbar_Stitcher_Demo_QTrayPlate->trigger();
-    settle(window);
-    window.analyserGui()->showImageStitcher();
-    report("operator.stitch_save", [&] {
-        return stretchOf(window, {}, [&] { form.m_QAction_Menubar_Analyse_Database_Save->trigger(); });
     });
     if (!QFileInfo::exists(picture) || !QFileInfo::exists(archive))
         std::fprintf(stderr, "an export of the operator wrote nothing\n");
