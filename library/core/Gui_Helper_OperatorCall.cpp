@@ -2,6 +2,7 @@
 
 #include "Automation_Call.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 
 #include <memory>
@@ -14,7 +15,7 @@ const int g_operator = 0;
 // The busy cursor for as long as it lives; also when the call is dropped without its end.
 class BusyCursor {
 public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::BusyCursor); }
+    BusyCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor)); }
     ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;

@@ -1,8 +1,10 @@
 #include "Hobject_View_Export.h"
 
+#include "Automation_Call.h"
 #include "Errors.h"
 #include "ExportTarget_Dialog.h"
 #include "ExportTarget_Guard.h"
+#include "Gui_Helper_OperatorCall.h"
 #include "Halcon_Helper.h"
 #include "Hobject_View_Gui.h"
 #include "Hobject_View_Windows.h"
@@ -10,6 +12,9 @@
 #include "MessageBox_Helper.h"
 
 #include <HalconDisplay.h>
+
+#include <QDir>
+#include <QPointer>
 
 using Halcon::Hlong;
 using Halcon::Hobject;
@@ -79,12 +84,22 @@ void Hobject_View_Export::saveAsked(Hobject_View_Gui* view)
     // The dialog may have moved the current folder; relative names are based on the program's,
     // and checked again for the write.
     setCurrentDirToApplicationDir();
-    Errors::Type_Error error = ExportTarget_Guard::checkPicture(fileName, QStringLiteral("png"));
-    if (error == 0)
-        error = Halcon_Helper::SaveImageFile(fileName, image, QStringLiteral("png"), false, false);
-    if (error != 0) {
-        MessageBox_Helper::critical(view, Hobject_View_Gui::tr("Export error"),
-                                    Hobject_View_Gui::tr("Cannot export the picture to \"%1\"!\n%2!")
-                                        .arg(fileName, Errors::getErrorText(error)));
-    }
+    const QString target = QDir::current().absoluteFilePath(fileName);
+    const QPointer<Hobject_View_Gui> parent(view);
+    // Encoding a large picture takes a good part of a second: it is written on another thread
+    // while the window and the automation clients go on.
+    Gui_Helper_OperatorCall::run(
+        [target, image](Automation_Call* call) {
+            return Automation_Call::runForCall(call, [target, image]() -> int {
+                const Errors::Type_Error error = ExportTarget_Guard::checkPicture(target, QStringLiteral("png"));
+                return error != 0 ? error : Halcon_Helper::SaveImageFile(target, image, QStringLiteral("png"), false, false);
+            });
+        },
+        [parent, fileName](int error) {
+            if (error == 0)
+                return;
+            MessageBox_Helper::critical(parent, Hobject_View_Gui::tr("Export error"),
+                                        Hobject_View_Gui::tr("Cannot export the picture to \"%1\"!\n%2!")
+                                            .arg(fileName, Errors::getErrorText(Errors::Type_Error(error))));
+        });
 }

@@ -19,6 +19,7 @@ public:
     static bool dump(int width, int height, const Draw& draw, Halcon::Hobject& plainImage,
                      Halcon::Hobject& overlayImage);
     // The save button: asks whether overlays go with the picture and where to, then writes
-    // the file. Every question and message goes through the dialog seam.
+    // the file on another thread (Gui_Helper_OperatorCall); a failure is told once it is
+    // known. Every question and message goes through the dialog seam.
     static void saveAsked(Hobject_View_Gui* view);
 };
