@@ -141,6 +141,10 @@ void report(const char* name, const std::function<GuiThreadStretchProbe::Stretch
     std::fflush(stdout);
 }
 
+void operatorRoads(const MainWindowFixture::ProgramFolder& folder, MainWindowFixture::Answers& answers,
+                   MainWindowGui& window);
+
+// The operator's demos, then his saves and exports in the same window.
 void operatorDemos()
 {
     MainWindowFixture::ProgramFolder folder;
@@ -160,6 +164,8 @@ void operatorDemos()
     });
     for (const MessageBox_Helper::Request& box : answers.boxes)
         std::fprintf(stderr, "a demo showed \"%s\": %s\n", qPrintable(box.title), qPrintable(box.text));
+    answers.boxes.clear();
+    operatorRoads(folder, answers, window);
 }
 
 void automationRoads()
@@ -255,13 +261,9 @@ void waitForBox(const MainWindowFixture::Answers& answers, const QString& title,
 // The operator's saves and exports as he starts them: the stitched tray saved to the database,
 // then the Petri demo plate's rack saved, its picture exported with the drawings from the
 // viewer's disk button and the newest rack exported to a ZIP archive from the results browser.
-void operatorRoads()
+void operatorRoads(const MainWindowFixture::ProgramFolder& folder, MainWindowFixture::Answers& answers,
+                   MainWindowGui& window)
 {
-    MainWindowFixture::ProgramFolder folder;
-    MainWindowFixture::Answers answers;
-    MainWindowFixture::WindowUnderTest test(false, answers);
-    MainWindowGui& window = test.make();
-    window.show();
     Ui::MainWindowGui& form = *window.form();
     const QString archive = folder.filePath(QStringLiteral("racks.zip"));
     answers.dialog = [&](QDialog* dialog) {
@@ -469,7 +471,6 @@ int main(int argc, char* argv[])
     if (argc > 1)
         g_only = QString::fromLocal8Bit(argv[1]);
     operatorDemos();
-    operatorRoads();
     automationRoads();
     clientWaits();
     return 0;
