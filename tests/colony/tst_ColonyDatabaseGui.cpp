@@ -515,7 +515,7 @@ void tst_ColonyDatabaseGui::dataExport_cancelled()
     button(dialog, "m_QPushButton_DataExport")->click();
     m_answer = QMessageBox::NoButton;
     // The archive is opened and the racks are read between turns of the event loop.
-    QTRY_VERIFY_WITH_TIMEOUT(HeldArchive::begun().tryAcquire(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(HeldArchive::begun().available() > 0, 30000);
 
     QVERIFY(dialog.isExporting());
     QCloseEvent close;

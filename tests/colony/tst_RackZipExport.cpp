@@ -267,9 +267,9 @@ void tst_RackZipExport::unsafeStoredNames_sanitised()
     QVERIFY(ok);
     const QString folder = RackZipExport::rackFolderName(id);
     QCOMPARE(names, (QStringList{folder + QStringLiteral("/Settings/Colony/evil.ColonySettings"),
+                                 folder + QStringLiteral("/Settings/camera/default.camerasettings.xml"),
                                  folder + QStringLiteral("/Settings/passwd.AppSettings"),
-                                 folder + QStringLiteral("/p.png"),
-                                 folder + QStringLiteral("/Settings/camera/default.camerasettings.xml")}));
+                                 folder + QStringLiteral("/p.png")}));
 }
 
 void tst_RackZipExport::safeFileName_data()
