@@ -8,8 +8,10 @@
 // baseline is the same probe on an idle loop. Last, what another client's trivial call waits
 // over the bus during each long operation (the stitcher demo, a client's largest rack picture
 // and ZIP export, stitcher save, the camera's open, picture and close, the largest picture a
-// client reads, camera picture save), against the same calls to an idle window.
+// client reads, camera picture save), against the same calls to an idle window. Between them,
+// the operator's own saves and exports, each started from its menu or button.
 
+#include "AnalyserGui.h"
 #include "Automation_BusNames.h"
 #include "Automation_Call.h"
 #include "Automation_Client.h"
@@ -17,8 +19,11 @@
 #include "BenchSupport.h"
 #include "Camera.h"
 #include "Camera_Settings.h"
+#include "ColonyAnalyserGui.h"
+#include "ColonyDatabaseGui.h"
 #include "DemoTruth.h"
 #include "GuiThreadStretchProbe.h"
+#include "Hobject_View_Gui.h"
 #include "MainWindowFixture.h"
 #include "PrivateSessionBus.h"
 #include "StitcherCommands.h"
@@ -29,8 +34,12 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
+#include <QInputDialog>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include <atomic>
 #include <cmath>
@@ -182,6 +191,10 @@ void report(const char* name, const std::function<GuiThreadStretchProbe::Stretch
     std::fflush(stdout);
 }
 
+void operatorRoads(const MainWindowFixture::ProgramFolder& folder, MainWindowFixture::Answers& answers,
+                   MainWindowGui& window);
+
+// The operator's demos, then his saves and exports in the same window.
 void operatorDemos()
 {
     MainWindowFixture::ProgramFolder folder;
@@ -201,6 +214,8 @@ void operatorDemos()
     });
     for (const MessageBox_Helper::Request& box : answers.boxes)
         std::fprintf(stderr, "a demo showed \"%s\": %s\n", qPrintable(box.title), qPrintable(box.text));
+    answers.boxes.clear();
+    operatorRoads(folder, answers, window);
 }
 
 void automationRoads()
@@ -294,6 +309,85 @@ void automationRoads()
     }
     if (failed)
         std::fprintf(stderr, "a road failed\n");
+}
+
+// Waits, with events flowing, until the operator has been told how a command ended: a box
+// titled title beyond the count seen before.
+void waitForBox(const MainWindowFixture::Answers& answers, const QString& title, qsizetype before)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const auto told = [&] {
+        for (qsizetype i = before; i < answers.boxes.size(); ++i) {
+            if (answers.boxes.at(i).title == title)
+                return true;
+        }
+        return false;
+    };
+    while (!told() && timer.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The operator's saves and exports as he starts them: the stitched tray saved to the database,
+// then the Petri demo plate's rack saved, its picture exported with the drawings from the
+// viewer's disk button and the newest rack exported to a ZIP archive from the results browser.
+void operatorRoads(const MainWindowFixture::ProgramFolder& folder, MainWindowFixture::Answers& answers,
+                   MainWindowGui& window)
+{
+    Ui::MainWindowGui& form = *window.form();
+    const QString archive = folder.filePath(QStringLiteral("racks.zip"));
+    answers.dialog = [&](QDialog* dialog) {
+        if (auto* input = qobject_cast<QInputDialog*>(dialog)) {
+            input->setTextValue(QStringLiteral("bench"));
+            return int(QDialog::Accepted);
+        }
+        auto* browser = qobject_cast<ColonyDatabaseGui*>(dialog);
+        if (!browser)
+            return int(QDialog::Rejected);
+        auto* racks = browser->findChild<QTreeWidget*>(QStringLiteral("m_QTreeWidget_RackList"));
+        racks->setCurrentItem(racks->topLevelItem(0));
+        answers.fileAnswer = archive;
+        const qsizetype before = answers.boxes.size();
+        browser->findChild<QPushButton*>(QStringLiteral("m_QPushButton_DataExport"))->click();
+        waitForBox(answers, QStringLiteral("Export"), before);
+        return int(QDialog::Rejected);
+    };
+    form.m_QAction_Toolbar_Stitcher_Demo_QTrayPlate->trigger();
+    settle(window);
+    window.analyserGui()->showImageStitcher();
+    report("operator.stitch_save", [&] {
+        return stretchOf(window, {}, [&] { form.m_QAction_Menubar_Analyse_Database_Save->trigger(); });
+    });
+    form.m_QAction_Toolbar_Colony_Demo_PetriPlate->trigger();
+    settle(window);
+    report("operator.rack_save", [&] {
+        return stretchOf(window, {}, [&] { form.m_QAction_Menubar_Analyse_Database_Save->trigger(); });
+    });
+    const QString picture = folder.filePath(QStringLiteral("picture.png"));
+    report("operator.picture_export", [&] {
+        return stretchOf(window,
+                         [&] {
+                             QFile::remove(picture);
+                             answers.fileAnswer = picture;
+                             // With the drawings.
+                             answers.boxAnswer = QMessageBox::Yes;
+                         },
+                         [&] {
+                             window.colonyAnalyserGui()->view()->findChild<QToolButton*>(
+                                 QStringLiteral("m_QToolButton_Save"))->click();
+                         });
+    });
+    answers.boxAnswer = QMessageBox::NoButton;
+    report("operator.zip_export", [&] {
+        return stretchOf(window, [&] { QFile::remove(archive); },
+                         [&] { form.m_QAction_Menubar_PictureFromDatabase->trigger(); });
+    });
+    if (!QFileInfo::exists(picture) || !QFileInfo::exists(archive))
+        std::fprintf(stderr, "an export of the operator wrote nothing\n");
+    for (const MessageBox_Helper::Request& box : answers.boxes) {
+        if (box.icon == QMessageBox::Critical || box.icon == QMessageBox::Warning)
+            std::fprintf(stderr, "the operator was shown \"%s\": %s\n", qPrintable(box.title), qPrintable(box.text));
+    }
 }
 
 // The longest wait of a client that calls Application_GetVersion over and over on a thread

@@ -1,104 +1,222 @@
 #include "ArchiveExport.h"
 
-#include "ExportTarget_Dialog.h"
+#include "Automation_Call.h"
 #include "ExportTarget_Guard.h"
 #include "MessageBox_Helper.h"
-#include "RackZipExport.h"
+#include "Zip_Helper.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QStringList>
 
-ArchiveExport::ArchiveExport(const char* context, QWidget* messageParent, bool interactive)
-    : m_context(context)
-    , m_messageParent(messageParent)
-    , m_interactive(interactive)
-{
-}
+#include <algorithm>
 
-QString ArchiveExport::tr(const char* text) const
-{
-    return QCoreApplication::translate(m_context, text);
-}
+namespace {
 
-void ArchiveExport::cannotGenerate()
-{
-    if (m_interactive)
-        MessageBox_Helper::critical(m_messageParent, tr("Export"),
-                                    tr("Cannot generate export archive \"%1\"!").arg(m_archivePath));
-}
+// Results read in one step between other work, at most; with a call a step also ends when its
+// time is up.
+constexpr qsizetype kResultsPerStep = 500;
+constexpr qint64 kStepNanoseconds = 10'000'000;
 
-Errors::Type_Error ArchiveExport::open(const QString& archivePath, bool append)
-{
-    m_archivePath = archivePath;
-    Errors::Type_Error result = ExportTarget_Guard::check(archivePath);
-    if (result == 0)
-        result = m_zip.Open(archivePath, append && QFileInfo::exists(archivePath));
-    if (result != 0) {
-        cannotGenerate();
-        return result;
+std::atomic<ArchiveExport::WriteHook> g_writeHook{nullptr};
+
+// One export on its way. The archive goes from one piece of work to the next and is never used
+// by two threads at once; the results are read on the thread the export began on.
+struct Job {
+    Job(const ArchiveExport::Target& exportTarget, const ArchiveExport::Source& results,
+        std::shared_ptr<ArchiveExport::Progress> exportProgress)
+        : target(exportTarget)
+        , source(results)
+        , progress(exportProgress ? std::move(exportProgress) : std::make_shared<ArchiveExport::Progress>())
+    {
     }
-    if (m_interactive)
-        QCoreApplication::processEvents();
-    return 0;
-}
-
-void ArchiveExport::readFailure(const char* text)
-{
-    m_readFailed = true;
-    if (m_interactive)
-        MessageBox_Helper::warning(m_messageParent, tr("Export"), tr(text));
-}
-
-void ArchiveExport::added(const QString& what, Errors::Type_Error code)
-{
-    if (code == 0)
-        return;
-    m_addFailed = true;
-    if (m_interactive)
-        MessageBox_Helper::critical(m_messageParent, tr("Export"),
-                                    tr("Cannot add file \"%1\" to export archive \"%2\"!").arg(what, m_archivePath));
-}
-
-Errors::Type_Error ArchiveExport::close()
-{
-    if (const Errors::Type_Error result = m_zip.Close(); result != 0) {
-        cannotGenerate();
-        return result;
+    // An export ended before its archive was closed (given up, or the program ends) leaves the
+    // archive path as it was, never a part of an archive.
+    ~Job()
+    {
+        if (!closed)
+            progress->setDiscarded();
+        zip.Discard();
     }
-    if (m_readFailed)
-        return ErrorPrepareData;
-    if (m_addFailed)
-        return ErrorAddFile;
-    return 0;
-}
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
 
-void ArchiveExport::runFromDialog(QWidget* parent, const char* context, QString& lastExportFile,
-                                  const ExportFunction& exportFunction)
-{
-    auto tr = [context](const char* text) { return QCoreApplication::translate(context, text); };
-    ExportTarget_Dialog::Request request;
-    request.parent = parent;
-    request.caption = tr("Export ZIP filename");
-    request.directory = lastExportFile;
-    request.filter = QStringLiteral("*.zip");
-    request.title = tr("Export");
-    // An archive that exists may be appended to: asked below.
-    request.askReplace = false;
-    const QString fileName = ExportTarget_Dialog::ask(request);
-    if (fileName.isEmpty())
-        return;
-    bool append = false;
-    if (QFileInfo::exists(fileName)) {
-        const RackZipExport::ArchiveMode mode = RackZipExport::askArchiveMode(parent, fileName);
-        if (mode == RackZipExport::ArchiveMode::Cancel)
+    QString tr(const char* text) const { return QCoreApplication::translate(target.context, text); }
+    void tell(QMessageBox::Icon icon, const QString& text) const
+    {
+        if (!target.interactive)
             return;
-        append = mode == RackZipExport::ArchiveMode::Append;
+        MessageBox_Helper::Request request;
+        request.icon = icon;
+        request.parent = target.messageParent;
+        request.title = tr("Export");
+        request.text = text;
+        request.buttons = QMessageBox::Ok;
+        MessageBox_Helper::ask(request);
     }
-    lastExportFile = fileName;
-    const Errors::Type_Error result = exportFunction(fileName, append);
-    if (result != 0)
-        MessageBox_Helper::critical(parent, tr("Export"),
-                                    tr("Export to archive \"%1\" error: %2!").arg(fileName, Errors::getErrorText(result)));
-    else
-        MessageBox_Helper::information(parent, tr("Export"), tr("Export to archive \"%1\" done!").arg(fileName));
+    void cannotGenerate() const
+    {
+        tell(QMessageBox::Critical, tr("Cannot generate export archive \"%1\"!").arg(target.archivePath));
+    }
+    // The entries that failed since the last time, one box each.
+    void tellAddFailures()
+    {
+        for (; told < failedEntries.size(); ++told)
+            tell(QMessageBox::Critical, tr("Cannot add file \"%1\" to export archive \"%2\"!")
+                                            .arg(failedEntries.at(told), target.archivePath));
+    }
+
+    const ArchiveExport::Target target;
+    const ArchiveExport::Source source;
+    const std::shared_ptr<ArchiveExport::Progress> progress;
+    Zip_Helper zip;
+    // Read so far (the reading thread), written so far (the writing one).
+    qsizetype next = 0;
+    qsizetype written = 0;
+    bool readFailed = false;
+    bool addFailed = false;
+    QStringList failedEntries;
+    qsizetype told = 0;
+    bool closed = false;
+};
+
+qint64 entrySize(const ArchiveExport::Entry& entry)
+{
+    return entry.fromFile ? QFileInfo(entry.file).size() : entry.data.size();
+}
+
+// Any thread: nothing of the database is used.
+void writeItem(Job& job, const ArchiveExport::Item& item)
+{
+    if (const ArchiveExport::WriteHook hook = g_writeHook)
+        hook(job.written);
+    ArchiveExport::Progress& progress = *job.progress;
+    const qint64 base = job.written * ArchiveExport::Progress::UnitsPerResult;
+    qint64 total = 0;
+    for (const ArchiveExport::Entry& entry : item.entries)
+        total += entrySize(entry);
+    qint64 before = 0;
+    for (const ArchiveExport::Entry& entry : item.entries) {
+        if (progress.isCancelled())
+            return;
+        job.zip.SetProgress([&](qint64 bytes) {
+            progress.setDone(base + ArchiveExport::Progress::UnitsPerResult * (before + bytes) / std::max<qint64>(total, 1));
+            return !progress.isCancelled();
+        });
+        const Errors::Type_Error code =
+            entry.fromFile ? job.zip.AddFile(entry.name, entry.file) : job.zip.AddData(entry.name, entry.data);
+        job.zip.SetProgress(nullptr);
+        // An entry stopped by the cancel is no failure to tell: the archive is given up.
+        if (progress.isCancelled())
+            return;
+        if (code != 0) {
+            job.addFailed = true;
+            job.failedEntries.append(entry.label);
+        }
+        before += entrySize(entry);
+    }
+    ++job.written;
+    progress.setDone(job.written * ArchiveExport::Progress::UnitsPerResult);
+}
+
+int step(const std::shared_ptr<Job>& job, Automation_Call* call);
+
+int giveUp(const std::shared_ptr<Job>& job, Automation_Call* call)
+{
+    return Automation_Call::then(call, Automation_Call::runForCall(call, [job] {
+                                     job->zip.Discard();
+                                     return 0;
+                                 }),
+                                 [job](int code) {
+                                     job->progress->setDiscarded();
+                                     return code;
+                                 });
+}
+
+int close(const std::shared_ptr<Job>& job, Automation_Call* call)
+{
+    return Automation_Call::then(call, Automation_Call::runForCall(call, [job] { return int(job->zip.Close()); }),
+                                 [job](int code) -> int {
+                                     job->closed = true;
+                                     if (code != 0) {
+                                         job->cannotGenerate();
+                                         return code;
+                                     }
+                                     if (job->readFailed)
+                                         return ArchiveExport::ErrorPrepareData;
+                                     return job->addFailed ? ArchiveExport::ErrorAddFile : 0;
+                                 });
+}
+
+int step(const std::shared_ptr<Job>& job, Automation_Call* call)
+{
+    if (job->progress->isCancelled())
+        return giveUp(job, call);
+    if (job->next == job->source.count)
+        return close(job, call);
+    QElapsedTimer timer;
+    timer.start();
+    QList<ArchiveExport::Item> items;
+    while (job->next < job->source.count && items.size() < kResultsPerStep
+           && (!call || timer.nsecsElapsed() < kStepNanoseconds)) {
+        ArchiveExport::Item item = job->source.read(job->next++);
+        if (item.readFailure) {
+            job->readFailed = true;
+            job->tell(QMessageBox::Warning, job->tr(item.readFailure));
+        }
+        items.append(std::move(item));
+    }
+    const int written = Automation_Call::runForCall(call, [job, items] {
+        for (const ArchiveExport::Item& item : items)
+            writeItem(*job, item);
+        return 0;
+    });
+    return Automation_Call::then(call, written, [job, call](int) {
+        if (!job->progress->isCancelled())
+            job->tellAddFailures();
+        return step(job, call);
+    });
+}
+
+} // namespace
+
+int ArchiveExport::write(const Target& target, const Source& source, Automation_Call* call,
+                         std::shared_ptr<Progress> progress)
+{
+    const auto job = std::make_shared<Job>(target, source, std::move(progress));
+    if (const Errors::Type_Error refused = ExportTarget_Guard::check(target.archivePath); refused != 0) {
+        job->closed = true;
+        job->cannotGenerate();
+        return refused;
+    }
+    const bool append = target.append && QFileInfo::exists(target.archivePath);
+    const int opened = Automation_Call::runForCall(
+        call, [job, append] { return int(job->zip.Open(job->target.archivePath, append)); });
+    return Automation_Call::then(call, opened, [job, call](int code) {
+        if (code != 0) {
+            job->closed = true;
+            job->cannotGenerate();
+            return code;
+        }
+        if (job->target.interactive && !call)
+            QCoreApplication::processEvents();
+        return step(job, call);
+    });
+}
+
+void ArchiveExport::setWriteHook(WriteHook hook)
+{
+    g_writeHook = hook;
+}
+
+QString ArchiveExport::fileNameFor(const QString& prefix, const QList<int>& ids)
+{
+    if (ids.isEmpty())
+        return prefix + QStringLiteral(".zip");
+    const auto [lowest, highest] = std::minmax_element(ids.begin(), ids.end());
+    QString name = prefix + QString::asprintf("_%08ld", long(*lowest));
+    if (*highest != *lowest)
+        name += QString::asprintf("-%08ld", long(*highest));
+    return name + QStringLiteral(".zip");
 }

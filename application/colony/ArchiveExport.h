@@ -1,53 +1,94 @@
 #pragma once
 
 #include "Errors.h"
-#include "Zip_Helper.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
+class Automation_Call;
 class QWidget;
 
 // One export of stored results into a ZIP archive, reported the way the results browsers do:
 // message boxes when interactive (texts translated in the browser's context), failures of
 // single entries remembered so that the others still go in, and one result code at the end.
+// The results are read on the database's thread, the archive is written by Zip_Helper.
 class ArchiveExport {
 public:
     static constexpr Errors::Type_Error ErrorPrepareData = 73;
     static constexpr Errors::Type_Error ErrorAddFile = 74;
 
-    // context: the translation context of the texts; messageParent parents the boxes.
-    ArchiveExport(const char* context, QWidget* messageParent, bool interactive);
+    // One entry of a result: the bytes of a file, or data. A failure names it by label.
+    struct Entry {
+        QString name;
+        QString label;
+        QString file;
+        QByteArray data;
+        bool fromFile = false;
+    };
+    // One stored result as the archive takes it: its entries, or why it could not be read (a
+    // text of the context, untranslated).
+    struct Item {
+        const char* readFailure = nullptr;
+        QList<Entry> entries;
+    };
+    // The results of one export, read one after the other on the database's thread; read must
+    // not use what may go while the export runs (a dialog).
+    struct Source {
+        qsizetype count = 0;
+        std::function<Item(qsizetype index)> read;
+    };
 
-    // 0; 104 for a target that is the program's own data or no regular file
-    // (ExportTarget_Guard); else the code of Zip_Helper::Open. Append only when asked and
-    // the archive exists.
-    Errors::Type_Error open(const QString& archivePath, bool append);
-    Zip_Helper& zip() { return m_zip; }
-    // A result or its data could not be read (text: untranslated, in the context).
-    void readFailure(const char* text);
-    // The outcome of adding what (a file or an entry name) to the archive.
-    void added(const QString& what, Errors::Type_Error code);
-    // The code of Zip_Helper::Close; else 73 after a read failure, 74 after an add failure, 0.
-    Errors::Type_Error close();
+    // How far an export is, for the GUI thread to show while the archive is written, and the
+    // wish to stop it. Units: a thousand per result, the one being written counted by its bytes.
+    class Progress {
+    public:
+        static constexpr qint64 UnitsPerResult = 1000;
+        qint64 done() const { return m_done; }
+        void setDone(qint64 units) { m_done = units; }
+        void cancel() { m_cancelled = true; }
+        bool isCancelled() const { return m_cancelled; }
+        // The export was given up before its archive was closed: the archive path keeps what
+        // it held.
+        bool isDiscarded() const { return m_discarded; }
+        void setDiscarded() { m_discarded = true; }
 
-    using ExportFunction = std::function<Errors::Type_Error(const QString& archivePath, bool append)>;
-    // The browsers' "Data export": asks for the archive (lastExportFile offered and updated)
-    // and, for an existing one, whether to append or overwrite; runs the export and shows
-    // its outcome.
-    static void runFromDialog(QWidget* parent, const char* context, QString& lastExportFile,
-                              const ExportFunction& exportFunction);
+    private:
+        std::atomic<qint64> m_done{0};
+        std::atomic<bool> m_cancelled{false};
+        std::atomic<bool> m_discarded{false};
+    };
 
-private:
-    QString tr(const char* text) const;
-    void cannotGenerate();
+    struct Target {
+        // The translation context of the texts; messageParent parents the boxes.
+        const char* context = "";
+        QPointer<QWidget> messageParent;
+        bool interactive = false;
+        QString archivePath;
+        // Only when asked and the archive exists.
+        bool append = false;
+    };
 
-    const char* m_context;
-    QWidget* m_messageParent;
-    bool m_interactive;
-    QString m_archivePath;
-    Zip_Helper m_zip;
-    bool m_readFailed = false;
-    bool m_addFailed = false;
+    // Writes the source's results into the target: 0; 104 for a target that is the program's
+    // own data or no regular file (ExportTarget_Guard); the code of Zip_Helper::Open or Close;
+    // else 73 after a result that could not be read, 74 after an entry that could not be
+    // added. Failures of single results do not stop the others. Without a call all of it runs
+    // here. With one, the results are read here in short steps between other work and written
+    // on the calls' pool, the answer is Automation_Call::Pending until the archive is closed,
+    // and a cancel of progress (when given) gives the archive up between two pieces of work.
+    static int write(const Target& target, const Source& source, Automation_Call* call,
+                     std::shared_ptr<Progress> progress = nullptr);
+
+    // Tests: called on the writing thread before each result is written, with its number.
+    using WriteHook = void (*)(qsizetype result);
+    static void setWriteHook(WriteHook hook);
+
+    // The archive's name proposed for results ids: "<prefix>_%08ld.zip" for one,
+    // "<prefix>_%08ld-%08ld.zip" with the lowest and the highest for several.
+    static QString fileNameFor(const QString& prefix, const QList<int>& ids);
 };

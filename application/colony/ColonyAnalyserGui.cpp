@@ -495,22 +495,33 @@ Errors::Type_Error ColonyAnalyserGui::SaveResult(bool asynchronPictureSave, cons
     return whenFreeThen(call, [=, this, &rackID] {
         const HeldWork work = holdWork(WorkSaving);
         // The work is held until the rack is stored: nothing may change it after the wait.
-        const auto save = [this, work, asynchronPictureSave, rackBarcode, description, imageStitcherID, pruneError,
-                           &rackID](Errors::Type_Error code, Errors::Type_Error workerError) -> int {
+        const auto stored = [this, work, pruneError, &rackID](int code) -> int {
             if (code != 0)
                 return code;
-            fillRackRow(rackBarcode, description, imageStitcherID, workerError);
-            const QString folder = m_appSettings ? m_appSettings->database.PicturePath : QString();
-            Halcon_AsynchronImageSave* saver = asynchronPictureSave ? m_imageSaver : nullptr;
-            if (const Errors::Type_Error saved = ColonyResultSave::save(m_rack, m_database, saver, folder); saved != 0)
-                return saved;
             rackID = m_rack.row.RackID;
-
             // The rack is stored: pruning old racks is a separate matter and never fails the save.
             m_lastPruneError = pruneOldRacks();
             if (pruneError)
                 *pruneError = m_lastPruneError;
             return 0;
+        };
+        const auto save = [this, call, asynchronPictureSave, rackBarcode, description, imageStitcherID,
+                           stored](Errors::Type_Error code, Errors::Type_Error workerError) -> int {
+            if (code != 0)
+                return code;
+            fillRackRow(rackBarcode, description, imageStitcherID, workerError);
+            const QString folder = m_appSettings ? m_appSettings->database.PicturePath : QString();
+            Halcon_AsynchronImageSave* saver = asynchronPictureSave ? m_imageSaver : nullptr;
+            const auto saving = std::make_shared<ColonyResultSave>(m_database, saver, folder);
+            if (const Errors::Type_Error begun = saving->begin(m_rack); begun != 0)
+                return begun;
+            // Encoding a large rack picture takes a second: for a call it is written on another
+            // thread. The held work keeps the rack as it is until the rows are stored.
+            const int written =
+                Automation_Call::runForCall(call, [writer = saving->pictureWriter()] { return int(writer()); });
+            return Automation_Call::then(call, written, [this, saving, stored](int code) -> int {
+                return stored(code != 0 ? code : saving->finish(m_rack));
+            });
         };
         return whenIdleThen(call, save);
     });

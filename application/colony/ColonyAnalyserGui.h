@@ -148,6 +148,7 @@ public:
     // nothing stays behind on failure and rackID stays -1. A failed pruning of old racks
     // after the rack was stored does not fail the save: it goes to pruneError (and
     // lastPruneError). 101 while another save runs or when the analysis does not end in time.
+    // With a call the rack picture is written on another thread as part of it.
     Errors::Type_Error SaveResult(bool asynchronPictureSave, const QString& rackBarcode, const QString& description,
                                   int imageStitcherID, int& rackID, Errors::Type_Error* pruneError = nullptr,
                                   Automation_Call* call = nullptr);

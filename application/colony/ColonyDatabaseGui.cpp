@@ -216,12 +216,16 @@ bool ColonyDatabaseGui::takeResult(QTreeWidgetItem* current, int mode)
     return true;
 }
 
-Errors::Type_Error ColonyDatabaseGui::exportToZipArchive(const QList<int>& rackIds, const QString& archivePath,
-                                                         bool append, bool interactive)
+ArchiveExport::Source ColonyDatabaseGui::archiveSource(const QList<Database::ID>& ids) const
 {
-    RackZipExport exporter(database(), this);
+    RackZipExport exporter(database());
     exporter.setCameraSettingsReader(m_cameraReader);
-    return exporter.exportToZipArchive(rackIds, archivePath, append, interactive);
+    return exporter.source(ids);
+}
+
+QString ColonyDatabaseGui::archiveFileName(const QList<Database::ID>& ids) const
+{
+    return RackZipExport::archiveFileName(ids);
 }
 
 void ColonyDatabaseGui::slot_QPushButton_Ok_clicked()

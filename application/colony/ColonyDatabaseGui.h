@@ -31,8 +31,6 @@ public:
     QString rackPictureFilePath() const { return m_pictureFilePath; }
     QString rackReferencePointsCorrection() const { return m_correctionText; }
 
-    Errors::Type_Error exportToZipArchive(const QList<int>& rackIds, const QString& archivePath, bool append,
-                                          bool interactive) override;
     // The camera settings record's text reader for the export (default: Camera_Settings::ReadName).
     void setCameraSettingsReader(RackZipExport::SettingsReader reader) { m_cameraReader = std::move(reader); }
 
@@ -42,6 +40,8 @@ protected:
     void showResult(QTreeWidgetItem* current) override;
     void listFilled() override;
     bool takeResult(QTreeWidgetItem* row, int mode) override;
+    ArchiveExport::Source archiveSource(const QList<Database::ID>& ids) const override;
+    QString archiveFileName(const QList<Database::ID>& ids) const override;
 
 private slots:
     void slot_QTreeWidget_RackList_currentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);

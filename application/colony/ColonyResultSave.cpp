@@ -52,9 +52,53 @@ private:
 Errors::Type_Error ColonyResultSave::save(ColonyRackRecord& rack, ApplicationDatabase* database,
                                           Halcon_AsynchronImageSave* saver, const QString& pictureFolder)
 {
+    ColonyResultSave saving(database, saver, pictureFolder);
+    Errors::Type_Error result = saving.begin(rack);
+    if (result == 0)
+        result = saving.pictureWriter()();
+    if (result != 0) {
+        rack.row.PictureFilePath.clear();
+        return result;
+    }
+    return saving.finish(rack);
+}
+
+ColonyResultSave::ColonyResultSave(ApplicationDatabase* database, Halcon_AsynchronImageSave* saver,
+                                   const QString& pictureFolder)
+    : m_database(database)
+    , m_saver(saver)
+    , m_folder(pictureFolder)
+{
+}
+
+ColonyResultSave::~ColonyResultSave() = default;
+
+Errors::Type_Error ColonyResultSave::begin(const ColonyRackRecord& rack)
+{
+    m_picture.reset();
+    if (!m_database)
+        return ErrorNoDatabase;
+    auto picture = std::make_unique<ResultPictureFiles>(m_database, m_folder, ResultPictureNames::Rack, m_saver);
+    if (const Errors::Type_Error code = picture->add(rack.picture); code != 0)
+        return code;
+    if (const Errors::Type_Error code = picture->plan(); code != 0)
+        return code;
+    m_picture = std::move(picture);
+    return 0;
+}
+
+std::function<Errors::Type_Error()> ColonyResultSave::pictureWriter() const
+{
+    if (!m_picture)
+        return [] { return ErrorNoDatabase; };
+    return m_picture->fileWriter();
+}
+
+Errors::Type_Error ColonyResultSave::finish(ColonyRackRecord& rack)
+{
     // Keys as they were, so that a failed save leaves the record as it found it.
     const RecordKeys keys(rack);
-    const Errors::Type_Error result = store(rack, database, saver, pictureFolder);
+    const Errors::Type_Error result = store(rack);
     if (result != 0) {
         keys.restore(rack);
         rack.row.PictureFilePath.clear();
@@ -62,19 +106,16 @@ Errors::Type_Error ColonyResultSave::save(ColonyRackRecord& rack, ApplicationDat
     return result;
 }
 
-Errors::Type_Error ColonyResultSave::store(ColonyRackRecord& rack, ApplicationDatabase* database,
-                                           Halcon_AsynchronImageSave* saver, const QString& pictureFolder)
+Errors::Type_Error ColonyResultSave::store(ColonyRackRecord& rack)
 {
-    if (!database)
+    // The picture was planned in the database open then; another one may be open now.
+    if (!m_picture || !m_picture->isPlannedDatabase())
         return ErrorNoDatabase;
+    ApplicationDatabase* const database = m_database;
+    const QString& pictureFolder = m_folder;
+    ResultPictureFiles& picture = *m_picture;
     DatabaseTableZelvorinRack::Dataset& row = rack.row;
     DatabaseTableZelvorinRack* racks = database->tableRack();
-
-    ResultPictureFiles picture(database, pictureFolder, ResultPictureNames::Rack, saver);
-    if (const Errors::Type_Error code = picture.add(rack.picture); code != 0)
-        return code;
-    if (const Errors::Type_Error code = picture.write(); code != 0)
-        return code;
     {
         DatabaseTransaction transaction(database);
         if (transaction.beginResult() != 0)

@@ -2,19 +2,12 @@
 
 #include "AppSettings.h"
 #include "ApplicationDatabase.h"
-#include "ArchiveExport.h"
-#include "Automation_Call.h"
 #include "ColonySettings.h"
 #include "DatabaseTableZelvorinRack.h"
 #include "MessageBox_Helper.h"
 #include "XML_Settings.h"
-#include "Zip_Helper.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFileInfo>
-
-#include <memory>
 
 namespace {
 
@@ -49,10 +42,23 @@ QString RackZipExport::safeFileName(const QString& name, const QString& fallback
     return result;
 }
 
+namespace {
+
+QString rackPrefix()
+{
+    return RackZipExport::safeFileName(AppSettings::applicationName(), QStringLiteral("zelvorin")) + QStringLiteral("_Rack");
+}
+
+} // namespace
+
 QString RackZipExport::rackFolderName(Database::ID rackId)
 {
-    return safeFileName(AppSettings::applicationName(), QStringLiteral("zelvorin")) + QStringLiteral("_Rack_")
-        + QString::asprintf("%08ld", long(rackId));
+    return rackPrefix() + QString::asprintf("_%08ld", long(rackId));
+}
+
+QString RackZipExport::archiveFileName(const QList<int>& rackIds)
+{
+    return ArchiveExport::fileNameFor(rackPrefix(), rackIds);
 }
 
 QString RackZipExport::appSettingsEntryName(const QString& folder, const QString& name)
@@ -63,7 +69,7 @@ QString RackZipExport::appSettingsEntryName(const QString& folder, const QString
 
 QString RackZipExport::cameraSettingsEntryName(const QString& folder, const QString& name)
 {
-    return folder + QStringLiteral("/settings/camera/") + safeFileName(name, QStringLiteral("default"))
+    return folder + QStringLiteral("/Settings/camera/") + safeFileName(name, QStringLiteral("default"))
         + QStringLiteral(".camerasettings.xml");
 }
 
@@ -108,9 +114,9 @@ RackZipExport::ArchiveMode RackZipExport::askArchiveMode(QWidget* parent, const 
     return ArchiveMode::Cancel;
 }
 
-RackZipExport::RackEntries RackZipExport::readRack(int rackId) const
+ArchiveExport::Item RackZipExport::readRack(int rackId) const
 {
-    RackEntries rack;
+    ArchiveExport::Item rack;
     const auto failed = [&rack](const char* text) {
         rack.readFailure = text;
         return rack;
@@ -130,90 +136,35 @@ RackZipExport::RackEntries RackZipExport::readRack(int rackId) const
         return failed(QT_TRANSLATE_NOOP("ColonyDatabaseGui", "Cannot read the colony settings from the database!"));
 
     const QString folder = rackFolderName(row.RackID);
-    rack.pictureEntry = folder + QLatin1Char('/') + safeFileName(row.PictureFilePath, QStringLiteral("Rack.png"));
-    rack.pictureFile = row.PictureFilePath;
-    rack.texts = {{appSettingsEntryName(folder, appSettings.name), row.XMLSettings.toUtf8()},
-                  {cameraSettingsEntryName(folder, cameraName), row.XMLCameraSettings.toUtf8()},
-                  {colonySettingsEntryName(folder, colonySettings.name), row.XMLColonySettings.toUtf8()}};
+    const QString pictureEntry = folder + QLatin1Char('/') + safeFileName(row.PictureFilePath, QStringLiteral("Rack.png"));
+    rack.entries.append({pictureEntry, pictureEntry, row.PictureFilePath, QByteArray(), true});
+    const QList<std::pair<QString, QString>> texts = {
+        {appSettingsEntryName(folder, appSettings.name), row.XMLSettings},
+        {cameraSettingsEntryName(folder, cameraName), row.XMLCameraSettings},
+        {colonySettingsEntryName(folder, colonySettings.name), row.XMLColonySettings}};
+    for (const auto& [entry, text] : texts)
+        rack.entries.append({entry, entry, QString(), text.toUtf8(), false});
     return rack;
 }
 
-void RackZipExport::writeRack(ArchiveExport& archive, const RackEntries& rack)
+ArchiveExport::Source RackZipExport::source(const QList<int>& rackIds) const
 {
-    if (rack.readFailure) {
-        archive.readFailure(rack.readFailure);
-        return;
-    }
-    Zip_Helper& zip = archive.zip();
-    archive.added(rack.pictureEntry,
-                  rack.pictureFile.isEmpty() ? ErrorAddFile : zip.AddFile(rack.pictureEntry, rack.pictureFile));
-    for (const auto& [entry, text] : rack.texts)
-        archive.added(entry, zip.AddData(entry, text));
+    return {rackIds.size(), [reader = *this, rackIds](qsizetype index) { return reader.readRack(rackIds.at(index)); }};
 }
 
 Errors::Type_Error RackZipExport::exportToZipArchive(const QList<int>& rackIds, const QString& archivePath, bool append,
                                                      bool interactive)
 {
-    ArchiveExport archive("ColonyDatabaseGui", m_messageParent, interactive);
-    if (const Errors::Type_Error result = archive.open(archivePath, append); result != 0)
-        return result;
-    for (int rackId : rackIds)
-        writeRack(archive, readRack(rackId));
-    return archive.close();
+    return Errors::Type_Error(
+        ArchiveExport::write({"ColonyDatabaseGui", m_messageParent, interactive, archivePath, append}, source(rackIds),
+                             nullptr));
 }
-
-namespace {
-
-// Rows read in one step between other calls, at most: a step ends earlier when its time is up.
-constexpr int kRowsPerStep = 500;
-constexpr qint64 kStepNanoseconds = 10'000'000;
-
-} // namespace
 
 Errors::Type_Error RackZipExport::exportToZipArchive(const QList<int>& rackIds, const QString& archivePath, bool append,
                                                      Automation_Call* call)
 {
     if (rackIds.size() > MaximumRackCount)
         return ErrorTooManyRacks;
-    if (!call)
-        return exportToZipArchive(rackIds, archivePath, append, false);
-
-    // The archive goes from one work step to the next, never used by two at once.
-    struct Export {
-        Export(const RackZipExport& exporter, const QList<int>& ids)
-            : reader(exporter)
-            , rackIds(ids)
-        {
-        }
-        const RackZipExport reader;
-        const QList<int> rackIds;
-        qsizetype next = 0;
-        ArchiveExport archive{"ColonyDatabaseGui", nullptr, false};
-    };
-    const auto job = std::make_shared<Export>(*this, rackIds);
-    // Reads the next rows here, writes them there, and so on; the last step closes.
-    const auto step = std::make_shared<std::function<int(int)>>();
-    *step = [job, call, weakStep = std::weak_ptr<std::function<int(int)>>(step)](int code) -> int {
-        if (code != 0)
-            return code;
-        if (job->next == job->rackIds.size())
-            return call->runElsewhere([job] { return int(job->archive.close()); }, [](int closed) { return closed; });
-        QElapsedTimer timer;
-        timer.start();
-        QList<RackEntries> racks;
-        while (job->next < job->rackIds.size() && racks.size() < kRowsPerStep
-               && timer.nsecsElapsed() < kStepNanoseconds)
-            racks.append(job->reader.readRack(job->rackIds.at(job->next++)));
-        const std::shared_ptr<std::function<int(int)>> again = weakStep.lock();
-        return call->runElsewhere(
-            [job, racks] {
-                for (const RackEntries& rack : racks)
-                    writeRack(job->archive, rack);
-                return 0;
-            },
-            [again](int written) { return again ? (*again)(written) : written; });
-    };
-    return Errors::Type_Error(call->runElsewhere(
-        [job, archivePath, append] { return int(job->archive.open(archivePath, append)); },
-        [step](int opened) { return (*step)(opened); }));
+    return Errors::Type_Error(
+        ArchiveExport::write({"ColonyDatabaseGui", nullptr, false, archivePath, append}, source(rackIds), call));
 }

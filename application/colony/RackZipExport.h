@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ArchiveExport.h"
 #include "Database.h"
 #include "Errors.h"
 
@@ -10,7 +11,6 @@
 #include <functional>
 
 class ApplicationDatabase;
-class ArchiveExport;
 class Automation_Call;
 class QWidget;
 
@@ -37,6 +37,9 @@ public:
     // Failures of single racks do not stop the others.
     Errors::Type_Error exportToZipArchive(const QList<int>& rackIds, const QString& archivePath, bool append,
                                           bool interactive);
+    // The racks as ArchiveExport reads them; what is read is copied from this exporter, which
+    // may go meanwhile (the database may not).
+    ArchiveExport::Source source(const QList<int>& rackIds) const;
     // The same for an automation client, without messages, 104 for more than MaximumRackCount
     // racks. With a call the archive is written on another thread while the database is read
     // here in short steps between other calls (the database is this thread's), and the answer
@@ -53,6 +56,8 @@ public:
 
     // "<application>_Rack_%08ld".
     static QString rackFolderName(Database::ID rackId);
+    // The archive's name proposed for racks: as the folder of one, with the range of several.
+    static QString archiveFileName(const QList<int>& rackIds);
     // The last path part of name (either separator), with characters that could make it a
     // path or a control sequence replaced by "_"; fallback when nothing usable remains.
     static QString safeFileName(const QString& name, const QString& fallback);
@@ -72,15 +77,7 @@ public:
 private:
     // One rack as the archive takes it, read from the database: its entries and their data, or
     // what could not be read.
-    struct RackEntries {
-        const char* readFailure = nullptr;
-        QString pictureEntry;
-        QString pictureFile;
-        QList<std::pair<QString, QByteArray>> texts;
-    };
-    RackEntries readRack(int rackId) const;
-    // Any thread: nothing of the database is used.
-    static void writeRack(ArchiveExport& archive, const RackEntries& rack);
+    ArchiveExport::Item readRack(int rackId) const;
 
     ApplicationDatabase* m_database;
     QWidget* m_messageParent;

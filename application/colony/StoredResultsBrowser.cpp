@@ -1,12 +1,13 @@
 #include "StoredResultsBrowser.h"
 
-#include "ArchiveExport.h"
+#include "ArchiveExportDialog.h"
 #include "MessageBox_Helper.h"
 #include "StoredResultListItem.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
@@ -15,6 +16,13 @@ StoredResultsBrowser::StoredResultsBrowser(const char* context, ApplicationDatab
     , m_context(context)
     , m_database(database)
 {
+}
+
+StoredResultsBrowser::~StoredResultsBrowser()
+{
+    // An export that outlives its browser is given up.
+    if (m_export)
+        m_export->cancel();
 }
 
 void StoredResultsBrowser::setResultList(QTreeWidget* list, QWidget* showAllEntries, QLineEdit* filter)
@@ -72,7 +80,7 @@ void StoredResultsBrowser::slot_QPushButton_Filter_Search_clicked()
 
 void StoredResultsBrowser::closeEvent(QCloseEvent* event)
 {
-    if (busy()) {
+    if (occupied()) {
         event->ignore();
         return;
     }
@@ -82,13 +90,13 @@ void StoredResultsBrowser::closeEvent(QCloseEvent* event)
 
 void StoredResultsBrowser::slot_QPushButton_Cancel_clicked()
 {
-    if (!busy())
+    if (!occupied())
         reject();
 }
 
 void StoredResultsBrowser::reevaluate(int mode)
 {
-    if (busy())
+    if (occupied())
         return;
     if (m_list->selectedItems().size() > 1) {
         databaseError("Please select only one entry!");
@@ -113,6 +121,8 @@ void StoredResultsBrowser::slot_QPushButton_Reevaluate_CurrentSettings_clicked()
 
 void StoredResultsBrowser::slot_QPushButton_DataExport_clicked()
 {
+    if (isExporting())
+        return;
     const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
     if (selected.isEmpty()) {
         databaseError("Please select one or more entries!");
@@ -121,7 +131,17 @@ void StoredResultsBrowser::slot_QPushButton_DataExport_clicked()
     QList<Database::ID> ids;
     for (const QTreeWidgetItem* item : selected)
         ids.append(item->data(0, Qt::UserRole).toInt());
-    ArchiveExport::runFromDialog(this, m_context, m_lastExportFile, [&](const QString& fileName, bool append) {
-        return exportToZipArchive(ids, fileName, append, true);
-    });
+    const QPointer<StoredResultsBrowser> browser(this);
+    m_export = ArchiveExportDialog::start({this, m_context, archiveFileName(ids), archiveSource(ids)}, m_lastExportFile,
+                                          [browser] {
+                                              if (browser)
+                                                  browser->m_export.reset();
+                                          });
+}
+
+Errors::Type_Error StoredResultsBrowser::exportToZipArchive(const QList<Database::ID>& ids, const QString& archivePath,
+                                                            bool append, bool interactive)
+{
+    return Errors::Type_Error(
+        ArchiveExport::write({m_context, this, interactive, archivePath, append}, archiveSource(ids), nullptr));
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "ArchiveExport.h"
 #include "Database.h"
 #include "Errors.h"
 
 #include <QDialog>
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 class ApplicationDatabase;
 class QCloseEvent;
@@ -17,8 +20,8 @@ struct StoredResultListItem;
 // What the results browsers share: the list of stored results (newest first, at most
 // UnfilteredLimit rows until "Show all entries"), the choice of the one result handed back for
 // evaluating again, the "Data export" of the selected ones, and closing (window or Cancel) as
-// a rejection. While the browser is busy it neither closes nor hands anything back. Its texts
-// are translated in the browser's own context.
+// a rejection. While the browser is busy or exports it neither closes nor hands anything back.
+// Its texts are translated in the browser's own context.
 class StoredResultsBrowser : public QDialog {
     Q_OBJECT
 public:
@@ -27,11 +30,15 @@ public:
     // An unfiltered search lists at most this many results until "Show all entries".
     static constexpr int UnfilteredLimit = 500;
 
+    ~StoredResultsBrowser() override;
+
     int reevaluateMode() const { return m_mode; }
     // Writes the results into the archive (appended to an existing one when asked); with
     // interactive, failures are shown as they happen. 0 or the first failure's code.
-    virtual Errors::Type_Error exportToZipArchive(const QList<Database::ID>& ids, const QString& archivePath,
-                                                  bool append, bool interactive) = 0;
+    Errors::Type_Error exportToZipArchive(const QList<Database::ID>& ids, const QString& archivePath, bool append,
+                                          bool interactive);
+    // The operator's "Data export" writes its archive meanwhile (ArchiveExportDialog).
+    bool isExporting() const { return m_export != nullptr; }
 
 protected:
     StoredResultsBrowser(const char* context, ApplicationDatabase* database, QWidget* parent);
@@ -55,8 +62,14 @@ protected:
     virtual bool takeResult(QTreeWidgetItem* row, int mode) = 0;
     // Work of the browser's own that must end before it closes or hands a result back.
     virtual bool busy() const { return false; }
+    // The results of ids as the archive takes them; what it reads must not be the browser's.
+    virtual ArchiveExport::Source archiveSource(const QList<Database::ID>& ids) const = 0;
+    // The archive's file name proposed for exporting ids.
+    virtual QString archiveFileName(const QList<Database::ID>& ids) const = 0;
 
     void closeEvent(QCloseEvent* event) override;
+    // Busy, or exporting.
+    bool occupied() const { return busy() || isExporting(); }
 
     // A critical box "Database error" with text (untranslated, in the browser's context).
     void databaseError(const char* text);
@@ -82,4 +95,5 @@ private:
     bool m_showAll = false;
     int m_mode = ReevaluateNone;
     QString m_lastExportFile;
+    std::shared_ptr<ArchiveExport::Progress> m_export;
 };

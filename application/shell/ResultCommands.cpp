@@ -2,14 +2,19 @@
 
 #include "AnalyserGui.h"
 #include "AppErrors.h"
+#include "Automation_Call.h"
 #include "ColonyAnalyserGui.h"
 #include "CommandFailureBox.h"
 #include "ExportTarget_Dialog.h"
+#include "Gui_Helper_OperatorCall.h"
 #include "ImageStitcherGui.h"
 #include "MessageBox_Helper.h"
 
 #include <QCoreApplication>
 #include <QInputDialog>
+#include <QPointer>
+
+#include <memory>
 
 namespace {
 
@@ -68,22 +73,18 @@ void ResultCommands::analyseStart()
                                     tr("Cannot analyse the colony: %1!").arg(Errors::getErrorText(code)));
 }
 
-Errors::Type_Error ResultCommands::saveCurrentView(const QString& description, int& id,
-                                                   Errors::Type_Error& pruneError)
-{
-    id = -1;
-    if (colonyView())
-        return m_parts.page->SaveResult(false, QString(), description, -1, id, &pruneError);
-    return m_parts.stitcherPage->SaveResult(false, QString(), description, true, true, id);
-}
-
 void ResultCommands::databaseSave()
 {
-    auto failed = [this](Errors::Type_Error code) {
+    auto failed = [window = QPointer<QWidget>(m_parts.window)](Errors::Type_Error code) {
         CommandFailureBox::showText(
-            m_parts.window, tr("Database error"),
+            window, tr("Database error"),
             tr("Cannot save the informationen to the database: %1!").arg(Errors::getErrorText(code)));
     };
+    // One save of the operator at a time: the first may still be writing its pictures.
+    if (m_saving) {
+        failed(AppErrors::AnalysingPictureInProgress);
+        return;
+    }
     if (const Errors::Type_Error code = readiness()) {
         failed(code);
         return;
@@ -98,24 +99,41 @@ void ResultCommands::databaseSave()
     const QString description = input.textValue();
     QCoreApplication::processEvents();
 
+    // The outputs are written when the save ends, after this returned.
+    struct Outcome {
+        int id = -1;
+        Errors::Type_Error pruneError = 0;
+    };
+    const auto outcome = std::make_shared<Outcome>();
     const bool colony = colonyView();
-    int id = -1;
-    Errors::Type_Error pruneError = 0;
-    const Errors::Type_Error code = saveCurrentView(description, id, pruneError);
-    if (code != 0) {
-        failed(code);
-        return;
-    }
-    MessageBox_Helper::information(m_parts.window, tr("Database"),
-                                   (colony ? tr("The result of analysing is saved to RackID=%1")
-                                           : tr("The result of analysing is saved to ImageStitcherID=%1"))
-                                       .arg(id),
-                                   QMessageBox::Ok);
-    // The rack is stored; the deletion of old racks is a matter of its own.
-    if (pruneError != 0)
-        MessageBox_Helper::warning(m_parts.window, tr("Database"),
-                                   tr("Old racks cannot be deleted: %1!").arg(Errors::getErrorText(pruneError)),
-                                   QMessageBox::Ok);
+    m_saving = true;
+    // Encoding the pictures takes seconds: they are written on another thread while the window
+    // and the other clients go on, as for a client's save.
+    Gui_Helper_OperatorCall::run(
+        [this, colony, description, outcome](Automation_Call* call) -> int {
+            if (colony)
+                return m_parts.page->SaveResult(false, QString(), description, -1, outcome->id, &outcome->pruneError,
+                                                call);
+            return m_parts.stitcherPage->SaveResult(false, QString(), description, true, true, outcome->id, call);
+        },
+        [this, colony, outcome, failed](int code) {
+            m_saving = false;
+            if (code != 0) {
+                failed(Errors::Type_Error(code));
+                return;
+            }
+            MessageBox_Helper::information(m_parts.window, tr("Database"),
+                                           (colony ? tr("The result of analysing is saved to RackID=%1")
+                                                   : tr("The result of analysing is saved to ImageStitcherID=%1"))
+                                               .arg(outcome->id),
+                                           QMessageBox::Ok);
+            // The rack is stored; the deletion of old racks is a matter of its own.
+            if (outcome->pruneError != 0)
+                MessageBox_Helper::warning(
+                    m_parts.window, tr("Database"),
+                    tr("Old racks cannot be deleted: %1!").arg(Errors::getErrorText(outcome->pruneError)),
+                    QMessageBox::Ok);
+        });
 }
 
 void ResultCommands::editColonies()

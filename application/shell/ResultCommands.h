@@ -12,8 +12,9 @@ class ImageStitcherGui;
 class QWidget;
 
 // The operator's commands on the shown result: analyse the held picture again, save the
-// result into the database, edit the colonies and export the colony results as delimited
-// text. Every failure is shown in a message box. GUI thread.
+// result into the database (its pictures written on another thread, Gui_Helper_OperatorCall),
+// edit the colonies and export the colony results as delimited text. Every failure is shown in
+// a message box. GUI thread.
 class ResultCommands {
 public:
     struct Parts {
@@ -39,9 +40,8 @@ private:
     // 102 or 101 when the page of the current view holds nothing to work on or still runs;
     // else 0.
     Errors::Type_Error readiness();
-    // The stored identifier, or -1 with the failing code.
-    Errors::Type_Error saveCurrentView(const QString& description, int& id, Errors::Type_Error& pruneError);
     bool pageRunning();
 
     Parts m_parts;
+    bool m_saving = false;
 };

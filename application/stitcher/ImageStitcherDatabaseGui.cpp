@@ -234,10 +234,12 @@ bool ImageStitcherDatabaseGui::takeResult(QTreeWidgetItem* current, int mode)
     return true;
 }
 
-Errors::Type_Error ImageStitcherDatabaseGui::exportToZipArchive(const QList<Database::ID>& stitcherIds,
-                                                                const QString& archivePath, bool append,
-                                                                bool showErrors)
+ArchiveExport::Source ImageStitcherDatabaseGui::archiveSource(const QList<Database::ID>& ids) const
 {
-    StitcherZipExport exporter(database(), this);
-    return exporter.exportToZipArchive(stitcherIds, archivePath, append, showErrors);
+    return StitcherZipExport(database()).source(ids);
+}
+
+QString ImageStitcherDatabaseGui::archiveFileName(const QList<Database::ID>& ids) const
+{
+    return StitcherZipExport::archiveFileName(ids);
 }

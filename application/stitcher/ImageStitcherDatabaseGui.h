@@ -36,8 +36,6 @@ public:
 
     // The picture file of each position of a result, index = PositionIndex.
     int ReadImageStitcherPictures(Database::ID stitcherID, QStringList& o_listPictureFiles, bool showErrors);
-    Errors::Type_Error exportToZipArchive(const QList<Database::ID>& stitcherIds, const QString& archivePath,
-                                          bool append, bool showErrors) override;
     int loadsInProgress() const;
 
 signals:
@@ -51,6 +49,8 @@ protected:
     // While a picture loads.
     bool busy() const override;
     bool takeResult(QTreeWidgetItem* row, int mode) override;
+    ArchiveExport::Source archiveSource(const QList<Database::ID>& ids) const override;
+    QString archiveFileName(const QList<Database::ID>& ids) const override;
 
 private slots:
     void slot_QTreeWidget_RackList_currentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);

@@ -4,13 +4,12 @@
 
 #include <AppSettings.h>
 #include <ApplicationDatabase.h>
-#include <ArchiveExport.h>
 #include <DatabaseTableZelvorinImageStitcher.h>
 #include <DatabaseTableZelvorinImageStitcherPicture.h>
 #include <RackZipExport.h>
-#include <Zip_Helper.h>
 
 #include <QDir>
+#include <QWidget>
 
 namespace {
 
@@ -25,10 +24,24 @@ StitcherZipExport::StitcherZipExport(ApplicationDatabase* database, QWidget* mes
 {
 }
 
-QString StitcherZipExport::folderName(Database::ID stitcherId)
+namespace {
+
+QString stitcherPrefix()
 {
     return RackZipExport::safeFileName(AppSettings::applicationName(), QStringLiteral("zelvorin"))
-        + QStringLiteral("_Stitcher_") + QString::asprintf("%08ld", long(stitcherId));
+        + QStringLiteral("_Stitcher");
+}
+
+} // namespace
+
+QString StitcherZipExport::folderName(Database::ID stitcherId)
+{
+    return stitcherPrefix() + QString::asprintf("_%08ld", long(stitcherId));
+}
+
+QString StitcherZipExport::archiveFileName(const QList<Database::ID>& stitcherIds)
+{
+    return ArchiveExport::fileNameFor(stitcherPrefix(), stitcherIds);
 }
 
 QString StitcherZipExport::settingsFolderOf(const QString& settingsName)
@@ -68,50 +81,56 @@ Errors::Type_Error StitcherZipExport::readPictureFiles(ApplicationDatabase* data
     return 0;
 }
 
+ArchiveExport::Item StitcherZipExport::readResult(Database::ID stitcherId) const
+{
+    ArchiveExport::Item result;
+    DatabaseTableZelvorinImageStitcher* table = m_database ? m_database->tableImageStitcher() : nullptr;
+    DatabaseTableZelvorinImageStitcher::Dataset row;
+    if (!table || table->Select(stitcherId, row) != 0) {
+        result.readFailure = QT_TRANSLATE_NOOP("ImageStitcherDatabaseGui", "Cannot read from the database!");
+        return result;
+    }
+    ImageStitcherSettings settings;
+    if (!settings.fromXmlString(row.ImageStitcherSettings)) {
+        result.readFailure =
+            QT_TRANSLATE_NOOP("ImageStitcherDatabaseGui", "Cannot read the stitcher settings from the database!");
+        return result;
+    }
+
+    const QString folder = folderName(row.ImageStitcherID);
+    QStringList files;
+    if (readPictureFiles(m_database, row.ImageStitcherID, files) == 0) {
+        for (const QString& file : files) {
+            // A position saved without its picture has no file to add.
+            if (file.isEmpty())
+                continue;
+            const QString entry =
+                folder + QLatin1Char('/') + RackZipExport::safeFileName(file, QStringLiteral("StitcherPicture.png"));
+            result.entries.append({entry, file, file, QByteArray(), true});
+        }
+    }
+
+    const QStringList names = settingsFileNames(settings.data().name);
+    const QString settingsEntry = folder + QLatin1Char('/') + kArchiveSettingsFolder + QLatin1Char('/') + names.at(0);
+    result.entries.append({settingsEntry, settingsEntry, QString(), row.ImageStitcherSettings.toUtf8(), false});
+    const QString localFolder = settingsFolderOf(settings.data().name);
+    for (qsizetype i = 1; i < names.size(); ++i) {
+        const QString file = localFolder + QLatin1Char('/') + names.at(i);
+        const QString entry = folder + QLatin1Char('/') + kArchiveSettingsFolder + QLatin1Char('/') + names.at(i);
+        result.entries.append({entry, file, file, QByteArray(), true});
+    }
+    return result;
+}
+
+ArchiveExport::Source StitcherZipExport::source(const QList<Database::ID>& stitcherIds) const
+{
+    return {stitcherIds.size(),
+            [reader = *this, stitcherIds](qsizetype index) { return reader.readResult(stitcherIds.at(index)); }};
+}
+
 Errors::Type_Error StitcherZipExport::exportToZipArchive(const QList<Database::ID>& stitcherIds,
                                                          const QString& archivePath, bool append, bool interactive)
 {
-    ArchiveExport archive("ImageStitcherDatabaseGui", m_messageParent, interactive);
-    if (const Errors::Type_Error result = archive.open(archivePath, append); result != 0)
-        return result;
-    Zip_Helper& zip = archive.zip();
-
-    DatabaseTableZelvorinImageStitcher* table = m_database ? m_database->tableImageStitcher() : nullptr;
-    for (Database::ID id : stitcherIds) {
-        DatabaseTableZelvorinImageStitcher::Dataset row;
-        if (!table || table->Select(id, row) != 0) {
-            archive.readFailure(QT_TRANSLATE_NOOP("ImageStitcherDatabaseGui", "Cannot read from the database!"));
-            continue;
-        }
-        ImageStitcherSettings settings;
-        if (!settings.fromXmlString(row.ImageStitcherSettings)) {
-            archive.readFailure(
-                QT_TRANSLATE_NOOP("ImageStitcherDatabaseGui", "Cannot read the stitcher settings from the database!"));
-            continue;
-        }
-
-        const QString folder = folderName(row.ImageStitcherID);
-        QStringList files;
-        if (readPictureFiles(m_database, row.ImageStitcherID, files) == 0) {
-            for (const QString& file : files) {
-                // A position saved without its picture has no file to add.
-                if (file.isEmpty())
-                    continue;
-                const QString entry =
-                    folder + QLatin1Char('/') + RackZipExport::safeFileName(file, QStringLiteral("StitcherPicture.png"));
-                archive.added(file, zip.AddFile(entry, file));
-            }
-        }
-
-        const QStringList names = settingsFileNames(settings.data().name);
-        const QString settingsEntry = folder + QLatin1Char('/') + kArchiveSettingsFolder + QLatin1Char('/') + names.at(0);
-        archive.added(settingsEntry, zip.AddData(settingsEntry, row.ImageStitcherSettings.toUtf8()));
-        const QString localFolder = settingsFolderOf(settings.data().name);
-        for (qsizetype i = 1; i < names.size(); ++i) {
-            const QString file = localFolder + QLatin1Char('/') + names.at(i);
-            const QString entry = folder + QLatin1Char('/') + kArchiveSettingsFolder + QLatin1Char('/') + names.at(i);
-            archive.added(file, zip.AddFile(entry, file));
-        }
-    }
-    return archive.close();
+    return Errors::Type_Error(ArchiveExport::write(
+        {"ImageStitcherDatabaseGui", m_messageParent, interactive, archivePath, append}, source(stitcherIds), nullptr));
 }

@@ -3,6 +3,8 @@
 #include "Database.h"
 #include "Errors.h"
 
+#include <ArchiveExport.h>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,6 +28,8 @@ public:
     // read; else 74 when an entry could not be added. A failing result does not stop the others.
     Errors::Type_Error exportToZipArchive(const QList<Database::ID>& stitcherIds, const QString& archivePath,
                                           bool append, bool interactive);
+    // The results as ArchiveExport reads them; only the database must stay meanwhile.
+    ArchiveExport::Source source(const QList<Database::ID>& stitcherIds) const;
 
     // The picture file of every position, index = PositionIndex; positions without a file are
     // empty texts. A stored PositionIndex outside the rows' range is left out.
@@ -34,6 +38,8 @@ public:
 
     // "<application>_Stitcher_%08ld".
     static QString folderName(Database::ID stitcherId);
+    // The archive's name proposed for results: as the folder of one, with the range of several.
+    static QString archiveFileName(const QList<Database::ID>& stitcherIds);
     // Where the settings of that name and their model files live on this computer.
     static QString settingsFolderOf(const QString& settingsName);
     // The settings file and the two model file names of a settings name, relative to the
@@ -41,6 +47,8 @@ public:
     static QStringList settingsFileNames(const QString& settingsName);
 
 private:
+    ArchiveExport::Item readResult(Database::ID stitcherId) const;
+
     ApplicationDatabase* m_database;
     QWidget* m_messageParent;
 };

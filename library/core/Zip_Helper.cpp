@@ -24,6 +24,9 @@ constexpr Errors::Type_Error c_addFileError = 74;
 constexpr qsizetype c_maxNameBytes = 0xFFFF;
 // Entries are verified and copied in pieces of this size, whatever size they declare.
 constexpr qint64 c_copyBlock = 1 << 16;
+// New entries are compressed in pieces of this size, each a few milliseconds of work, so that
+// a writer can be stopped between them.
+constexpr qint64 c_writeBlock = 1 << 18;
 
 // A file the user made read-only is not replaced, not even by an owner the system lets write.
 bool isReadOnly(const QString& path)
@@ -240,12 +243,27 @@ Errors::Type_Error Zip_Helper::addEntry(const QString& name, const QByteArray& d
     const QuaZipNewInfo info(name);
     if (!entry.open(QIODevice::WriteOnly, info, nullptr, 0, 8, -1, false, -15, 8, 0))
         return c_createArchiveError;
-    const qint64 written = entry.write(data);
+    qint64 written = 0;
+    bool stopped = false;
+    while (written < data.size() && !stopped) {
+        const qint64 block = std::min(c_writeBlock, data.size() - written);
+        if (entry.write(data.constData() + written, block) != block)
+            break;
+        written += block;
+        stopped = m_progress && !m_progress(written);
+    }
     entry.close();
-    if (written != data.size() || entry.getZipError() != 0 || m_archive->getZipError() != 0)
+    if (stopped || written != data.size() || entry.getZipError() != 0 || m_archive->getZipError() != 0)
         return c_addFileError;
     m_entryNames.append(name);
     return 0;
+}
+
+void Zip_Helper::Discard()
+{
+    if (m_archive)
+        discardArchive();
+    m_entryNames.clear();
 }
 
 Errors::Type_Error Zip_Helper::Close()

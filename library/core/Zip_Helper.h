@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QuaZip;
@@ -32,6 +33,13 @@ public:
     Errors::Type_Error AddFile(const QString& entryName, const QString& filePath);
     Errors::Type_Error AddData(const QString& entryName, const QByteArray& data);
     Errors::Type_Error Close();
+    // Gives up the open archive: the archive path keeps what it held (nothing, for a new one)
+    // and the private file the archive was written to goes.
+    void Discard();
+    // Called on the writing thread while an entry's bytes go in, with the bytes of it written so
+    // far; an answer false stops the entry, which then fails (74) and makes Close fail.
+    using Progress = std::function<bool(qint64 written)>;
+    void SetProgress(Progress progress) { m_progress = std::move(progress); }
 
     Errors::Type_Error SetProgramArchive(const QString& archivePath);
     Errors::Type_Error AddProgramFile(const QString& filePath);
@@ -60,4 +68,5 @@ private:
     std::unique_ptr<ReplacingFile> m_target;
     std::unique_ptr<QuaZip> m_archive;
     QStringList m_entryNames;
+    Progress m_progress;
 };

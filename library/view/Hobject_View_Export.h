@@ -6,6 +6,7 @@
 #include <functional>
 
 class Hobject_View_Gui;
+class Hobject_View_Layers;
 
 // A viewer's picture as an image: dumped at picture size with and without overlays, and
 // saved as a PNG file on the user's choice.
@@ -18,7 +19,11 @@ public:
     // and false when the vision layer fails.
     static bool dump(int width, int height, const Draw& draw, Halcon::Hobject& plainImage,
                      Halcon::Hobject& overlayImage);
-    // The save button: asks whether overlays go with the picture and where to, then writes
-    // the file. Every question and message goes through the dialog seam.
+    // One of them drawn from a copy of a viewer's layers, on any thread; empty when the
+    // vision layer fails or the size is empty.
+    static Halcon::Hobject dumpLayers(const Hobject_View_Layers& layers, int width, int height, bool withOverlays);
+    // The save button: asks whether overlays go with the picture and where to, then draws
+    // and writes the file on another thread (Gui_Helper_OperatorCall); a failure is told once
+    // it is known. Every question and message goes through the dialog seam.
     static void saveAsked(Hobject_View_Gui* view);
 };

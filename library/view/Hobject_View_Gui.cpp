@@ -414,6 +414,17 @@ bool Hobject_View_Gui::dumpViewImage(Hobject& plainImage, Hobject& overlayImage)
     return Hobject_View_Export::dump(width, height, draw, plainImage, overlayImage);
 }
 
+std::function<Hobject(bool withOverlays)> Hobject_View_Gui::viewImageDrawer() const
+{
+    int width = 0;
+    int height = 0;
+    getPictureSize(width, height);
+    const std::shared_ptr<const Hobject_View_Layers> layers = m_model->layersCopy();
+    return [layers, width, height](bool withOverlays) {
+        return Hobject_View_Export::dumpLayers(*layers, width, height, withOverlays);
+    };
+}
+
 void Hobject_View_Gui::slot_QToolButton_Save_clicked()
 {
     Hobject_View_Export::saveAsked(this);

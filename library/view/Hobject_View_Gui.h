@@ -213,6 +213,9 @@ public:
     // The picture alone and the picture with overlays at picture size; false without a
     // picture or when the vision layer fails.
     bool dumpViewImage(Halcon::Hobject& plainImage, Halcon::Hobject& overlayImage);
+    // One of those pictures, drawn later on any thread from the layers as they are now; an
+    // empty picture without a picture or when the vision layer fails.
+    std::function<Halcon::Hobject(bool withOverlays)> viewImageDrawer() const;
 
     // Live viewers in construction order (GUI thread).
     static QList<Hobject_View_Gui*> getInstances();

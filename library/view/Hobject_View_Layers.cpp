@@ -138,6 +138,32 @@ Hobject_View_Layers::Hobject_View_Layers(const Hobject_View_Selectors& rules)
 {
 }
 
+namespace {
+
+template <typename Entry>
+Hobject_View_Layers::List<Entry> copied(const Hobject_View_Layers::List<Entry>& list)
+{
+    Hobject_View_Layers::List<Entry> copy;
+    copy.reserve(list.size());
+    for (const std::unique_ptr<Entry>& entry : list)
+        copy.push_back(std::make_unique<Entry>(*entry));
+    return copy;
+}
+
+} // namespace
+
+Hobject_View_Layers::Hobject_View_Layers(const Hobject_View_Layers& other)
+    : m_rules(other.m_rules)
+    , m_pictures(copied(other.m_pictures))
+    , m_objects(copied(other.m_objects))
+    , m_texts(copied(other.m_texts))
+    , m_lines(copied(other.m_lines))
+    , m_crosses(copied(other.m_crosses))
+    , m_selectionColor(other.m_selectionColor)
+    , m_selectionLineWidth(other.m_selectionLineWidth)
+{
+}
+
 std::unique_ptr<Hobject_View_Layers::ObjectEntry> Hobject_View_Layers::makeObject(const Hobject& object,
                                                                                  const QString& color,
                                                                                  const QString& drawMode,

@@ -27,6 +27,10 @@ public:
 
     // The name rules are not owned and outlive the layers.
     explicit Hobject_View_Layers(const Hobject_View_Selectors& rules);
+    // A copy to paint elsewhere, on another thread too: the entries are copied; the name rules
+    // stay the original's, which a copy must never use.
+    Hobject_View_Layers(const Hobject_View_Layers& other);
+    Hobject_View_Layers& operator=(const Hobject_View_Layers&) = delete;
 
     // Entries made without the lock. The object is kept as the form it is drawn in, with the
     // bounding box of what it draws; null when the object cannot be shown.

@@ -260,6 +260,12 @@ void Hobject_View_Model::draw(Hobject_View_Painter& painter, bool drawPictures, 
     painter.draw(m_layers, drawPictures, drawOverlays, lineWidthScale, fontScale);
 }
 
+std::shared_ptr<const Hobject_View_Layers> Hobject_View_Model::layersCopy() const
+{
+    QMutexLocker locker(&m_mutex);
+    return std::make_shared<const Hobject_View_Layers>(m_layers);
+}
+
 // ---- Groups, selectors and links ---------------------------------------------------------------
 
 void Hobject_View_Model::addPictureGroup(const Hobject_View_Gui::GroupEntry& group)

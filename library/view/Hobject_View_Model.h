@@ -93,6 +93,8 @@ public:
     // the picture on the screen.
     void draw(Hobject_View_Painter& painter, bool drawPictures, bool drawOverlays, double lineWidthScale,
               double fontScale) const;
+    // The layers as they are now, to paint on another thread.
+    std::shared_ptr<const Hobject_View_Layers> layersCopy() const;
 
     // ---- Groups, selectors and links ---------------------------------------------------------
 

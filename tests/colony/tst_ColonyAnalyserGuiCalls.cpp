@@ -200,9 +200,12 @@ void tst_ColonyAnalyserGuiCalls::waitForOtherWorkIsBounded()
     QCOMPARE(edit.code, 0);
     QTRY_VERIFY(!openEditor());
 
-    // Once the editor is closed, a client's save goes through at once.
+    // Once the editor is closed, a client's save goes through without waiting for other work:
+    // it waits only for its picture, written on another thread.
     ClientCall later(&m_owners[1]);
     later.started(page.SaveResult(false, QString(), QString(), -1, rackId, nullptr, later.call.get()));
+    QVERIFY(page.isSaving() || later.done());
+    QTRY_VERIFY_WITH_TIMEOUT(later.done(), 30000);
     QCOMPARE(later.code, 0);
     QVERIFY(rackId > 0);
 }

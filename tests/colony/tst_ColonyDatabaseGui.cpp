@@ -1,3 +1,4 @@
+#include "ArchiveExport.h"
 #include "ColonyDatabaseGui.h"
 #include "RackDatabaseFixture.h"
 #include "RackReevaluation.h"
@@ -6,11 +7,17 @@
 #include "MessageBox_Helper.h"
 #include "Zip_Helper.h"
 
+#include <AppSettings.h>
+
 #include <Halcon.h>
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTreeWidget>
 #include <QtTest>
@@ -66,6 +73,16 @@ public:
     int pictureWidth = 0;
 };
 
+// An archive with one entry of its own; its bytes, none when it could not be written.
+QByteArray writeArchiveOfItsOwn(const QString& archive)
+{
+    Zip_Helper zip;
+    if (zip.Open(archive, false) != 0 || zip.AddData(QStringLiteral("keep.txt"), "keep") != 0 || zip.Close() != 0)
+        return QByteArray();
+    QFile file(archive);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class tst_ColonyDatabaseGui : public QObject {
@@ -87,6 +104,9 @@ private slots:
     void reevaluation_restoresCorrectionAndAnalyses();
     void dataExport_existingArchive_data();
     void dataExport_existingArchive();
+    void dataExport_proposesArchiveName();
+    void dataExport_cancelled_data();
+    void dataExport_cancelled();
 
 private:
     Database::ID insert(DatabaseTableZelvorinRack::Dataset row);
@@ -96,6 +116,7 @@ private:
     QList<MessageBox_Helper::Request> m_boxes;
     QMessageBox::StandardButton m_answer = QMessageBox::NoButton;
     QString m_fileAnswer;
+    QList<MessageBox_Helper::FileRequest> m_fileRequests;
 };
 
 void tst_ColonyDatabaseGui::initTestCase()
@@ -105,12 +126,16 @@ void tst_ColonyDatabaseGui::initTestCase()
         m_boxes.append(request);
         return m_answer;
     });
-    MessageBox_Helper::setFileAnswerFunction([this](const MessageBox_Helper::FileRequest&) { return m_fileAnswer; });
+    MessageBox_Helper::setFileAnswerFunction([this](const MessageBox_Helper::FileRequest& request) {
+        m_fileRequests.append(request);
+        return m_fileAnswer;
+    });
 }
 
 void tst_ColonyDatabaseGui::init()
 {
     m_boxes.clear();
+    m_fileRequests.clear();
     m_answer = QMessageBox::NoButton;
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -359,16 +384,9 @@ void tst_ColonyDatabaseGui::dataExport_existingArchive()
     QVERIFY(insert(rackRow(QStringLiteral("R"), picture, 1)) > 0);
     // An archive that is there already, with one entry of its own.
     const QString archive = m_dir->filePath(QStringLiteral("old.zip"));
-    {
-        Zip_Helper zip;
-        QCOMPARE(int(zip.Open(archive, false)), 0);
-        QCOMPARE(int(zip.AddData(QStringLiteral("keep.txt"), "keep")), 0);
-        QCOMPARE(int(zip.Close()), 0);
-    }
+    const QByteArray before = writeArchiveOfItsOwn(archive);
+    QVERIFY(!before.isEmpty());
     QFile file(archive);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray before = file.readAll();
-    file.close();
 
     ColonyDatabaseGui dialog(m_db->holder.get(), nullptr, false);
     // Nothing selected: refused.
@@ -382,6 +400,7 @@ void tst_ColonyDatabaseGui::dataExport_existingArchive()
     m_fileAnswer = archive;
     m_answer = QMessageBox::StandardButton(answer);
     button(dialog, "m_QPushButton_DataExport")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isExporting(), 30000);
     m_answer = QMessageBox::NoButton;
     QVERIFY(!m_boxes.isEmpty());
     QVERIFY(m_boxes.first().text.startsWith(QStringLiteral("The archive \"%1\" already exists.").arg(archive)));
@@ -398,6 +417,128 @@ void tst_ColonyDatabaseGui::dataExport_existingArchive()
     QCOMPARE(int(reader.Open(archive, true)), 0);
     QCOMPARE(reader.EntryNames().size(), entries);
     QCOMPARE(int(reader.Close()), 0);
+}
+
+// The file dialog proposes the archive after the chosen racks, in the folder of the last export.
+void tst_ColonyDatabaseGui::dataExport_proposesArchiveName()
+{
+    const QString picture = writePicture(*m_dir, QStringLiteral("rack.png"), 90);
+    QList<Database::ID> ids;
+    for (int i = 0; i < 3; ++i)
+        ids.append(insert(rackRow(QStringLiteral("R%1").arg(i), picture, 1)));
+    QVERIFY(ids.constLast() > 0);
+    const QString prefix = AppSettings::applicationName() + QStringLiteral("_Rack_");
+    const auto eightDigits = [](Database::ID id) { return QStringLiteral("%1").arg(id, 8, 10, QLatin1Char('0')); };
+
+    ColonyDatabaseGui dialog(m_db->holder.get(), nullptr, false);
+    rackList(dialog)->clearSelection();
+    rackList(dialog)->topLevelItem(1)->setSelected(true);
+    const Database::ID one = rackList(dialog)->topLevelItem(1)->data(0, Qt::UserRole).toInt();
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("exports"))));
+    m_fileAnswer = m_dir->filePath(QStringLiteral("exports/first.zip"));
+    button(dialog, "m_QPushButton_DataExport")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isExporting(), 30000);
+    QCOMPARE(m_fileRequests.size(), 1);
+    QCOMPARE(m_fileRequests.constLast().directory, prefix + eightDigits(one) + QStringLiteral(".zip"));
+
+    rackList(dialog)->selectAll();
+    m_fileAnswer.clear();
+    button(dialog, "m_QPushButton_DataExport")->click();
+    QCOMPARE(m_fileRequests.size(), 2);
+    QCOMPARE(m_fileRequests.constLast().directory,
+             QDir(m_dir->filePath(QStringLiteral("exports")))
+                 .filePath(prefix + eightDigits(ids.constFirst()) + QLatin1Char('-') + eightDigits(ids.constLast())
+                           + QStringLiteral(".zip")));
+    QVERIFY(!dialog.isExporting());
+}
+
+namespace {
+
+// Holds the archive's writer before its first rack until the test lets it go (or a few seconds
+// passed).
+struct HeldArchive {
+    static QSemaphore& begun()
+    {
+        static QSemaphore semaphore;
+        return semaphore;
+    }
+    static QSemaphore& released()
+    {
+        static QSemaphore semaphore;
+        return semaphore;
+    }
+    static void hook(qsizetype result)
+    {
+        if (result != 0)
+            return;
+        begun().release();
+        released().tryAcquire(1, 10000);
+    }
+};
+
+} // namespace
+
+void tst_ColonyDatabaseGui::dataExport_cancelled_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<int>("answer"); // to "append or overwrite"
+    QTest::newRow("new archive") << false << int(QMessageBox::NoButton);
+    QTest::newRow("existing archive overwritten") << true << int(QMessageBox::No);
+    QTest::newRow("existing archive appended to") << true << int(QMessageBox::Yes);
+}
+
+// The progress dialog's Cancel gives the archive up: a new one is not there, an existing one
+// keeps its bytes, and no private file is left beside it. Until then the browser stays open.
+void tst_ColonyDatabaseGui::dataExport_cancelled()
+{
+    QFETCH(bool, existing);
+    QFETCH(int, answer);
+    const QString picture = writePicture(*m_dir, QStringLiteral("rack.png"), 90);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(insert(rackRow(QStringLiteral("R%1").arg(i), picture, 1)) > 0);
+    const QString archive = m_dir->filePath(QStringLiteral("exports/racks.zip"));
+    QVERIFY(QDir().mkpath(QFileInfo(archive).path()));
+    const QByteArray before = existing ? writeArchiveOfItsOwn(archive) : QByteArray();
+    QCOMPARE(before.isEmpty(), !existing);
+
+    HeldArchive::begun().tryAcquire(HeldArchive::begun().available());
+    HeldArchive::released().tryAcquire(HeldArchive::released().available());
+    ArchiveExport::setWriteHook(&HeldArchive::hook);
+    const auto unhook = qScopeGuard([] {
+        ArchiveExport::setWriteHook(nullptr);
+        HeldArchive::released().release();
+    });
+    ColonyDatabaseGui dialog(m_db->holder.get(), nullptr, false);
+    rackList(dialog)->selectAll();
+    m_fileAnswer = archive;
+    m_answer = QMessageBox::StandardButton(answer);
+    button(dialog, "m_QPushButton_DataExport")->click();
+    m_answer = QMessageBox::NoButton;
+    // The archive is opened and the racks are read between turns of the event loop.
+    QTRY_VERIFY_WITH_TIMEOUT(HeldArchive::begun().available() > 0, 30000);
+
+    QVERIFY(dialog.isExporting());
+    QCloseEvent close;
+    QCoreApplication::sendEvent(&dialog, &close);
+    QVERIFY(!close.isAccepted());
+    auto* progress = dialog.findChild<QProgressDialog*>();
+    QVERIFY(progress);
+    QPushButton* cancel = progress->findChild<QPushButton*>();
+    QVERIFY(cancel);
+    cancel->click();
+    HeldArchive::released().release();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isExporting(), 30000);
+
+    if (existing) {
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+    QCOMPARE(QDir(QFileInfo(archive).path()).entryList(QDir::Files | QDir::Hidden),
+             existing ? QStringList{"racks.zip"} : QStringList());
+    // Nothing to tell but the question before: the operator stopped it himself.
+    QCOMPARE(m_boxes.size(), existing ? 1 : 0);
+    QVERIFY(!dialog.findChild<QProgressDialog*>());
 }
 
 QTEST_MAIN(tst_ColonyDatabaseGui)

@@ -126,7 +126,7 @@ void tst_RackZipExport::threeRacks_entryByEntry()
         QCOMPARE(RackZipExport::rackFolderName(row.RackID), folder);
         expected.insert(folder + QStringLiteral("/zelvorin_%1_Rack.png").arg(i + 1), fileBytes(row.PictureFilePath));
         expected.insert(folder + QStringLiteral("/Settings/Labor ü %1.AppSettings").arg(i + 1), row.XMLSettings.toUtf8());
-        expected.insert(folder + QStringLiteral("/settings/camera/Kamera € %1.camerasettings.xml").arg(i + 1),
+        expected.insert(folder + QStringLiteral("/Settings/camera/Kamera € %1.camerasettings.xml").arg(i + 1),
                         row.XMLCameraSettings.toUtf8());
         expected.insert(folder + QStringLiteral("/Settings/Colony/Kolonie 日本 %1.ColonySettings").arg(i + 1),
                         row.XMLColonySettings.toUtf8());
@@ -267,9 +267,9 @@ void tst_RackZipExport::unsafeStoredNames_sanitised()
     QVERIFY(ok);
     const QString folder = RackZipExport::rackFolderName(id);
     QCOMPARE(names, (QStringList{folder + QStringLiteral("/Settings/Colony/evil.ColonySettings"),
+                                 folder + QStringLiteral("/Settings/camera/default.camerasettings.xml"),
                                  folder + QStringLiteral("/Settings/passwd.AppSettings"),
-                                 folder + QStringLiteral("/p.png"),
-                                 folder + QStringLiteral("/settings/camera/default.camerasettings.xml")}));
+                                 folder + QStringLiteral("/p.png")}));
 }
 
 void tst_RackZipExport::safeFileName_data()

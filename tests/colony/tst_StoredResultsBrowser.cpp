@@ -7,6 +7,7 @@
 #include "DialogScript.h"
 #include "StoredResultListItem.h"
 #include "StoredResultsBrowser.h"
+#include "ZipArchiveEntries.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -49,8 +51,7 @@ public:
     QList<Database::ID> unreadable;
     Errors::Type_Error failing = 0;
     QList<Database::ID> shown;
-    QList<Database::ID> exported;
-    QString archive;
+    const std::shared_ptr<QList<Database::ID>> exported = std::make_shared<QList<Database::ID>>();
     bool isBusy = false;
 
 protected:
@@ -73,11 +74,20 @@ protected:
     void showResult(QTreeWidgetItem* current) override { shown.append(current->data(0, Qt::UserRole).toInt()); }
     bool takeResult(QTreeWidgetItem*, int) override { return true; }
     bool busy() const override { return isBusy; }
-    Errors::Type_Error exportToZipArchive(const QList<Database::ID>& ids, const QString& archivePath, bool, bool) override
+    // Each result is one small entry; what is read is counted apart from the browser.
+    ArchiveExport::Source archiveSource(const QList<Database::ID>& ids) const override
     {
-        exported = ids;
-        archive = archivePath;
-        return 0;
+        return {ids.size(), [ids, read = exported](qsizetype index) {
+                    read->append(ids.at(index));
+                    ArchiveExport::Item item;
+                    const QString name = QStringLiteral("result %1.txt").arg(ids.at(index));
+                    item.entries.append({name, name, QString(), name.toUtf8(), false});
+                    return item;
+                }};
+    }
+    QString archiveFileName(const QList<Database::ID>& ids) const override
+    {
+        return QStringLiteral("results of %1.zip").arg(ids.size());
     }
 };
 
@@ -161,9 +171,15 @@ void tst_StoredResultsBrowser::exportGoesOverTheSelection()
     browser.list->topLevelItem(0)->setSelected(true);
     browser.list->topLevelItem(2)->setSelected(true);
     browser.exportSelected();
-    std::sort(browser.exported.begin(), browser.exported.end());
-    QCOMPARE(browser.exported, (QList<Database::ID>{1, 3}));
-    QCOMPARE(browser.archive, archive);
+    QCOMPARE(script.files.size(), 1);
+    QCOMPARE(script.files.constFirst().directory, QStringLiteral("results of 2.zip"));
+    QTRY_VERIFY_WITH_TIMEOUT(!browser.isExporting(), 30000);
+    std::sort(browser.exported->begin(), browser.exported->end());
+    QCOMPARE(*browser.exported, (QList<Database::ID>{1, 3}));
+    bool read = false;
+    QCOMPARE(ZipArchiveEntries::readArchive(archive, &read).keys(), (QStringList{"result 1.txt", "result 3.txt"}));
+    QVERIFY(read);
+    QCOMPARE(script.boxes.constLast().text, QStringLiteral("Export to archive \"%1\" done!").arg(archive));
 }
 
 // How the operator tries to leave the browser.

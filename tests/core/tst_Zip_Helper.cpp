@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
@@ -43,6 +45,9 @@ private slots:
     void failedCloseIsReported();
     void callsOutOfOrder();
     void destructorFinishesArchive();
+    void discardLeavesTheArchivePathAsItWas_data();
+    void discardLeavesTheArchivePathAsItWas();
+    void stoppedEntryFailsTheArchive();
 
     void programCreatesArchive();
     void programGetsFixedArguments();
@@ -524,6 +529,64 @@ void tst_Zip_Helper::destructorFinishesArchive()
     }
     QCOMPARE(readArchive(path("a.zip")), EntryMap({{"entry.txt", "left open"}}));
     QVERIFY(unzipAccepts(path("a.zip")));
+}
+
+void tst_Zip_Helper::discardLeavesTheArchivePathAsItWas_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("append");
+    QTest::newRow("new archive") << false << false;
+    QTest::newRow("existing archive replaced") << true << false;
+    QTest::newRow("existing archive extended") << true << true;
+}
+
+void tst_Zip_Helper::discardLeavesTheArchivePathAsItWas()
+{
+    QFETCH(bool, existing);
+    QFETCH(bool, append);
+    if (existing) {
+        Zip_Helper zip;
+        QCOMPARE(zip.Open(path("a.zip"), false), Errors::Type_Error(0));
+        QCOMPARE(zip.AddData("old.txt", "old"), Errors::Type_Error(0));
+        QCOMPARE(zip.Close(), Errors::Type_Error(0));
+    }
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
+    {
+        Zip_Helper zip;
+        QCOMPARE(zip.Open(path("a.zip"), append), Errors::Type_Error(0));
+        QCOMPARE(zip.AddData("new.txt", sampleBytes(400000, 3)), Errors::Type_Error(0));
+        zip.Discard();
+        QVERIFY(zip.EntryNames().isEmpty());
+        // Given up means closed: the object goes without finishing anything.
+        QCOMPARE(zip.Close(), Errors::Type_Error(0));
+    }
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), before);
+    if (existing)
+        QCOMPARE(readArchive(path("a.zip")), EntryMap({{"old.txt", "old"}}));
+}
+
+void tst_Zip_Helper::stoppedEntryFailsTheArchive()
+{
+    const QByteArray bytes = sampleBytes(3000000, 5);
+    Zip_Helper zip;
+    QCOMPARE(zip.Open(path("a.zip"), false), Errors::Type_Error(0));
+    QList<qint64> seen;
+    zip.SetProgress([&seen](qint64 written) {
+        seen.append(written);
+        return written < 1000000;
+    });
+    QCOMPARE(zip.AddData("big.bin", bytes), Errors::Type_Error(74));
+    // Told in pieces, and stopped after the piece that passed the mark.
+    QVERIFY(seen.size() > 1);
+    QVERIFY(seen.constLast() >= 1000000 && seen.constLast() < bytes.size());
+    QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
+    QVERIFY(zip.EntryNames().isEmpty());
+    // An archive with an entry cut short is never put in place.
+    zip.SetProgress(nullptr);
+    QCOMPARE(zip.AddData("small.txt", "small"), Errors::Type_Error(0));
+    QCOMPARE(zip.Close(), Errors::Type_Error(72));
+    QVERIFY(!QFile::exists(path("a.zip")));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void tst_Zip_Helper::programCreatesArchive()

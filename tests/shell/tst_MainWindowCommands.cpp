@@ -269,6 +269,9 @@ void tst_MainWindowCommands::databaseSave()
     };
     m_window->form()->m_QAction_Menubar_Analyse_Database_Save->trigger();
     QCOMPARE(label, QStringLiteral("Description:"));
+    // The picture is written on another thread; the end is told.
+    if (accept)
+        QTRY_VERIFY_WITH_TIMEOUT(!m_answers.boxes.isEmpty(), 60000);
     QVariantList after;
     QCOMPARE(m_window->Database_GetZelvorinRackID_By_RackBarcode(QString(), after), Errors::Type_Error(0));
     if (!accept) {

@@ -1,3 +1,4 @@
+#include "Automation_Call.h"
 #include "ColonyAnalyserGui.h"
 #include "ColonyDatabaseGui.h"
 #include "DatabaseQueries.h"
@@ -95,12 +96,16 @@ void tst_MainWindowExports::runExport(const QString& path, const QString& target
                     list->setCurrentItem(list->topLevelItem(i));
             }
             browser->findChild<QPushButton*>(QStringLiteral("m_QPushButton_DataExport"))->click();
+            // The browser stays until its archive is written.
+            QTest::qWaitFor([browser] { return !browser->isExporting(); }, 60000);
             return int(QDialog::Rejected);
         };
         m_window->form()->m_QAction_Menubar_PictureFromDatabase->trigger();
         m_answers.dialog = {};
     } else {
         m_window->colonyAnalyserGui()->view()->findChild<QToolButton*>(QStringLiteral("m_QToolButton_Save"))->click();
+        // The picture is written on another thread.
+        QTRY_COMPARE_WITH_TIMEOUT(Automation_Call::waitingCount(), 0, 60000);
     }
     m_answers.fileAnswer.clear();
 }

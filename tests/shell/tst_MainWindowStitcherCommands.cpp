@@ -103,6 +103,8 @@ void tst_MainWindowStitcherCommands::databaseSaveOfTheStitchedTray()
     };
     m_window->analyserGui()->showImageStitcher();
     m_window->form()->m_QAction_Menubar_Analyse_Database_Save->trigger();
+    // The pictures are written on another thread; the end is told.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_answers.boxes.isEmpty(), 60000);
     QCOMPARE(m_answers.titles(), QStringList{"Database"});
     QVERIFY2(m_answers.boxes.first().text.startsWith(QStringLiteral("The result of analysing is saved to ImageStitcherID=")),
              qPrintable(m_answers.boxes.first().text));

@@ -2,6 +2,7 @@
 #include "DemoTruth.h"
 #include "Halcon_PictureSpool.h"
 #include "HeldPictureRead.h"
+#include "HeldPictureWriting.h"
 #include "Camera_LiveView_Gui.h"
 #include "ImageStitcherGui.h"
 #include "ServedWindow.h"
@@ -18,44 +19,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-
-namespace {
-
-// Holds the first picture writing of a save where its files are written, until the test lets
-// it go (or a few seconds passed): the writing then lasts as long as the test wants, on
-// whichever thread it runs.
-struct HeldWriting {
-    static std::atomic<bool>& armed()
-    {
-        static std::atomic<bool> flag{false};
-        return flag;
-    }
-    static std::atomic<QThread*>& thread()
-    {
-        static std::atomic<QThread*> writer{nullptr};
-        return writer;
-    }
-    static QSemaphore& begun()
-    {
-        static QSemaphore semaphore;
-        return semaphore;
-    }
-    static QSemaphore& released()
-    {
-        static QSemaphore semaphore;
-        return semaphore;
-    }
-    static void hook(const char* step)
-    {
-        if (qstrcmp(step, "written") != 0 || !armed().exchange(false))
-            return;
-        thread() = QThread::currentThread();
-        begun().release();
-        released().tryAcquire(1, 5000);
-    }
-};
-
-} // namespace
 
 // A client's picture writing in a window that serves automation clients on a private bus, as
 // the program does: while its pictures are encoded, another client's call is answered. The
@@ -83,7 +46,7 @@ private:
 void tst_PictureWritesOverDBus::initTestCase()
 {
     QVERIFY2(m_served.startServer(), qPrintable(m_served.busError()));
-    Halcon_PictureSpool::setStepHook(&HeldWriting::hook);
+    Halcon_PictureSpool::setStepHook(&HeldPictureWriting::hook);
     HeldPictureRead::install();
 }
 
@@ -102,16 +65,14 @@ void tst_PictureWritesOverDBus::init()
 
 void tst_PictureWritesOverDBus::cleanup()
 {
-    HeldWriting::armed() = false;
-    HeldWriting::released().release();
+    HeldPictureWriting::armed() = false;
+    HeldPictureWriting::released().release();
     if (m_hold)
         m_hold->release();
     m_window = nullptr;
     m_served.endWindow();
     m_hold.reset();
-    HeldWriting::thread() = nullptr;
-    HeldWriting::begun().acquire(HeldWriting::begun().available());
-    HeldWriting::released().acquire(HeldWriting::released().available());
+    HeldPictureWriting::reset();
 }
 
 void tst_PictureWritesOverDBus::stitcherSaveLeavesOtherClientsGoing_data()
@@ -131,17 +92,17 @@ void tst_PictureWritesOverDBus::stitcherSaveLeavesOtherClientsGoing()
     QCOMPARE(DemoTruth::placeStitcherDemoViews(*m_window), Errors::Type_Error(0));
     QCOMPARE(m_window->ImageStitcher_Start(QStringLiteral("Demo_QTray-Plate")), Errors::Type_Error(0));
     QCOMPARE(DemoTruth::waitForStitching(*m_window), Errors::Type_Error(0));
-    HeldWriting::armed() = true;
+    HeldPictureWriting::armed() = true;
 
     const MeanwhileOutcome outcome = callMeanwhile(
         m_served, QStringLiteral("ImageStitcher_SaveResult"),
         {asynchronous, QStringLiteral("TRAY"), QStringLiteral("held"), true, true}, meanwhile,
-        [] { return HeldWriting::begun().tryAcquire(1, 60000); },
-        [](const std::atomic<bool>&) { HeldWriting::released().release(); });
+        [] { return HeldPictureWriting::begun().tryAcquire(1, 60000); },
+        [](const std::atomic<bool>&) { HeldPictureWriting::released().release(); });
 
     QVERIFY(outcome.answered);
     QVERIFY2(outcome.latencyMs < 1000, qPrintable(QStringLiteral("the other client waited %1 ms").arg(outcome.latencyMs)));
-    QVERIFY2(HeldWriting::thread() != QThread::currentThread(), "the pictures were written in the GUI thread");
+    QVERIFY2(HeldPictureWriting::thread() != QThread::currentThread(), "the pictures were written in the GUI thread");
     QCOMPARE(outcome.reply.type(), QDBusMessage::ReplyMessage);
     QCOMPARE(outcome.reply.arguments().size(), 2);
     QCOMPARE(outcome.reply.arguments().at(0).toInt(), 0);

@@ -464,6 +464,7 @@ void tst_ImageStitcherDatabaseGui::exportAppendsOrOverwrites()
     list->clearSelection();
     list->findItems(QString::number(second.id), Qt::MatchExactly, 0).value(0)->setSelected(true);
     button(dialog, "m_QPushButton_DataExport")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isExporting(), 30000);
     QCOMPARE(boxes.shown.size(), 2);
     QCOMPARE(boxes.shown.at(1), QStringLiteral("Export: Export to archive \"%1\" done!").arg(archive));
 

@@ -1,3 +1,4 @@
+#include "Automation_Call.h"
 #include "Hobject_View_Gui.h"
 #include "ViewTestHelpers.h"
 
@@ -425,6 +426,8 @@ void tst_Hobject_View_Gui_Interaction::exportOverALink()
     Hobject_View_Gui view;
     view.setPicture(grayPicture(64, 48, 100), QString(), false);
     view.findChild<QToolButton*>("m_QToolButton_Save")->click();
+    // The picture is checked and written on another thread.
+    QTRY_COMPARE_WITH_TIMEOUT(Automation_Call::waitingCount(), 0, 30000);
     ExportTarget_Guard::release(&owner);
 
     const MessageBox_Helper::Request last = dialogs.boxes.last();
@@ -484,6 +487,7 @@ void tst_Hobject_View_Gui_Interaction::exportThroughDialogs()
         view.setPicture(grayPicture(64, 48, 100), QString(), false);
     view.addObject(HalconTestPictures::rectangleRegion(0, 0, 47, 63), "red", "fill", 1, "R", false, false);
     view.findChild<QToolButton*>("m_QToolButton_Save")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(Automation_Call::waitingCount(), 0, 30000);
 
     QVERIFY(!dialogs.boxes.isEmpty());
     QCOMPARE(dialogs.boxes.last().title, lastBoxTitle);
