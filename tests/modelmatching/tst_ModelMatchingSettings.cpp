@@ -95,9 +95,8 @@ struct ModelMatchingFile {
 };
 
 // What the stitcher does next with a record it read: the cross model made from the template
-// with it, then searched in a view of the cross. What once made a model searched for seconds in
-// vain (a region without area, or thinner than a pixel) must be refused by the reader or by
-// the creation (CrossModelAnswers).
+// with it, then searched in a view of the cross. A model that is made must be found, or be
+// refused at once; one never found would keep each search waiting for its time-out.
 QString crossSearch(const ModelMatchingSettings& read, bool* found = nullptr)
 {
     ModelMatchingSetup setup;
@@ -113,15 +112,12 @@ QString crossSearch(const ModelMatchingSettings& read, bool* found = nullptr)
     if (created != 0)
         return QString();
     static const Halcon::Hobject view = CrossScenes::view({{300.0, 400.0}});
-    // Without a time-out of its own: how long a search takes depends on the machine, and the
-    // mutation loop's guard bounds a hang.
-    ModelMatchingSearchParameters search = ModelMatchingSetup::stitcherSearch(view, CrossScenes::searchArea(150, 250, 450, 550));
-    search.Timeout = 0;
     ModelMatchingSearchResult result;
-    const Errors::Type_Error code = setup.facade->SearchModel(search, result);
+    const Errors::Type_Error code = setup.facade->SearchModel(
+        ModelMatchingSetup::stitcherSearch(view, CrossScenes::searchArea(150, 250, 450, 550)), result);
     if (found)
         *found = code == 0 && result.Found;
-    return QString();
+    return code == ModelMatchingErrors::FindTimeout ? QStringLiteral("the cross search ran into its time-out") : QString();
 }
 
 } // namespace

@@ -82,9 +82,9 @@ struct CrossModel : StitcherCrossModel {
 };
 
 // The stitcher's next steps with a record it read: its cross model made from the tray's
-// template, then searched as a run searches the first picture's first cross. What once made
-// a model searched for seconds in vain must be refused by the reader or by the creation
-// (CrossModelAnswers).
+// template, then searched as a run searches the first picture's first cross. A model that is
+// made must be found or refused at once; one never found keeps each search waiting for its
+// time-out.
 QString crossSearch(const ImageStitcherSettings& record, bool* found = nullptr)
 {
     if (const QString fault = CrossModelAnswers::readFault(record.data().CrossModel); !fault.isEmpty())
@@ -101,15 +101,11 @@ QString crossSearch(const ImageStitcherSettings& record, bool* found = nullptr)
     const SearchAreaSettings& area = record.data().ReferencePoints.front().Area1;
     const Halcon::Hobject region =
         GenerateRotatedRectangleContour(&units, area.PosX, area.PosY, area.SizeX, area.SizeY, area.Angle);
-    // Without a time-out of its own: how long a search takes depends on the machine, and the
-    // mutation loop's guard bounds a hang.
-    ModelMatchingSearchParameters search = PictureCrossSearch::searchParameters(picture, region);
-    search.Timeout = 0;
     ModelMatchingSearchResult result;
-    const Errors::Type_Error code = model.facade.SearchModel(search, result);
+    const Errors::Type_Error code = model.facade.SearchModel(PictureCrossSearch::searchParameters(picture, region), result);
     if (found)
         *found = code == 0 && result.Found;
-    return QString();
+    return code == ModelMatchingErrors::FindTimeout ? QStringLiteral("the cross search ran into its time-out") : QString();
 }
 
 } // namespace
