@@ -3,6 +3,7 @@
 #include <ModelMatchingErrors.h>
 #include <ModelMatchingSettings.h>
 
+#include <CrossModelAnswers.h>
 #include <FileMutations.h>
 #include <SettingsFileMutations.h>
 #include <XML_Settings.h>
@@ -103,7 +104,12 @@ QString crossSearch(const ModelMatchingSettings& read, bool* found = nullptr)
         const auto lock = setup.facade->LockSettings();
         setup.settings = read;
     }
-    if (setup.createCrossModel() != 0)
+    if (const QString fault = CrossModelAnswers::readFault(read); !fault.isEmpty())
+        return fault;
+    const Errors::Type_Error created = setup.createCrossModel();
+    if (const QString fault = CrossModelAnswers::creationFault(*setup.facade, created); !fault.isEmpty())
+        return fault;
+    if (created != 0)
         return QString();
     static const Halcon::Hobject view = CrossScenes::view({{300.0, 400.0}});
     ModelMatchingSearchResult result;

@@ -1,5 +1,6 @@
 #include "StitcherTestSetup.h"
 
+#include <CrossModelAnswers.h>
 #include <FileMutations.h>
 #include <ImageStitcherSettings.h>
 #include <LabwareGrid.h>
@@ -86,9 +87,14 @@ struct CrossModel : StitcherCrossModel {
 // time-out.
 QString crossSearch(const ImageStitcherSettings& record, bool* found = nullptr)
 {
+    if (const QString fault = CrossModelAnswers::readFault(record.data().CrossModel); !fault.isEmpty())
+        return fault;
     CrossModel model(record.data());
-    ModelMatchingCreateResult created;
-    if (model.facade.CreateModel(PictureCrossSearch::createParameters(), created) != 0)
+    ModelMatchingCreateResult made;
+    const Errors::Type_Error created = model.facade.CreateModel(PictureCrossSearch::createParameters(), made);
+    if (const QString fault = CrossModelAnswers::creationFault(model.facade, created); !fault.isEmpty())
+        return fault;
+    if (created != 0)
         return QString();
     const Halcon::Hobject& picture = StitcherTestSetup::tray().views.front().image;
     PictureUnitConverter units(picture);
