@@ -66,6 +66,35 @@ QString ResultPictureNames::path(const QString& folder, Kind kind, Database::ID 
     return QDir(folder).filePath(fileName(kind, id));
 }
 
+QString ResultPictureNames::workFolder(const QString& pictureFolder)
+{
+    return QDir(pictureFolder).filePath(QStringLiteral(".%1_Work").arg(AppSettings::applicationName()));
+}
+
+const char* ResultPictureNames::tableOf(Kind kind)
+{
+    switch (kind) {
+    case Stitcher:
+        return "ZelvorinImageStitcher";
+    case StitcherPicture:
+        return "ZelvorinImageStitcherPicture";
+    default:
+        return "ZelvorinRack";
+    }
+}
+
+const char* ResultPictureNames::keyColumnOf(Kind kind)
+{
+    switch (kind) {
+    case Stitcher:
+        return "ImageStitcherID";
+    case StitcherPicture:
+        return "ImageStitcherPictureID";
+    default:
+        return "RackID";
+    }
+}
+
 QString ResultPictureNames::privatePrefix(Kind kind, const QString& databaseKey)
 {
     // The stitched picture and the position pictures share theirs.

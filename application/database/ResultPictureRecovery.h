@@ -4,18 +4,21 @@
 
 class ApplicationDatabase;
 
-// Puts right, when a database opens, what its killed saves left: it looks only at the rows of
-// the database's picture plan (DatabaseTableZelvorinPicturePlan) whose process is surely gone
-// (Process_Identity). A private file whose picture name a committed result row holds becomes
-// that picture (never over a file that already has the name); one that no row names is
-// removed, with the pieces of its writes that were cut off; then the plan row goes. A file
-// the plan does not name, a private file of another database's key, and the work of a
-// process that lives (this one included) or cannot be judged are never touched. GUI thread.
+// Puts right, when a database opens, what its killed saves and prunings left: it looks only at
+// the rows of the database's picture plan (DatabaseTableZelvorinPicturePlan) whose process is
+// surely gone (Process_Identity, by the life lock it held in its work folder). A private file
+// whose picture name a committed result row holds becomes that picture (never over a file that
+// already has the name); one that no row names is removed, with the pieces of its writes that
+// were cut off and its claims on names; then the plan row goes. A picture that a pruning
+// recorded goes unless a row names it again. A file the plan does not name, a private file of
+// another database's key, and the work of a process that lives (this one included) or cannot
+// be judged are never touched. It reads only the work folders of the rows it finishes, never
+// the picture folder. GUI thread.
 class ResultPictureRecovery {
 public:
     struct Report {
         int named = 0;   // pictures that got their names
-        int removed = 0; // plans whose files were removed
+        int removed = 0; // plans whose files were removed, pictures of prunings included
         int kept = 0;    // plans left for later: their process lives, or the work failed
     };
 

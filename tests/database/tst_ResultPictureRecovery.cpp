@@ -63,6 +63,7 @@ private slots:
     void onlyPlannedWorkOfGoneProcessesIsTouched();
     void unreadablePlanTouchesNothing();
     void planTablesAreMadeInAnOlderDatabase();
+    void newDatabaseHasItsKey();
 
 private:
     // A rack row that names its picture in folder; its key.
@@ -283,6 +284,8 @@ void tst_ResultPictureRecovery::planTablesAreMadeInAnOlderDatabase()
     std::unique_ptr<OpenDatabase> made = createDatabase(dir);
     QCOMPARE(made->createResult, Errors::Type_Error(0));
     const QString path = made->filePath;
+    QVERIFY(execute(*made->holder, QStringLiteral("DROP TABLE [ZelvorinPicturePlan]")));
+    QVERIFY(execute(*made->holder, QStringLiteral("DROP TABLE [ZelvorinDatabaseIdentity]")));
     QCOMPARE(rowCount(*made->holder, QStringLiteral("ZelvorinPicturePlan")), -1);
     made.reset();
 
@@ -297,11 +300,30 @@ void tst_ResultPictureRecovery::planTablesAreMadeInAnOlderDatabase()
         QCOMPARE(rowCount(db, QStringLiteral("ZelvorinDatabaseIdentity")), 1);
         QString key;
         QCOMPARE(db.pictureKey(key), Errors::Type_Error(0));
+        QVERIFY(db.isPicturePlanRecorded());
         keys.append(key);
         QVERIFY(handler.reports.isEmpty());
     }
     QCOMPARE(keys.at(0), keys.at(1));
     QVERIFY(Names::isDatabaseKey(keys.at(0)));
+}
+
+void tst_ResultPictureRecovery::newDatabaseHasItsKey()
+{
+    // A database made from the template comes with both tables and a key of its own.
+    QTemporaryDir dir;
+    QStringList keys;
+    for (const QString& name : {QStringLiteral("first.db3"), QStringLiteral("second.db3")}) {
+        std::unique_ptr<OpenDatabase> made = createDatabase(dir, name);
+        QCOMPARE(made->createResult, Errors::Type_Error(0));
+        QCOMPARE(rowCount(*made->holder, QStringLiteral("ZelvorinPicturePlan")), 0);
+        QCOMPARE(rowCount(*made->holder, QStringLiteral("ZelvorinDatabaseIdentity")), 1);
+        QString key;
+        QCOMPARE(made->holder->pictureKey(key), Errors::Type_Error(0));
+        QVERIFY(Names::isDatabaseKey(key));
+        keys.append(key);
+    }
+    QVERIFY(keys.at(0) != keys.at(1));
 }
 
 QTEST_GUILESS_MAIN(tst_ResultPictureRecovery)
