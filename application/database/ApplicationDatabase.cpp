@@ -149,7 +149,7 @@ Errors::Type_Error ApplicationDatabase::openDatabase(const AppSettings::Database
     const bool reports = std::exchange(m_reportErrors, false);
     QString key;
     if (pictureKey(key) == NoError && isPicturePlanRecorded())
-        ResultPictureRecovery::run(*this);
+        ResultPictureRecovery::run(*this, settings.PicturePath);
     m_reportErrors = reports;
     if (!m_missingPictureTables.isEmpty())
         databaseError(m_database->databaseName(), missingPictureTablesText(m_missingPictureTables));

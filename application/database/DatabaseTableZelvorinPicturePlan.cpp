@@ -44,7 +44,13 @@ DatabaseTableZelvorinPicturePlan::DatabaseTableZelvorinPicturePlan(ApplicationDa
 {
 }
 
-DatabaseTableZelvorinPicturePlan::~DatabaseTableZelvorinPicturePlan() = default;
+DatabaseTableZelvorinPicturePlan::~DatabaseTableZelvorinPicturePlan()
+{
+    // Rows of spools not yet seen finished stay for a later start, and with them this
+    // process's claim on their work for as long as it lives.
+    for (const Queued& queued : std::as_const(m_queued))
+        Process_LifeLock::holdUntilExit(queued.hold);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Statement texts

@@ -41,8 +41,10 @@ ResultPictureFiles::~ResultPictureFiles()
         return;
     // A writer still at work removes its files itself, and only after this: the plan rows stay,
     // for the recovery once this process is gone.
-    if (m_staging.use_count() > 1)
+    if (m_staging.use_count() > 1) {
+        Process_LifeLock::holdUntilExit(m_hold);
         return;
+    }
     // Claims and files before the rows: a plan row without them is harmless, they without it
     // are not.
     releaseClaims();

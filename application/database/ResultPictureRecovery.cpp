@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
@@ -195,7 +196,7 @@ struct Owner {
 
 } // namespace
 
-Errors::Type_Error ResultPictureRecovery::run(ApplicationDatabase& database, Report* report)
+Errors::Type_Error ResultPictureRecovery::run(ApplicationDatabase& database, const QString& pictureFolder, Report* report)
 {
     Report counts;
     if (report)
@@ -228,11 +229,27 @@ Errors::Type_Error ResultPictureRecovery::run(ApplicationDatabase& database, Rep
             owner->kept = true;
         }
     }
-    // The lock of a writer whose work is all done here goes with its last row.
-    if (plan->Delete(done) == kNoError)
-        for (const Owner& owner : std::as_const(owners))
-            if (owner.state == Process_Identity::Gone && !owner.kept)
-                Process_LifeLock::removeIfFree(owner.lockFile);
+    if (plan->Delete(done) != kNoError) {
+        if (report)
+            *report = counts;
+        return kNoError;
+    }
+    // The lock of a writer whose work is all done here goes with its last row, also the lock
+    // of one killed before its first row: of the locks of this database's writers in the work
+    // folder, every one left free, unless a row kept for later needs it.
+    QSet<QString> needed;
+    for (const Owner& owner : std::as_const(owners))
+        if (owner.kept)
+            needed.insert(owner.lockFile);
+    for (const Owner& owner : std::as_const(owners))
+        if (owner.state == Process_Identity::Gone && !needed.contains(owner.lockFile))
+            Process_LifeLock::removeIfFree(owner.lockFile);
+    if (!pictureFolder.isEmpty()) {
+        const QString work = ResultPictureNames::workFolder(pictureFolder);
+        for (const QString& name : folders.namesIn(work))
+            if (Process_LifeLock::isFileOfScope(name, key) && !needed.contains(QDir(work).filePath(name)))
+                Process_LifeLock::removeIfFree(QDir(work).filePath(name));
+    }
     if (report)
         *report = counts;
     return kNoError;

@@ -22,6 +22,9 @@ public:
         int kept = 0;    // plans left for later: their process lives, or the work failed
     };
 
-    // 0, or the code of the plan that could not be read (nothing is touched then).
-    static Errors::Type_Error run(ApplicationDatabase& database, Report* report = nullptr);
+    // pictureFolder: where the database's saves go now, whose work folder may hold the lock of
+    // a writer killed before it recorded anything; empty: none is looked for. 0, or the code
+    // of the plan that could not be read (nothing is touched then).
+    static Errors::Type_Error run(ApplicationDatabase& database, const QString& pictureFolder = QString(),
+                                  Report* report = nullptr);
 };

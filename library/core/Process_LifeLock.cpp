@@ -12,6 +12,7 @@
 #include <QMutexLocker>
 
 #include <cerrno>
+#include <vector>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -24,7 +25,10 @@ namespace {
 struct Taken {
     int descriptor = -1;
     int holds = 0;
+    bool keepFile = false;
 };
+
+const QString kSuffix = QStringLiteral(".owner");
 
 QMutex g_lock;
 QHash<QString, Taken> g_held;
@@ -97,7 +101,15 @@ int makeLockFile(const QString& file, const QString& identity)
 QString Process_LifeLock::fileOf(const QString& folder, const QString& identity, const QString& scope)
 {
     const QByteArray hash = QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha1).toHex();
-    return QDir(folder).filePath(scope + QLatin1Char('_') + QString::fromLatin1(hash) + QStringLiteral(".owner"));
+    return QDir(folder).filePath(scope + QLatin1Char('_') + QString::fromLatin1(hash) + kSuffix);
+}
+
+bool Process_LifeLock::isFileOfScope(const QString& fileName, const QString& scope)
+{
+    // "<scope>_" and forty hexadecimal digits of the identity's hash.
+    constexpr qsizetype kHashLength = 40;
+    return fileName.size() == scope.size() + 1 + kHashLength + kSuffix.size() && fileName.startsWith(scope)
+        && fileName.at(scope.size()) == QLatin1Char('_') && fileName.endsWith(kSuffix);
 }
 
 Process_LifeLock::Hold::Hold(const QString& folder, const QString& scope)
@@ -129,9 +141,23 @@ Process_LifeLock::Hold::~Hold()
     if (held == g_held.end() || --held->holds > 0)
         return;
     // Removed while still locked: whoever opened it meanwhile finds it nameless once it may lock it.
-    ::unlink(QFile::encodeName(m_file).constData());
+    if (!held->keepFile)
+        ::unlink(QFile::encodeName(m_file).constData());
     ::close(held->descriptor);
     g_held.erase(held);
+}
+
+void Process_LifeLock::holdUntilExit(const std::shared_ptr<Hold>& hold)
+{
+    if (!hold || !hold->m_locked)
+        return;
+    // Ends with the static objects at a normal end, or with the process's death otherwise.
+    static std::vector<std::shared_ptr<Hold>> kept;
+    QMutexLocker locker(&g_lock);
+    const auto held = g_held.find(hold->m_file);
+    if (held != g_held.end())
+        held->keepFile = true;
+    kept.push_back(hold);
 }
 
 std::shared_ptr<Process_LifeLock::Hold> Process_LifeLock::hold(const QString& folder, const QString& scope)

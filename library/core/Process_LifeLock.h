@@ -9,7 +9,8 @@
 // drops the lock when the process dies, however it dies (Process_Identity::stateOf). The file
 // is named after the process's identity and a scope (whose work it is), lies in the folder of
 // that work, and appears there only once it is locked. It goes when the last hold of the
-// process on it ends; a process that dies leaves it for the clean-up that takes its work over.
+// process on it ends, unless work of it stays recorded beyond its holds; a process that dies
+// leaves it for the clean-up that takes its work over.
 class Process_LifeLock {
 public:
     enum Probe { Held, Free, Missing };
@@ -26,6 +27,7 @@ public:
         bool isLocked() const { return m_locked; }
 
     private:
+        friend class Process_LifeLock;
         QString m_file;
         bool m_locked;
     };
@@ -37,6 +39,11 @@ public:
     static Probe probe(const QString& lockFile);
     // Removes the lock file of a process that is gone, only while it can be locked.
     static void removeIfFree(const QString& lockFile);
+    // A file name that is the lock file of some process for scope.
+    static bool isFileOfScope(const QString& fileName, const QString& scope);
 
     static std::shared_ptr<Hold> hold(const QString& folder, const QString& scope);
+    // Work of this hold stays recorded beyond what holds it now (for a later start): the hold
+    // lasts as long as the process, and its file stays for the clean-up after it.
+    static void holdUntilExit(const std::shared_ptr<Hold>& hold);
 };

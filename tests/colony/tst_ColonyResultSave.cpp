@@ -97,7 +97,7 @@ void tst_ColonyResultSave::failedSaveKeepsTheKeysOfTheLastOne()
     QVERIFY(rack.row.PictureFilePath.isEmpty());
     QCOMPARE(DatabaseTestSupport::rowCount(database, QStringLiteral("ZelvorinRack")), 1);
     QCOMPARE(DatabaseTestSupport::rowCount(database, QStringLiteral("ZelvorinColony")), 3);
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+    QCOMPARE(DatabaseTestSupport::savedFiles(folder),
              QStringList{ResultPictureNames::fileName(ResultPictureNames::Rack, stored.first())});
 }
 
@@ -107,7 +107,7 @@ void tst_ColonyResultSave::withoutDatabase()
     ColonyRackRecord rack = record();
     QCOMPARE(ColonyResultSave::save(rack, nullptr, nullptr, dir.path()), ColonyResultSave::ErrorNoDatabase);
     QCOMPARE(rack.row.RackID, Database::ID(-1));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(DatabaseTestSupport::savedFiles(dir.path()), QStringList());
 }
 
 void tst_ColonyResultSave::keysWhosePictureNameIsTakenStayUnused_data()

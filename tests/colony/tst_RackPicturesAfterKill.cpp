@@ -1,14 +1,16 @@
 // Racks saved with their pictures, the saving process killed at seeded random instants after
-// its answers (saves at once and in the background by turns) and at each step of a save: after
-// the next open every stored rack has its own picture, pixel for pixel, no picture lies there
-// without its rack, and no private file or plan is left. A second process that opens the
-// database while the first saves takes nothing of the first's work.
+// its answers (saves at once and in the background by turns), at each step of a save and inside
+// the pruning of old racks: after the next open every stored rack has its own picture, pixel
+// for pixel, no picture lies there without its rack, and no private file or plan is left. A
+// second process that opens the database while the first saves takes nothing of the first's
+// work.
 
 #include "ColonyAnalyserGuiFixture.h"
 #include "SaverUnderKill.h"
 
 #include "ColonyRackRecord.h"
 #include "ColonyResultSave.h"
+#include "DatabaseTableAll.h"
 #include "DatabaseTableZelvorinPicturePlan.h"
 #include "DatabaseTableZelvorinRack.h"
 #include "Halcon_AsynchronImageSave.h"
@@ -34,6 +36,10 @@ const char* const kStepSwitch = "--rack-saver-dying-at";
 // The child that saves racks one after the other, at once and in the background by turns, and
 // ends by itself: folder, count.
 const char* const kBesideSwitch = "--rack-saver-beside";
+// The child that saves racks, keeping only the newest after each, and dies at a step of the
+// pruning: folder, the step, which time it comes.
+const char* const kPruningSwitch = "--rack-saver-dying-pruning";
+constexpr int kPrunedSaves = 5;
 
 // Each rack its own pixels, so a picture under another rack's name shows.
 Halcon::Hobject rackPicture(int number)
@@ -137,6 +143,29 @@ int runSaverBeside(const QString& folder, int count)
     return SaverUnderKill::waitUntilWritten(writer) ? 0 : 1;
 }
 
+int runPruningSaver(const QString& folder, const QByteArray& step, int occurrence)
+{
+    RecordingErrorHandler handler;
+    ApplicationDatabase database(&handler, QStringLiteral("saver"));
+    const AppSettings::DatabaseSettings settings = DatabaseTestSupport::sqliteSettingsIn(folder);
+    if (database.openDatabase(settings) != 0)
+        return 1;
+    Halcon_AsynchronImageSave writer;
+    SaverUnderKill::dieAtStep(step, occurrence);
+    for (int number = 1; number <= kPrunedSaves; ++number) {
+        ColonyRackRecord rack = rackOf(number);
+        // In the background by turns: a pruned picture may still wait for the writer.
+        if (ColonyResultSave::save(rack, &database, number % 2 == 0 ? &writer : nullptr, settings.PicturePath) != 0)
+            return 1;
+        SaverUnderKill::sayAnswer(number, rack.row.RackID);
+        if (database.tableAll()->DeleteOldRacks(1, true) != 0)
+            return 1;
+    }
+    SaverUnderKill::waitUntilWritten(writer);
+    // The step never came.
+    return 2;
+}
+
 // What the next start finds: every rack has its own picture and every file of the folder is
 // a picture a rack names; no plan is left. The racks' numbers by key.
 void checkFolderAfterOpen(const AppSettings::DatabaseSettings& settings, QHash<Database::ID, int>& racks)
@@ -160,7 +189,9 @@ void checkFolderAfterOpen(const AppSettings::DatabaseSettings& settings, QHash<D
         racks.insert(rackId, number);
     }
     named.sort();
-    QCOMPARE(QDir(settings.PicturePath).entryList(QDir::Files | QDir::Hidden, QDir::Name), named);
+    QCOMPARE(QDir(settings.PicturePath).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), named);
+    // Nothing of the killed save is left where its private files, claims and lock were.
+    QCOMPARE(DatabaseTestSupport::workFolderEntries(settings.PicturePath).join(QStringLiteral(", ")), QString());
     QList<DatabaseTableZelvorinPicturePlan::Dataset> plans;
     QCOMPARE(database.tablePicturePlan()->SelectAll(plans), Errors::Type_Error(0));
     QCOMPARE(plans.size(), 0);
@@ -175,6 +206,8 @@ private slots:
     void killedAtEachStep_data();
     void killedAtEachStep();
     void anotherProcessOpeningTakesNothing();
+    void killedInsidePruning_data();
+    void killedInsidePruning();
 };
 
 void tst_RackPicturesAfterKill::everyStoredRackHasItsPicture()
@@ -306,8 +339,46 @@ void tst_RackPicturesAfterKill::anotherProcessOpeningTakesNothing()
     qInfo("%d of %d saves answered, %d opens beside them", int(answered.size()), kSaves, opens);
 }
 
+void tst_RackPicturesAfterKill::killedInsidePruning_data()
+{
+    QTest::addColumn<QByteArray>("step");
+    QTest::addColumn<int>("occurrence");
+    // Before the removal of a pruned picture (one per pruning here), at seeded instants, and
+    // with every picture removed but the record of them not yet ended.
+    std::mt19937 random(20250614);
+    std::uniform_int_distribution<int> pruning(1, kPrunedSaves - 1);
+    for (int kill = 0; kill < 4; ++kill) {
+        const int occurrence = pruning(random);
+        QTest::addRow("before removing, pruning %d", occurrence) << QByteArray("pruning") << occurrence;
+    }
+    QTest::addRow("removed, record not ended") << QByteArray("pruned") << 2;
+}
+
+void tst_RackPicturesAfterKill::killedInsidePruning()
+{
+    QFETCH(QByteArray, step);
+    QFETCH(int, occurrence);
+    QTemporaryDir dir;
+    bool made = false;
+    const AppSettings::DatabaseSettings settings = makeDatabase(dir, made);
+    QVERIFY(made);
+    QByteArray said;
+    QVERIFY(SaverUnderKill::runUntilKilled(kPruningSwitch, {dir.path(), QString::fromLatin1(step), QString::number(occurrence)},
+                                           said));
+    QVERIFY2(said.contains("saved 2 2\n"), said.constData());
+
+    // No picture that no row names, and the rack kept has its own.
+    QHash<Database::ID, int> racks;
+    checkFolderAfterOpen(settings, racks);
+    QCOMPARE(racks.size(), 1);
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 5 && qstrcmp(argv[1], kPruningSwitch) == 0) {
+        QApplication app(argc, argv);
+        return runPruningSaver(QString::fromLocal8Bit(argv[2]), argv[3], QByteArray(argv[4]).toInt());
+    }
     if (argc == 4 && qstrcmp(argv[1], kSaverSwitch) == 0) {
         QApplication app(argc, argv);
         return runRackSaver(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());

@@ -234,7 +234,7 @@ void tst_ResultPictureRecovery::onlyPlannedWorkOfGoneProcessesIsTouched()
         QVERIFY(touch(file(name)));
 
     ResultPictureRecovery::Report report;
-    QCOMPARE(ResultPictureRecovery::run(db, &report), Errors::Type_Error(0));
+    QCOMPARE(ResultPictureRecovery::run(db, QString(), &report), Errors::Type_Error(0));
 
     QStringList expected = foreign + untouchedPlans;
     expected << Names::fileName(Names::Rack, spooled) << Names::fileName(Names::Rack, direct)

@@ -1,12 +1,14 @@
 // Stitcher results saved with their pictures, in the background and at once, the saving
-// process killed at seeded random instants and at steps of a save: after the next open every
-// stored result has its stitched and position pictures, pixel for pixel, and the picture
-// folder holds no spool, no private file and no stitcher picture that no row names.
+// process killed at seeded random instants, at steps of a save and inside the pruning of old
+// results: after the next open every stored result has its stitched and position pictures,
+// pixel for pixel, and the picture folder holds no spool, no private file and no stitcher
+// picture that no row names.
 
 #include "../database/DatabaseTestSupport.h"
 #include "SaverUnderKill.h"
 #include "StitcherResultFixture.h"
 
+#include <DatabaseTableAll.h>
 #include <DatabaseTableZelvorinImageStitcher.h>
 #include <DatabaseTableZelvorinImageStitcherPicture.h>
 #include <Halcon_AsynchronImageSave.h>
@@ -31,6 +33,10 @@ const char* const kSaverSwitch = "--stitcher-saver";
 // The child that saves result 1, then dies at the first time a step of saving result 2 comes:
 // folder, "direct" or "background", the step.
 const char* const kStepSwitch = "--stitcher-saver-dying-at";
+// The child that saves results, keeping only the newest after each, and dies at a step of the
+// pruning: folder, the step, which time it comes.
+const char* const kPruningSwitch = "--stitcher-saver-dying-pruning";
+constexpr int kPrunedSaves = 3;
 
 // Result number with all its pictures.
 Errors::Type_Error saveResult(ApplicationDatabase& database, Halcon_AsynchronImageSave& writer, const QString& folder,
@@ -88,6 +94,27 @@ int runDyingSaver(const QString& folder, bool background, const QByteArray& step
     return 2;
 }
 
+int runPruningSaver(const QString& folder, const QByteArray& step, int occurrence)
+{
+    const AppSettings::DatabaseSettings settings = DatabaseTestSupport::sqliteSettingsIn(folder);
+    RecordingErrorHandler handler;
+    ApplicationDatabase database(&handler, QStringLiteral("saver"));
+    if (database.openDatabase(settings) != 0)
+        return 1;
+    Halcon_AsynchronImageSave writer;
+    SaverUnderKill::dieAtStep(step, occurrence);
+    for (int number = 1; number <= kPrunedSaves; ++number) {
+        Database::ID id = -1;
+        if (saveResult(database, writer, settings.PicturePath, number, number % 2 == 0, id) != 0)
+            return 1;
+        SaverUnderKill::sayAnswer(number, id);
+        if (database.tableAll()->DeleteOldImageStitchers(1, true) != 0)
+            return 1;
+    }
+    SaverUnderKill::waitUntilWritten(writer);
+    return 2;
+}
+
 bool pictureIs(const QString& file, const Halcon::Hobject& expected)
 {
     Halcon::Hobject loaded;
@@ -130,8 +157,10 @@ void checkAfterOpen(const AppSettings::DatabaseSettings& settings, const QHash<i
         }
     }
     // Nothing but the pictures the rows name.
-    const QStringList files = QDir(settings.PicturePath).entryList(QDir::Files | QDir::Hidden);
+    const QStringList files = QDir(settings.PicturePath).entryList(QDir::Files | QDir::Hidden | QDir::System);
     QCOMPARE(QSet<QString>(files.cbegin(), files.cend()), named);
+    // Nothing of the killed save is left where its private files, claims and lock were.
+    QCOMPARE(DatabaseTestSupport::workFolderEntries(settings.PicturePath).join(QStringLiteral(", ")), QString());
 }
 
 } // namespace
@@ -142,6 +171,8 @@ private slots:
     void everyStoredResultHasItsPictures();
     void killedAtASave_data();
     void killedAtASave();
+    void killedInsidePruning_data();
+    void killedInsidePruning();
 };
 
 void tst_StitcherPicturesAfterKill::everyStoredResultHasItsPictures()
@@ -209,8 +240,47 @@ void tst_StitcherPicturesAfterKill::killedAtASave()
     QCOMPARE(numbers, expected);
 }
 
+void tst_StitcherPicturesAfterKill::killedInsidePruning_data()
+{
+    QTest::addColumn<QByteArray>("step");
+    QTest::addColumn<int>("occurrence");
+    // Before one of the seven removals of a pruned result, at seeded instants, and with every
+    // picture removed but the record of them not yet ended.
+    constexpr int kRemovals = (kPrunedSaves - 1) * (1 + StitcherResult::PositionsCount);
+    std::mt19937 random(20250615);
+    std::uniform_int_distribution<int> pruning(1, kRemovals);
+    for (int kill = 0; kill < 4; ++kill) {
+        const int occurrence = pruning(random);
+        QTest::addRow("before removal %d", occurrence) << QByteArray("pruning") << occurrence;
+    }
+    QTest::addRow("removed, record not ended") << QByteArray("pruned") << 1;
+}
+
+void tst_StitcherPicturesAfterKill::killedInsidePruning()
+{
+    QFETCH(QByteArray, step);
+    QFETCH(int, occurrence);
+    QTemporaryDir dir;
+    const AppSettings::DatabaseSettings settings = DatabaseTestSupport::sqliteSettingsIn(dir.path());
+    QVERIFY(QDir().mkpath(settings.PicturePath));
+    QCOMPARE(DatabaseTestSupport::createDatabase(dir, QFileInfo(settings.SQLite3.Filename).fileName())->createResult,
+             Errors::Type_Error(0));
+    QByteArray said;
+    QVERIFY(SaverUnderKill::runUntilKilled(kPruningSwitch,
+                                           {dir.path(), QString::fromLatin1(step), QString::number(occurrence)}, said));
+    QVERIFY2(said.contains("saved 2 "), said.constData());
+    // No picture that no row names, and the result kept has all of its own.
+    QList<int> numbers;
+    checkAfterOpen(settings, {}, QString::fromLatin1(step), numbers);
+    QCOMPARE(numbers.size(), 1);
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 5 && qstrcmp(argv[1], kPruningSwitch) == 0) {
+        QCoreApplication app(argc, argv);
+        return runPruningSaver(QString::fromLocal8Bit(argv[2]), argv[3], QByteArray(argv[4]).toInt());
+    }
     if (argc == 5 && qstrcmp(argv[1], kStepSwitch) == 0) {
         QCoreApplication app(argc, argv);
         return runDyingSaver(QString::fromLocal8Bit(argv[2]), qstrcmp(argv[3], "background") == 0, argv[4]);
