@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libgl-dev
     libquazip1-qt6-dev libopencv-dev qt6-image-formats-plugins
     zip unzip
-    unixodbc unixodbc-dev tdsodbc libsqliteodbc
+    unixodbc unixodbc-dev tdsodbc libsqliteodbc libsqlite3-dev
     dbus xvfb xauth fonts-dejavu-core
 )
 

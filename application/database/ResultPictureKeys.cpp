@@ -10,12 +10,24 @@
 Database::ID ResultPictureKeys::freeAhead(Database::ID key, const IsFree& isFree)
 {
     constexpr qint64 kLargest = std::numeric_limits<Database::ID>::max();
+    qint64 taken = key;
+    qint64 free = -1;
     for (qint64 step = 1; qint64(key) + step <= kLargest; step *= 2) {
-        const Database::ID candidate = Database::ID(qint64(key) + step);
-        if (isFree(candidate))
-            return candidate;
+        if (isFree(Database::ID(key + step))) {
+            free = key + step;
+            break;
+        }
+        taken = key + step;
     }
-    return -1;
+    if (free < 0)
+        return -1;
+    // Where the taken names end between the last taken and the first free step, so that keys
+    // are not passed for nothing.
+    while (free - taken > 1) {
+        const qint64 middle = taken + (free - taken) / 2;
+        (isFree(Database::ID(middle)) ? free : taken) = middle;
+    }
+    return Database::ID(free);
 }
 
 bool ResultPictureKeys::raise(ApplicationDatabase& database, ResultPictureNames::Kind kind, Database::ID last)

@@ -16,8 +16,8 @@ class ResultPictureKeys {
 public:
     using IsFree = std::function<bool(Database::ID key)>;
 
-    // The first key after key, in steps of 1, 2, 4, ... ahead of it, that isFree takes; -1 when
-    // none is left below the largest key.
+    // A key after key that isFree takes: looked for in steps of 1, 2, 4, ... ahead of it, then
+    // back to where the keys taken end. -1 when none is left below the largest key.
     static Database::ID freeAhead(Database::ID key, const IsFree& isFree);
     // The table of that kind gives keys above last from its next insert on; false where the
     // database kind lets no program do that without rights beyond its rows (then keys are

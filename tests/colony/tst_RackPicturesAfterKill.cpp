@@ -24,6 +24,9 @@
 
 #include <random>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using namespace ColonyAnalyserGuiFixture;
 
 namespace {
@@ -166,6 +169,44 @@ int runPruningSaver(const QString& folder, const QByteArray& step, int occurrenc
     return 2;
 }
 
+// Readings of a folder's list of names (not of its files) while it is watched.
+class FolderReads {
+public:
+    explicit FolderReads(const QString& folder)
+        : m_descriptor(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_descriptor >= 0)
+            m_watch = ::inotify_add_watch(m_descriptor, QFile::encodeName(folder).constData(), IN_ACCESS | IN_ONLYDIR);
+    }
+    ~FolderReads()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    bool isWatching() const { return m_watch >= 0; }
+
+    int count()
+    {
+        int reads = 0;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t length = 0;
+        while ((length = ::read(m_descriptor, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                // Without a name: the folder itself was read.
+                if ((event->mask & IN_ACCESS) && event->len == 0)
+                    ++reads;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return reads;
+    }
+
+private:
+    int m_descriptor;
+    int m_watch = -1;
+};
+
 // What the next start finds: every rack has its own picture and every file of the folder is
 // a picture a rack names; no plan is left. The racks' numbers by key.
 void checkFolderAfterOpen(const AppSettings::DatabaseSettings& settings, QHash<Database::ID, int>& racks)
@@ -208,6 +249,8 @@ private slots:
     void anotherProcessOpeningTakesNothing();
     void killedInsidePruning_data();
     void killedInsidePruning();
+    void recoveryReadsNoListOfThePictureFolder_data();
+    void recoveryReadsNoListOfThePictureFolder();
 };
 
 void tst_RackPicturesAfterKill::everyStoredRackHasItsPicture()
@@ -371,6 +414,45 @@ void tst_RackPicturesAfterKill::killedInsidePruning()
     QHash<Database::ID, int> racks;
     checkFolderAfterOpen(settings, racks);
     QCOMPARE(racks.size(), 1);
+}
+
+void tst_RackPicturesAfterKill::recoveryReadsNoListOfThePictureFolder_data()
+{
+    QTest::addColumn<bool>("background");
+    QTest::addColumn<QByteArray>("step");
+    for (const bool background : {false, true}) {
+        const char* mode = background ? "background" : "at once";
+        QTest::addRow("%s, rows not committed", mode) << background << QByteArray("placed");
+        QTest::addRow("%s, rows committed", mode) << background << QByteArray("committed");
+    }
+}
+
+void tst_RackPicturesAfterKill::recoveryReadsNoListOfThePictureFolder()
+{
+    // What a killed save left is found where its plan leads, however many pictures the folder
+    // holds: the open reads no list of the picture folder.
+    QFETCH(bool, background);
+    QFETCH(QByteArray, step);
+    QTemporaryDir dir;
+    bool made = false;
+    const AppSettings::DatabaseSettings settings = makeDatabase(dir, made);
+    QVERIFY(made);
+    QByteArray said;
+    QVERIFY(SaverUnderKill::runUntilKilled(
+        kStepSwitch, {dir.path(), QLatin1String(background ? "background" : "direct"), QString::fromLatin1(step)}, said));
+    FolderReads reads(settings.PicturePath);
+    QVERIFY(reads.isWatching());
+    {
+        RecordingErrorHandler handler;
+        ApplicationDatabase database(&handler, QStringLiteral("restart"));
+        QCOMPARE(database.openDatabase(settings), Errors::Type_Error(0));
+        QList<DatabaseTableZelvorinPicturePlan::Dataset> plans;
+        QCOMPARE(database.tablePicturePlan()->SelectAll(plans), Errors::Type_Error(0));
+        QCOMPARE(plans.size(), 0);
+    }
+    QCOMPARE(reads.count(), 0);
+    QHash<Database::ID, int> racks;
+    checkFolderAfterOpen(settings, racks);
 }
 
 int main(int argc, char** argv)
