@@ -161,14 +161,17 @@ Errors::Type_Error ResultPictureFiles::claimName(const QString& privateFile, con
     };
     for (;;) {
         name = nameOf(key);
-        const ResultPictureClaims::Result claimed = ResultPictureClaims::claim(name, privateFile);
-        if (claimed == ResultPictureClaims::Failed)
-            return kCannotSave;
-        if (claimed == ResultPictureClaims::Claimed) {
-            // Claimed before it is looked at: a picture given the name before that shows now.
-            if (isNameFree(name))
-                return kNoError;
-            ResultPictureClaims::release(name, privateFile);
+        // Claimed only where it looks free, and looked at again once claimed: a picture given
+        // the name before the claim shows then.
+        if (mayTake(key)) {
+            const ResultPictureClaims::Result claimed = ResultPictureClaims::claim(name, privateFile);
+            if (claimed == ResultPictureClaims::Failed)
+                return kCannotSave;
+            if (claimed == ResultPictureClaims::Claimed) {
+                if (isNameFree(name))
+                    return kNoError;
+                ResultPictureClaims::release(name, privateFile);
+            }
         }
         // Every key passed is one more taken name; where the database allows, the names taken
         // are passed in one step, however many another database's pictures hold.

@@ -157,11 +157,11 @@ int runPruningSaver(const QString& folder, const QByteArray& step, int occurrenc
     SaverUnderKill::dieAtStep(step, occurrence);
     for (int number = 1; number <= kPrunedSaves; ++number) {
         ColonyRackRecord rack = rackOf(number);
-        // In the background by turns: a pruned picture may still wait for the writer.
         if (ColonyResultSave::save(rack, &database, number % 2 == 0 ? &writer : nullptr, settings.PicturePath) != 0)
             return 1;
         SaverUnderKill::sayAnswer(number, rack.row.RackID);
-        if (database.tableAll()->DeleteOldRacks(1, true) != 0)
+        // The pictures pruned have their names by then.
+        if (!SaverUnderKill::waitUntilWritten(writer) || database.tableAll()->DeleteOldRacks(1, true) != 0)
             return 1;
     }
     SaverUnderKill::waitUntilWritten(writer);
@@ -386,14 +386,10 @@ void tst_RackPicturesAfterKill::killedInsidePruning_data()
 {
     QTest::addColumn<QByteArray>("step");
     QTest::addColumn<int>("occurrence");
-    // Before the removal of a pruned picture (one per pruning here), at seeded instants, and
-    // with every picture removed but the record of them not yet ended.
-    std::mt19937 random(20250614);
-    std::uniform_int_distribution<int> pruning(1, kPrunedSaves - 1);
-    for (int kill = 0; kill < 4; ++kill) {
-        const int occurrence = pruning(random);
+    // Before the removal of the picture of each pruning (one rack each here), and with every
+    // picture removed but the record of them not yet ended.
+    for (int occurrence = 1; occurrence < kPrunedSaves; ++occurrence)
         QTest::addRow("before removing, pruning %d", occurrence) << QByteArray("pruning") << occurrence;
-    }
     QTest::addRow("removed, record not ended") << QByteArray("pruned") << 2;
 }
 

@@ -22,6 +22,7 @@
 #include <QSet>
 #include <QtTest>
 
+#include <algorithm>
 #include <random>
 
 using DatabaseTestSupport::RecordingErrorHandler;
@@ -108,7 +109,8 @@ int runPruningSaver(const QString& folder, const QByteArray& step, int occurrenc
         if (saveResult(database, writer, settings.PicturePath, number, number % 2 == 0, id) != 0)
             return 1;
         SaverUnderKill::sayAnswer(number, id);
-        if (database.tableAll()->DeleteOldImageStitchers(1, true) != 0)
+        // The pictures pruned have their names by then.
+        if (!SaverUnderKill::waitUntilWritten(writer) || database.tableAll()->DeleteOldImageStitchers(1, true) != 0)
             return 1;
     }
     SaverUnderKill::waitUntilWritten(writer);
@@ -246,13 +248,12 @@ void tst_StitcherPicturesAfterKill::killedInsidePruning_data()
     QTest::addColumn<int>("occurrence");
     // Before one of the seven removals of a pruned result, at seeded instants, and with every
     // picture removed but the record of them not yet ended.
-    constexpr int kRemovals = (kPrunedSaves - 1) * (1 + StitcherResult::PositionsCount);
-    std::mt19937 random(20250615);
-    std::uniform_int_distribution<int> pruning(1, kRemovals);
-    for (int kill = 0; kill < 4; ++kill) {
-        const int occurrence = pruning(random);
+    QList<int> removals;
+    for (int removal = 1; removal <= (kPrunedSaves - 1) * (1 + StitcherResult::PositionsCount); ++removal)
+        removals.append(removal);
+    std::shuffle(removals.begin(), removals.end(), std::mt19937(20250615));
+    for (const int occurrence : removals.mid(0, 4))
         QTest::addRow("before removal %d", occurrence) << QByteArray("pruning") << occurrence;
-    }
     QTest::addRow("removed, record not ended") << QByteArray("pruned") << 1;
 }
 
