@@ -71,28 +71,36 @@ QString ResultPictureNames::workFolder(const QString& pictureFolder)
     return QDir(pictureFolder).filePath(QStringLiteral(".%1_Work").arg(AppSettings::applicationName()));
 }
 
-const char* ResultPictureNames::tableOf(Kind kind)
+namespace {
+
+// The rows that name pictures of each kind: table and key column.
+struct RowsOfKind {
+    const char* table;
+    const char* key;
+};
+
+RowsOfKind rowsOf(ResultPictureNames::Kind kind)
 {
     switch (kind) {
-    case Stitcher:
-        return "ZelvorinImageStitcher";
-    case StitcherPicture:
-        return "ZelvorinImageStitcherPicture";
+    case ResultPictureNames::Stitcher:
+        return {"ZelvorinImageStitcher", "ImageStitcherID"};
+    case ResultPictureNames::StitcherPicture:
+        return {"ZelvorinImageStitcherPicture", "ImageStitcherPictureID"};
     default:
-        return "ZelvorinRack";
+        return {"ZelvorinRack", "RackID"};
     }
+}
+
+} // namespace
+
+const char* ResultPictureNames::tableOf(Kind kind)
+{
+    return rowsOf(kind).table;
 }
 
 const char* ResultPictureNames::keyColumnOf(Kind kind)
 {
-    switch (kind) {
-    case Stitcher:
-        return "ImageStitcherID";
-    case StitcherPicture:
-        return "ImageStitcherPictureID";
-    default:
-        return "RackID";
-    }
+    return rowsOf(kind).key;
 }
 
 QString ResultPictureNames::privatePrefix(Kind kind, const QString& databaseKey)

@@ -2,6 +2,8 @@
 
 #include "Errors.h"
 
+#include <QString>
+
 class ApplicationDatabase;
 
 // Puts right, when a database opens, what its killed saves and prunings left: it looks only at
@@ -12,8 +14,9 @@ class ApplicationDatabase;
 // were cut off and its claims on names; then the plan row goes. A picture that a pruning
 // recorded goes unless a row names it again. A file the plan does not name, a private file of
 // another database's key, and the work of a process that lives (this one included) or cannot
-// be judged are never touched. It reads only the work folders of the rows it finishes, never
-// the picture folder. GUI thread.
+// be judged are never touched. It reads the list of a folder only where the private files of
+// the rows it finishes lie (the work folder; the picture folder only for rows of programs that
+// wrote their private files there), once per run. GUI thread.
 class ResultPictureRecovery {
 public:
     struct Report {

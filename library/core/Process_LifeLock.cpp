@@ -48,12 +48,13 @@ bool writeAll(int descriptor, const QByteArray& bytes)
 }
 
 // A locked file under name: made nameless, locked and then linked, so that nobody ever finds
-// the name on a file that is not locked yet. -1 on failure.
+// the name on a file that is not locked yet. -1 where that cannot be done (a file system
+// without nameless files, no /proc to link one from).
 int makeLockedUnnamed(const QByteArray& folder, const QByteArray& file, const QByteArray& content)
 {
     const int descriptor = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
     if (descriptor < 0)
-        return -2; // the file system knows no nameless files
+        return -1;
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(descriptor);
     if (::flock(descriptor, LOCK_EX) != 0 || !writeAll(descriptor, content)
         || ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, file.constData(), AT_SYMLINK_FOLLOW) != 0) {
@@ -87,7 +88,7 @@ int makeLockFile(const QString& file, const QString& identity)
     // A file of this name can only be a leftover of this very process.
     ::unlink(path.constData());
     int descriptor = makeLockedUnnamed(folder, path, content);
-    if (descriptor == -2)
+    if (descriptor < 0)
         descriptor = makeLockedRenamed(path, content);
     if (descriptor < 0)
         return -1;

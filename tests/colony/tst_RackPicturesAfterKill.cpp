@@ -6,6 +6,7 @@
 // work.
 
 #include "ColonyAnalyserGuiFixture.h"
+#include "RackRecordFixture.h"
 #include "SaverUnderKill.h"
 
 #include "ColonyRackRecord.h"
@@ -82,14 +83,7 @@ int runRackSaver(const QString& folder, int firstNumber)
 
 ColonyRackRecord rackOf(int number)
 {
-    ColonyRackRecord rack;
-    rack.picture = rackPicture(number);
-    rack.row.RackBarcode = QStringLiteral("K%1").arg(number);
-    rack.row.XMLColonySettings = QStringLiteral("<ColonySettings/>");
-    rack.containers.push_back(std::make_unique<ColonyRackRecord::Container>());
-    rack.containers.back()->row.ContainerNumber = 1;
-    rack.containers.back()->colonies.push_back(std::make_unique<ColonyRackRecord::Colony>());
-    return rack;
+    return RackRecordFixture::numberedRack(rackPicture(number), number);
 }
 
 // A new database "results.db3" with its picture folder in dir; its settings.
@@ -167,6 +161,16 @@ int runPruningSaver(const QString& folder, const QByteArray& step, int occurrenc
     SaverUnderKill::waitUntilWritten(writer);
     // The step never came.
     return 2;
+}
+
+// A new database in dir, then the child of that switch in it, run until it is killed.
+void runKilledChild(const QTemporaryDir& dir, const char* childSwitch, const QStringList& arguments,
+                    AppSettings::DatabaseSettings& settings, QByteArray& said)
+{
+    bool made = false;
+    settings = makeDatabase(dir, made);
+    QVERIFY(made);
+    QVERIFY(SaverUnderKill::runUntilKilled(childSwitch, QStringList{dir.path()} + arguments, said));
 }
 
 // Readings of a folder's list of names (not of its files) while it is watched.
@@ -312,12 +316,12 @@ void tst_RackPicturesAfterKill::killedAtEachStep()
     QFETCH(QByteArray, step);
     QFETCH(bool, stored);
     QTemporaryDir dir;
-    bool made = false;
-    const AppSettings::DatabaseSettings settings = makeDatabase(dir, made);
-    QVERIFY(made);
+    AppSettings::DatabaseSettings settings;
     QByteArray said;
-    QVERIFY(SaverUnderKill::runUntilKilled(
-        kStepSwitch, {dir.path(), QLatin1String(background ? "background" : "direct"), QString::fromLatin1(step)}, said));
+    runKilledChild(dir, kStepSwitch, {QLatin1String(background ? "background" : "direct"), QString::fromLatin1(step)},
+                   settings, said);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(said.startsWith("saved 1 1\n"), said.constData());
 
     QHash<Database::ID, int> racks;
@@ -398,12 +402,11 @@ void tst_RackPicturesAfterKill::killedInsidePruning()
     QFETCH(QByteArray, step);
     QFETCH(int, occurrence);
     QTemporaryDir dir;
-    bool made = false;
-    const AppSettings::DatabaseSettings settings = makeDatabase(dir, made);
-    QVERIFY(made);
+    AppSettings::DatabaseSettings settings;
     QByteArray said;
-    QVERIFY(SaverUnderKill::runUntilKilled(kPruningSwitch, {dir.path(), QString::fromLatin1(step), QString::number(occurrence)},
-                                           said));
+    runKilledChild(dir, kPruningSwitch, {QString::fromLatin1(step), QString::number(occurrence)}, settings, said);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(said.contains("saved 2 2\n"), said.constData());
 
     // No picture that no row names, and the rack kept has its own.
@@ -430,12 +433,12 @@ void tst_RackPicturesAfterKill::recoveryReadsNoListOfThePictureFolder()
     QFETCH(bool, background);
     QFETCH(QByteArray, step);
     QTemporaryDir dir;
-    bool made = false;
-    const AppSettings::DatabaseSettings settings = makeDatabase(dir, made);
-    QVERIFY(made);
+    AppSettings::DatabaseSettings settings;
     QByteArray said;
-    QVERIFY(SaverUnderKill::runUntilKilled(
-        kStepSwitch, {dir.path(), QLatin1String(background ? "background" : "direct"), QString::fromLatin1(step)}, said));
+    runKilledChild(dir, kStepSwitch, {QLatin1String(background ? "background" : "direct"), QString::fromLatin1(step)},
+                   settings, said);
+    if (QTest::currentTestFailed())
+        return;
     FolderReads reads(settings.PicturePath);
     QVERIFY(reads.isWatching());
     {

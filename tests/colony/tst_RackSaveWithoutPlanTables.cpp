@@ -6,6 +6,7 @@
 #include "ColonyRackRecord.h"
 #include "ColonyResultSave.h"
 #include "RackDatabaseFixture.h"
+#include "RackRecordFixture.h"
 
 #include <ApplicationDatabase.h>
 #include <DatabaseTableZelvorinRack.h>
@@ -47,14 +48,9 @@ private:
 
 ColonyRackRecord rackOf(int number)
 {
-    ColonyRackRecord rack;
-    rack.picture = HalconTestPictures::grayImage(64, 48, [number](int row, int column) {
+    return RackRecordFixture::numberedRack(HalconTestPictures::grayImage(64, 48, [number](int row, int column) {
         return (row * 5 + column * 3 + number * 29) % 256;
-    });
-    rack.row.RackBarcode = QStringLiteral("K%1").arg(number);
-    rack.containers.push_back(std::make_unique<ColonyRackRecord::Container>());
-    rack.containers.back()->colonies.push_back(std::make_unique<ColonyRackRecord::Colony>());
-    return rack;
+    }), number);
 }
 
 } // namespace
@@ -119,7 +115,7 @@ void tst_RackSaveWithoutPlanTables::racksAreStored()
         QCOMPARE(database.tableRack()->Select(id, row), Errors::Type_Error(0));
         Halcon::Hobject loaded;
         QCOMPARE(Halcon_Helper::LoadImageFile(row.PictureFilePath, loaded), Errors::Type_Error(0));
-        QCOMPARE(HalconTestPictures::maxPixelDifference(loaded, rackOf(row.RackBarcode.mid(1).toInt()).picture), 0);
+        QCOMPARE(HalconTestPictures::maxPixelDifference(loaded, rackOf(RackRecordFixture::numberOf(row.RackBarcode)).picture), 0);
     }
     names.sort();
     QCOMPARE(DatabaseTestSupport::savedFiles(settings.PicturePath), names);

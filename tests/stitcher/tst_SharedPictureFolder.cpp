@@ -7,11 +7,12 @@
 // chosen too, so both choose while neither has given a picture its name: the two databases
 // hand out the same keys, and so would give the same names.
 
+#include "../colony/RackRecordFixture.h"
 #include "../database/DatabaseTestSupport.h"
 #include "SaverUnderKill.h"
 #include "StitcherResultFixture.h"
+#include "StoredStitcherPictures.h"
 
-#include <ColonyRackRecord.h>
 #include <ColonyResultSave.h>
 #include <DatabaseTableZelvorinImageStitcher.h>
 #include <DatabaseTableZelvorinImageStitcherPicture.h>
@@ -54,18 +55,6 @@ int stitcherNumber(int program, int number)
     return program * 100 + number;
 }
 
-ColonyRackRecord rackOf(int program, int number)
-{
-    ColonyRackRecord rack;
-    rack.picture = rackPicture(program, number);
-    rack.row.RackBarcode = QStringLiteral("K%1").arg(number);
-    rack.row.XMLColonySettings = QStringLiteral("<ColonySettings/>");
-    rack.containers.push_back(std::make_unique<ColonyRackRecord::Container>());
-    rack.containers.back()->row.ContainerNumber = 1;
-    rack.containers.back()->colonies.push_back(std::make_unique<ColonyRackRecord::Colony>());
-    return rack;
-}
-
 // In the child: every save waits, once its name is chosen, for the test's word.
 void waitAtEachChosenName()
 {
@@ -89,7 +78,7 @@ int runSaver(const QString& databaseFolder, const QString& pictureFolder, int pr
     Halcon_AsynchronImageSave writer;
     waitAtEachChosenName();
     for (int number = 1; number <= kSaves; ++number) {
-        ColonyRackRecord rack = rackOf(program, number);
+        ColonyRackRecord rack = RackRecordFixture::numberedRack(rackPicture(program, number), number);
         if (ColonyResultSave::save(rack, &database, number % 2 == 0 ? &writer : nullptr, pictureFolder) != 0) {
             SaverUnderKill::say("failed rack " + QByteArray::number(number));
             return 1;
@@ -112,12 +101,6 @@ int runSaver(const QString& databaseFolder, const QString& pictureFolder, int pr
     return 0;
 }
 
-bool pictureIs(const QString& file, const Halcon::Hobject& expected)
-{
-    Halcon::Hobject loaded;
-    return Halcon_Helper::LoadImageFile(file, loaded) == 0 && HalconTestPictures::maxPixelDifference(loaded, expected) == 0;
-}
-
 // The database of program opened again: each of its rows names its own picture; the files
 // named go into named.
 void checkDatabase(const AppSettings::DatabaseSettings& settings, int program, QSet<QString>& named)
@@ -133,7 +116,7 @@ void checkDatabase(const AppSettings::DatabaseSettings& settings, int program, Q
     for (const Database::ID id : std::as_const(ids)) {
         DatabaseTableZelvorinRack::Dataset rack;
         QCOMPARE(database.tableRack()->Select(id, rack), Errors::Type_Error(0));
-        QVERIFY2(pictureIs(rack.PictureFilePath, rackPicture(program, rack.RackBarcode.mid(1).toInt())),
+        QVERIFY2(StoredStitcherPictures::pictureIs(rack.PictureFilePath, rackPicture(program, RackRecordFixture::numberOf(rack.RackBarcode))),
                  qPrintable(where + QLatin1Char(' ') + rack.PictureFilePath));
         named.insert(QFileInfo(rack.PictureFilePath).fileName());
     }
@@ -143,20 +126,8 @@ void checkDatabase(const AppSettings::DatabaseSettings& settings, int program, Q
         DatabaseTableZelvorinImageStitcher::Dataset row;
         QCOMPARE(database.tableImageStitcher()->Select(id, row), Errors::Type_Error(0));
         const int number = stitcherNumber(program, row.RackBarcode.mid(1).toInt());
-        QVERIFY2(pictureIs(row.PictureFilePath, StitcherResultFixture::stitchedPicture(number)),
-                 qPrintable(where + QLatin1Char(' ') + row.PictureFilePath));
-        named.insert(QFileInfo(row.PictureFilePath).fileName());
-        QList<Database::ID> pictureIds;
-        QCOMPARE(database.tableImageStitcherPicture()->SelectIdsByImageStitcher(id, pictureIds), Errors::Type_Error(0));
-        QCOMPARE(pictureIds.size(), StitcherResult::PositionsCount);
-        for (const Database::ID pictureId : std::as_const(pictureIds)) {
-            DatabaseTableZelvorinImageStitcherPicture::Dataset picture;
-            QCOMPARE(database.tableImageStitcherPicture()->Select(pictureId, picture), Errors::Type_Error(0));
-            QVERIFY2(pictureIs(picture.PictureFilePath,
-                               StitcherResultFixture::positionPicture(picture.PositionIndex, number)),
-                     qPrintable(where + QLatin1Char(' ') + picture.PictureFilePath));
-            named.insert(QFileInfo(picture.PictureFilePath).fileName());
-        }
+        const QString trouble = StoredStitcherPictures::troubleWith(database, row, number, named);
+        QVERIFY2(trouble.isEmpty(), qPrintable(where + QStringLiteral(": ") + trouble));
     }
     QList<DatabaseTableZelvorinPicturePlan::Dataset> plans;
     QCOMPARE(database.tablePicturePlan()->SelectAll(plans), Errors::Type_Error(0));

@@ -7,6 +7,7 @@
 #include "../database/DatabaseTestSupport.h"
 #include "SaverUnderKill.h"
 #include "StitcherResultFixture.h"
+#include "StoredStitcherPictures.h"
 
 #include <DatabaseTableAll.h>
 #include <DatabaseTableZelvorinImageStitcher.h>
@@ -117,12 +118,6 @@ int runPruningSaver(const QString& folder, const QByteArray& step, int occurrenc
     return 2;
 }
 
-bool pictureIs(const QString& file, const Halcon::Hobject& expected)
-{
-    Halcon::Hobject loaded;
-    return Halcon_Helper::LoadImageFile(file, loaded) == 0 && HalconTestPictures::maxPixelDifference(loaded, expected) == 0;
-}
-
 // The next start: every answered result is stored, every stored one has its own pictures, and
 // the folder holds nothing but the pictures the rows name. The stored results' numbers.
 void checkAfterOpen(const AppSettings::DatabaseSettings& settings, const QHash<int, Database::ID>& answered,
@@ -144,25 +139,25 @@ void checkAfterOpen(const AppSettings::DatabaseSettings& settings, const QHash<i
         QCOMPARE(database.tableImageStitcher()->Select(id, row), Errors::Type_Error(0));
         const int number = row.RackBarcode.mid(1).toInt();
         numbers.append(number);
-        const QString result = QStringLiteral("%1, result %2").arg(where).arg(number);
-        QVERIFY2(pictureIs(row.PictureFilePath, StitcherResultFixture::stitchedPicture(number)), qPrintable(result));
-        named.insert(QFileInfo(row.PictureFilePath).fileName());
-        QList<Database::ID> pictureIds;
-        QCOMPARE(database.tableImageStitcherPicture()->SelectIdsByImageStitcher(id, pictureIds), Errors::Type_Error(0));
-        QCOMPARE(pictureIds.size(), StitcherResult::PositionsCount);
-        for (const Database::ID pictureId : std::as_const(pictureIds)) {
-            DatabaseTableZelvorinImageStitcherPicture::Dataset picture;
-            QCOMPARE(database.tableImageStitcherPicture()->Select(pictureId, picture), Errors::Type_Error(0));
-            QVERIFY2(pictureIs(picture.PictureFilePath, StitcherResultFixture::positionPicture(picture.PositionIndex, number)),
-                     qPrintable(result));
-            named.insert(QFileInfo(picture.PictureFilePath).fileName());
-        }
+        const QString trouble = StoredStitcherPictures::troubleWith(database, row, number, named);
+        QVERIFY2(trouble.isEmpty(), qPrintable(QStringLiteral("%1, result %2: %3").arg(where).arg(number).arg(trouble)));
     }
     // Nothing but the pictures the rows name.
     const QStringList files = QDir(settings.PicturePath).entryList(QDir::Files | QDir::Hidden | QDir::System);
     QCOMPARE(QSet<QString>(files.cbegin(), files.cend()), named);
     // Nothing of the killed save is left where its private files, claims and lock were.
     QCOMPARE(DatabaseTestSupport::workFolderEntries(settings.PicturePath).join(QStringLiteral(", ")), QString());
+}
+
+// A new database in dir, then the child of that switch in it, run until it is killed.
+void runKilledChild(const QTemporaryDir& dir, const char* childSwitch, const QStringList& arguments,
+                    AppSettings::DatabaseSettings& settings, QByteArray& said)
+{
+    settings = DatabaseTestSupport::sqliteSettingsIn(dir.path());
+    QVERIFY(QDir().mkpath(settings.PicturePath));
+    QCOMPARE(DatabaseTestSupport::createDatabase(dir, QFileInfo(settings.SQLite3.Filename).fileName())->createResult,
+             Errors::Type_Error(0));
+    QVERIFY(SaverUnderKill::runUntilKilled(childSwitch, QStringList{dir.path()} + arguments, said));
 }
 
 } // namespace
@@ -227,13 +222,12 @@ void tst_StitcherPicturesAfterKill::killedAtASave()
     QFETCH(QByteArray, step);
     QFETCH(bool, stored);
     QTemporaryDir dir;
-    const AppSettings::DatabaseSettings settings = DatabaseTestSupport::sqliteSettingsIn(dir.path());
-    QVERIFY(QDir().mkpath(settings.PicturePath));
-    QCOMPARE(DatabaseTestSupport::createDatabase(dir, QFileInfo(settings.SQLite3.Filename).fileName())->createResult,
-             Errors::Type_Error(0));
+    AppSettings::DatabaseSettings settings;
     QByteArray said;
-    QVERIFY(SaverUnderKill::runUntilKilled(
-        kStepSwitch, {dir.path(), QLatin1String(background ? "background" : "direct"), QString::fromLatin1(step)}, said));
+    runKilledChild(dir, kStepSwitch, {QLatin1String(background ? "background" : "direct"), QString::fromLatin1(step)},
+                   settings, said);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(said.startsWith("saved 1 "), said.constData());
     QList<int> numbers;
     checkAfterOpen(settings, {}, QString::fromLatin1(step), numbers);
@@ -262,13 +256,11 @@ void tst_StitcherPicturesAfterKill::killedInsidePruning()
     QFETCH(QByteArray, step);
     QFETCH(int, occurrence);
     QTemporaryDir dir;
-    const AppSettings::DatabaseSettings settings = DatabaseTestSupport::sqliteSettingsIn(dir.path());
-    QVERIFY(QDir().mkpath(settings.PicturePath));
-    QCOMPARE(DatabaseTestSupport::createDatabase(dir, QFileInfo(settings.SQLite3.Filename).fileName())->createResult,
-             Errors::Type_Error(0));
+    AppSettings::DatabaseSettings settings;
     QByteArray said;
-    QVERIFY(SaverUnderKill::runUntilKilled(kPruningSwitch,
-                                           {dir.path(), QString::fromLatin1(step), QString::number(occurrence)}, said));
+    runKilledChild(dir, kPruningSwitch, {QString::fromLatin1(step), QString::number(occurrence)}, settings, said);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(said.contains("saved 2 "), said.constData());
     // No picture that no row names, and the result kept has all of its own.
     QList<int> numbers;
