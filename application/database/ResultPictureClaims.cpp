@@ -1,6 +1,6 @@
 #include "ResultPictureClaims.h"
 
-#include "LibraryFunctions.h"
+#include "FilePlacing.h"
 #include "ResultPictureNames.h"
 
 #include <QDir>

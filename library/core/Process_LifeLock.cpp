@@ -1,6 +1,6 @@
 #include "Process_LifeLock.h"
 
-#include "LibraryFunctions.h"
+#include "FilePlacing.h"
 #include "Process_Identity.h"
 
 #include <QCryptographicHash>
