@@ -111,3 +111,18 @@ CREATE TABLE [ZelvorinImageStitcherPicture] (
 GO
 CREATE INDEX [IX_ZelvorinImageStitcherPicture_ImageStitcherID] ON [ZelvorinImageStitcherPicture] ([ImageStitcherID], [PositionIndex])
 GO
+-- What saves are doing with picture files, for the recovery after a kill, and the key that
+-- tells this database's private picture files from those of others sharing the folder.
+CREATE TABLE [ZelvorinPicturePlan] (
+    [PlanID] INT IDENTITY(1,1) NOT NULL CONSTRAINT [PK_ZelvorinPicturePlan] PRIMARY KEY,
+    [Owner] NVARCHAR(255) NOT NULL,
+    [PrivateFile] NVARCHAR(4000) NOT NULL,
+    [PictureFile] NVARCHAR(4000) NOT NULL
+)
+GO
+CREATE TABLE [ZelvorinDatabaseIdentity] (
+    [DatabaseKey] NVARCHAR(64) NOT NULL
+)
+GO
+INSERT INTO [ZelvorinDatabaseIdentity] ([DatabaseKey]) VALUES (LOWER(REPLACE(CONVERT(NVARCHAR(36), NEWID()), N'-', N'')))
+GO

@@ -109,3 +109,18 @@ CREATE TABLE [ZelvorinImageStitcherPicture] (
 ;
 CREATE INDEX [IX_ZelvorinImageStitcherPicture_ImageStitcherID] ON [ZelvorinImageStitcherPicture] ([ImageStitcherID], [PositionIndex])
 ;
+-- What saves are doing with picture files, for the recovery after a kill, and the key that
+-- tells this database's private picture files from those of others sharing the folder.
+CREATE TABLE [ZelvorinPicturePlan] (
+    [PlanID] INTEGER PRIMARY KEY AUTOINCREMENT,
+    [Owner] TEXT NOT NULL,
+    [PrivateFile] TEXT NOT NULL,
+    [PictureFile] TEXT NOT NULL
+)
+;
+CREATE TABLE [ZelvorinDatabaseIdentity] (
+    [DatabaseKey] TEXT NOT NULL
+)
+;
+INSERT INTO [ZelvorinDatabaseIdentity] ([DatabaseKey]) VALUES (lower(hex(randomblob(16))))
+;

@@ -46,6 +46,7 @@ ApplicationDatabase::ApplicationDatabase(ErrorHandler* errorHandler, const QStri
     , m_tableImageStitcher(nullptr)
     , m_tableImageStitcherPicture(nullptr)
     , m_tablePicturePlan(nullptr)
+    , m_pictureKeyKnown(false)
     , m_transactionDepth(0)
     , m_rollbackOnly(false)
 {
@@ -91,6 +92,8 @@ void ApplicationDatabase::databaseTypeChanged(int type)
     }
     // Every open may reach another database.
     m_pictureKey.clear();
+    m_pictureKeyKnown = false;
+    m_missingPictureTables.clear();
     const std::initializer_list<DatabaseTable*> tables = {m_tableAll,           m_tableRack,
                                                           m_tableContainer,     m_tableColony,
                                                           m_tableImageStitcher, m_tableImageStitcherPicture,
@@ -142,19 +145,34 @@ Errors::Type_Error ApplicationDatabase::openDatabase(const AppSettings::Database
         return result;
     }
     // Quietly: a database this program may read but not extend (no right to make the plan's
-    // tables) still opens; a save that needs the plan reports why it cannot.
+    // tables) still opens and stores results; what it lacks is said once, below.
     const bool reports = std::exchange(m_reportErrors, false);
-    ResultPictureRecovery::run(*this);
+    QString key;
+    if (pictureKey(key) == NoError && isPicturePlanRecorded())
+        ResultPictureRecovery::run(*this, settings.PicturePath);
     m_reportErrors = reports;
+    if (!m_missingPictureTables.isEmpty())
+        databaseError(m_database->databaseName(), missingPictureTablesText(m_missingPictureTables));
     return NoError;
+}
+
+QString ApplicationDatabase::missingPictureTablesText(const QStringList& tables)
+{
+    return tr("The database lacks the table %1, and this login may not create it.\n\n"
+              "Results and their pictures are stored as before. What is lost: pictures that a save leaves "
+              "unfinished, when the program ends while it writes them, are neither completed nor removed at "
+              "the next start. Create the table from the database template to keep that.")
+        .arg(tables.join(QStringLiteral(", ")));
 }
 
 Errors::Type_Error ApplicationDatabase::pictureKey(QString& key)
 {
     key.clear();
-    if (m_pictureKey.isEmpty()) {
-        if (const Errors::Type_Error result = m_tablePicturePlan->Prepare(m_pictureKey); result != NoError)
+    if (!m_pictureKeyKnown) {
+        if (const Errors::Type_Error result = m_tablePicturePlan->Prepare(m_pictureKey, m_missingPictureTables);
+            result != NoError)
             return result;
+        m_pictureKeyKnown = true;
     }
     key = m_pictureKey;
     return NoError;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -57,10 +58,15 @@ public:
     DatabaseTableZelvorinImageStitcher* tableImageStitcher() const { return m_tableImageStitcher; }
     DatabaseTableZelvorinImageStitcherPicture* tableImageStitcherPicture() const { return m_tableImageStitcherPicture; }
     DatabaseTableZelvorinPicturePlan* tablePicturePlan() const { return m_tablePicturePlan; }
-    // The key of the open database that its private picture files carry, its plan table made
-    // when missing (at the first call after an open). 84 or 85 with key empty when the
-    // database cannot give one: no picture can be saved then.
+    // The key of the open database that its private picture files carry, its plan tables made
+    // when missing (at the first call after an open). A database that cannot take them gets a
+    // key for this open only, and its saves record nothing (isPicturePlanRecorded). 84 or 85
+    // with key empty when the database cannot give one: no picture can be saved then.
     Errors::Type_Error pictureKey(QString& key);
+    // Whether saves record their pictures in the plan for the recovery; known after pictureKey.
+    bool isPicturePlanRecorded() const { return m_pictureKeyKnown && m_missingPictureTables.isEmpty(); }
+    // What an open says of a database that lacks these tables of the plan.
+    static QString missingPictureTablesText(const QStringList& tables);
 
     void setErrorReportEnabled(bool enabled) { m_reportErrors = enabled; }
     bool isErrorReportEnabled() const { return m_reportErrors; }
@@ -71,8 +77,9 @@ public:
     // Opens the database the settings select and checks its version; a database that fails
     // the check is closed again, so nothing is written into a layout this program does not know.
     // Then what killed saves of this database left is put right (ResultPictureRecovery); the
-    // database is usable whatever came of that. Its picture folder is protected from exports
-    // from now on (ExportTarget_Guard).
+    // database is usable whatever came of that. A database without the picture plan's tables,
+    // which cannot be made, says so once through the error report. Its picture folder is
+    // protected from exports from now on (ExportTarget_Guard).
     Errors::Type_Error openDatabase(const AppSettings::DatabaseSettings& settings);
 
     // New databases. Each refuses an existing target and leaves nothing behind on failure;
@@ -116,6 +123,8 @@ private:
     DatabaseTableZelvorinImageStitcherPicture* m_tableImageStitcherPicture;
     DatabaseTableZelvorinPicturePlan* m_tablePicturePlan;
     QString m_pictureKey;
+    bool m_pictureKeyKnown;
+    QStringList m_missingPictureTables;
     int m_transactionDepth;
     bool m_rollbackOnly;
     QList<std::function<void()>> m_afterCommit;

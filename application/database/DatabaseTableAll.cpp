@@ -6,14 +6,21 @@
 #include "DatabaseTableZelvorinImageStitcherPicture.h"
 #include "DatabaseTableZelvorinRack.h"
 #include "DatabaseTransaction.h"
+#include "DatabaseTableZelvorinPicturePlan.h"
 #include "Halcon_PictureSpool.h"
+#include "Process_LifeLock.h"
+#include "ResultPictureNames.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 using namespace DatabaseTableSupport;
 
@@ -129,12 +136,45 @@ void DatabaseTableAll::removeFiles(const QStringList& files)
 {
     const FileRemover remover = fileRemover.load();
     for (const QString& file : files) {
+        Halcon_PictureSpool::step("pruning");
         // A file that is already gone, or cannot be removed, does not keep the row. A picture
         // still waiting for the background writer is never written, or taken away again once
         // it is: the writer would otherwise leave it behind its row.
         if (!file.isEmpty() && !Halcon_PictureSpool::discard(file))
             remover(file);
     }
+}
+
+Errors::Type_Error DatabaseTableAll::planRemoval(const QStringList& files, std::function<void()>& removal)
+{
+    QStringList pictures;
+    for (const QString& file : files)
+        if (!file.isEmpty())
+            pictures.append(file);
+    QList<Database::ID> planIds;
+    std::vector<std::shared_ptr<Process_LifeLock::Hold>> holds;
+    QString key;
+    if (!pictures.isEmpty() && applicationDatabase->pictureKey(key) == NoError
+        && applicationDatabase->isPicturePlanRecorded()) {
+        QStringList folders;
+        for (const QString& picture : std::as_const(pictures)) {
+            const QString folder = ResultPictureNames::workFolder(QFileInfo(picture).absolutePath());
+            if (!folders.contains(folder) && QDir().mkpath(folder)) {
+                folders.append(folder);
+                holds.push_back(Process_LifeLock::hold(folder, key));
+            }
+        }
+        if (const Errors::Type_Error result = applicationDatabase->tablePicturePlan()->InsertRemovals(pictures, planIds);
+            result != NoError)
+            return result;
+    }
+    ApplicationDatabase* owner = applicationDatabase;
+    removal = [owner, pictures, planIds, holds] {
+        removeFiles(pictures);
+        Halcon_PictureSpool::step("pruned");
+        owner->tablePicturePlan()->Delete(planIds);
+    };
+    return NoError;
 }
 
 Errors::Type_Error DatabaseTableAll::DeleteOldRacks(qint32 keepCount, bool reportError)
@@ -150,6 +190,7 @@ Errors::Type_Error DatabaseTableAll::DeleteOldRacks(qint32 keepCount, bool repor
 
     DatabaseTableZelvorinRack* rackTable = applicationDatabase->tableRack();
     QStringList pictures;
+    std::function<void()> removal;
     {
         // One transaction for the rows: fast, and the files go only once the rows are surely gone.
         DatabaseTransaction transaction(applicationDatabase);
@@ -163,13 +204,19 @@ Errors::Type_Error DatabaseTableAll::DeleteOldRacks(qint32 keepCount, bool repor
                 continue;
             pictures.append(rack.PictureFilePath);
         }
+        // On record before the commit: a kill after it leaves the next open what to remove.
+        result = planRemoval(pictures, removal);
+        if (result != NoError) {
+            transaction.rollback();
+            return result;
+        }
         result = transaction.commit();
         if (result != NoError)
             return result;
     }
     // Inside a caller's transaction the rows are final only with its commit, and a rollback
-    // brings them back: their files go then, or never.
-    applicationDatabase->runAfterCommit([pictures] { removeFiles(pictures); });
+    // brings them back with the record: their files go then, or never.
+    applicationDatabase->runAfterCommit(std::move(removal));
     return NoError;
 }
 
@@ -196,6 +243,7 @@ Errors::Type_Error DatabaseTableAll::DeleteOldImageStitchers(qint32 keepCount, b
     DatabaseTableZelvorinImageStitcher* stitcherTable = applicationDatabase->tableImageStitcher();
     DatabaseTableZelvorinImageStitcherPicture* pictureTable = applicationDatabase->tableImageStitcherPicture();
     QStringList files;
+    std::function<void()> removal;
     {
         DatabaseTransaction transaction(applicationDatabase);
         if (transaction.beginResult() != NoError)
@@ -225,10 +273,15 @@ Errors::Type_Error DatabaseTableAll::DeleteOldImageStitchers(qint32 keepCount, b
             }
             files += stitcherFiles;
         }
+        result = planRemoval(files, removal);
+        if (result != NoError) {
+            transaction.rollback();
+            return result;
+        }
         result = transaction.commit();
         if (result != NoError)
             return result;
     }
-    applicationDatabase->runAfterCommit([files] { removeFiles(files); });
+    applicationDatabase->runAfterCommit(std::move(removal));
     return NoError;
 }

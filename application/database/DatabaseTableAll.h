@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class ApplicationDatabase;
 
 // Statements on the database as a whole: the schema version (its own table) and the deletion
@@ -30,7 +32,9 @@ public:
     Errors::Type_Error CheckVersion();
     // Keeps the keepCount newest racks and deletes the others with their rack pictures;
     // keepCount 0 or less deletes every rack (the explicit emptying before a database is
-    // deleted). Container and colony rows go with their rack by the schema's cascade.
+    // deleted). Container and colony rows go with their rack by the schema's cascade. The
+    // pictures are recorded in the picture plan with the deletion and removed once it is
+    // committed, so that a kill in between leaves them to the next open.
     Errors::Type_Error DeleteOldRacks(qint32 keepCount, bool reportError);
     // The pruning after a saved result: nothing unless the settings switch it on with a
     // maximum of at least 1.
@@ -50,4 +54,7 @@ private:
     Errors::Type_Error collectOld(const QString& text, const char* table, qint32 keepCount, bool reportError,
                                   QList<Database::ID>& ids);
     static void removeFiles(const QStringList& files);
+    // Inside the deleting transaction: the files go on record (where the database keeps the
+    // plan); removal removes them once it has committed and then ends the record.
+    Errors::Type_Error planRemoval(const QStringList& files, std::function<void()>& removal);
 };

@@ -2,6 +2,8 @@
 
 #include "DatabaseTableSupport.h"
 #include "Halcon_PictureSpool.h"
+#include "Process_Identity.h"
+#include "ResultPictureClaims.h"
 #include "ResultPictureNames.h"
 
 #include <QFileInfo>
@@ -34,12 +36,21 @@ void DatabaseTableZelvorinPicturePlan::Dataset::clear()
     Columns.clear(*this);
 }
 
+const char* const DatabaseTableZelvorinPicturePlan::PlanTable = "ZelvorinPicturePlan";
+const char* const DatabaseTableZelvorinPicturePlan::IdentityTable = "ZelvorinDatabaseIdentity";
+
 DatabaseTableZelvorinPicturePlan::DatabaseTableZelvorinPicturePlan(ApplicationDatabase* owner, QObject* parent)
-    : DatabaseTable(owner, "ZelvorinPicturePlan", parent)
+    : DatabaseTable(owner, PlanTable, parent)
 {
 }
 
-DatabaseTableZelvorinPicturePlan::~DatabaseTableZelvorinPicturePlan() = default;
+DatabaseTableZelvorinPicturePlan::~DatabaseTableZelvorinPicturePlan()
+{
+    // Rows of spools not yet seen finished stay for a later start, and with them this
+    // process's claim on their work for as long as it lives.
+    for (const Queued& queued : std::as_const(m_queued))
+        Process_LifeLock::holdUntilExit(queued.hold);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Statement texts
@@ -75,47 +86,41 @@ QString DatabaseTableZelvorinPicturePlan::sqlCreateIdentityTable() const
     const char* type = databaseType == Database::KindMSSQLServer ? " NVARCHAR(64) NOT NULL"
         : databaseType == Database::KindMSAccess                 ? " TEXT(64)"
                                                                  : " TEXT NOT NULL";
-    return QStringLiteral("CREATE TABLE ") + q("ZelvorinDatabaseIdentity") + QStringLiteral(" (") + q("DatabaseKey")
+    return QStringLiteral("CREATE TABLE ") + q(IdentityTable) + QStringLiteral(" (") + q("DatabaseKey")
         + QLatin1String(type) + QLatin1Char(')');
 }
 
 // ---------------------------------------------------------------------------------------------
 // Operations
 
+bool DatabaseTableZelvorinPicturePlan::exists(const char* table) const
+{
+    return database->getDatabase()->tables(QSql::Tables).contains(QLatin1String(table), Qt::CaseInsensitive);
+}
+
 Errors::Type_Error DatabaseTableZelvorinPicturePlan::createWhenMissing(const char* table, const QString& text)
 {
-    const auto exists = [&] {
-        return database->getDatabase()->tables(QSql::Tables).contains(QLatin1String(table), Qt::CaseInsensitive);
-    };
-    if (exists())
+    if (exists(table))
         return NoError;
     QSqlQuery query(*database->getDatabase());
     if (query.exec(text))
         return NoError;
     // Another process may have made it a moment ago.
-    if (exists())
+    if (exists(table))
         return NoError;
     database->showQueryError(query, message(QT_TR_NOOP("SQL Statement error in table %1"), q(table)));
     return ErrorStatement;
 }
 
-Errors::Type_Error DatabaseTableZelvorinPicturePlan::Prepare(QString& databaseKey)
+Errors::Type_Error DatabaseTableZelvorinPicturePlan::readOrMakeKey(QString& databaseKey)
 {
-    databaseKey.clear();
-    if (!isUsable())
-        return ErrorNotOpen;
-    Errors::Type_Error result = createWhenMissing("ZelvorinPicturePlan", sqlCreatePlanTable());
-    if (result == NoError)
-        result = createWhenMissing("ZelvorinDatabaseIdentity", sqlCreateIdentityTable());
-    if (result != NoError)
-        return result;
-    const QString select = QStringLiteral("SELECT ") + q("DatabaseKey") + QStringLiteral(" FROM ")
-        + q("ZelvorinDatabaseIdentity") + QStringLiteral(" ORDER BY ") + q("DatabaseKey");
-    const QString identityError = message(QT_TR_NOOP("SQL Statement error in table %1"), q("ZelvorinDatabaseIdentity"));
+    const QString select = QStringLiteral("SELECT ") + q("DatabaseKey") + QStringLiteral(" FROM ") + q(IdentityTable)
+        + QStringLiteral(" ORDER BY ") + q("DatabaseKey");
+    const QString identityError = message(QT_TR_NOOP("SQL Statement error in table %1"), q(IdentityTable));
     for (int attempt = 0; attempt < 2; ++attempt) {
         QSqlQuery query(*database->getDatabase());
         query.setForwardOnly(true);
-        result = exec(*database, query, select, identityError);
+        Errors::Type_Error result = exec(*database, query, select, identityError);
         if (result != NoError)
             return result;
         // Two processes making the first key at once each add one; all take the least.
@@ -129,8 +134,8 @@ Errors::Type_Error DatabaseTableZelvorinPicturePlan::Prepare(QString& databaseKe
         }
         query.finish();
         result = runStatement(*database,
-                              QStringLiteral("INSERT INTO ") + q("ZelvorinDatabaseIdentity") + QStringLiteral(" (")
-                                  + q("DatabaseKey") + QStringLiteral(") VALUES (")
+                              QStringLiteral("INSERT INTO ") + q(IdentityTable) + QStringLiteral(" (") + q("DatabaseKey")
+                                  + QStringLiteral(") VALUES (")
                                   + database->sqlQuoteString(QUuid::createUuid().toString(QUuid::Id128)) + QLatin1Char(')'),
                               identityError);
         if (result != NoError)
@@ -139,9 +144,41 @@ Errors::Type_Error DatabaseTableZelvorinPicturePlan::Prepare(QString& databaseKe
     return ErrorStatement;
 }
 
+Errors::Type_Error DatabaseTableZelvorinPicturePlan::Prepare(QString& databaseKey, QStringList& missingTables)
+{
+    databaseKey.clear();
+    missingTables.clear();
+    if (!isUsable())
+        return ErrorNotOpen;
+    if (createWhenMissing(PlanTable, sqlCreatePlanTable()) != NoError)
+        missingTables.append(QLatin1String(PlanTable));
+    if (createWhenMissing(IdentityTable, sqlCreateIdentityTable()) != NoError) {
+        missingTables.append(QLatin1String(IdentityTable));
+        // Private files still need a key no other database gives them.
+        databaseKey = QUuid::createUuid().toString(QUuid::Id128);
+        return NoError;
+    }
+    return readOrMakeKey(databaseKey);
+}
+
 Errors::Type_Error DatabaseTableZelvorinPicturePlan::Insert(Dataset& row)
 {
     return insertRecord(Columns, row, [&] { return insertText(Columns, Columns.literals(*database, row)); });
+}
+
+Errors::Type_Error DatabaseTableZelvorinPicturePlan::InsertRemovals(const QStringList& pictureFiles,
+                                                                   QList<Database::ID>& ids)
+{
+    ids.clear();
+    for (const QString& pictureFile : pictureFiles) {
+        Dataset row;
+        row.Owner = Process_Identity::current();
+        row.PictureFile = QFileInfo(pictureFile).absoluteFilePath();
+        if (const Errors::Type_Error result = Insert(row); result != NoError)
+            return result;
+        ids.append(row.PlanID);
+    }
+    return NoError;
 }
 
 Errors::Type_Error DatabaseTableZelvorinPicturePlan::Update(const Dataset& row)
@@ -185,24 +222,36 @@ Errors::Type_Error DatabaseTableZelvorinPicturePlan::SelectAll(QList<Dataset>& r
 }
 
 void DatabaseTableZelvorinPicturePlan::rememberQueued(const QString& databaseKey, Database::ID planId,
-                                                      const QString& spoolFile, const QString& pictureFile)
+                                                      const QString& spoolFile, const QString& pictureFile,
+                                                      const std::shared_ptr<Process_LifeLock::Hold>& hold)
 {
-    m_queued.append({databaseKey, planId, spoolFile, pictureFile});
+    m_queued.append({databaseKey, planId, spoolFile, pictureFile, hold});
 }
 
 void DatabaseTableZelvorinPicturePlan::DeleteFinished(const QString& databaseKey)
 {
-    if (databaseKey.isEmpty() || !isUsable())
+    if (databaseKey.isEmpty())
         return;
-    QList<Database::ID> finished;
-    for (const Queued& queued : std::as_const(m_queued))
-        if (queued.databaseKey == databaseKey && !Halcon_PictureSpool::isPending(queued.pictureFile)
+    // Decided once per entry: the writer may finish another one while this runs.
+    QList<Queued> finished;
+    QList<Queued> waiting;
+    for (const Queued& queued : std::as_const(m_queued)) {
+        const bool done = queued.databaseKey == databaseKey && !Halcon_PictureSpool::isPending(queued.pictureFile)
             && !QFileInfo::exists(queued.spoolFile)
-            && !QFileInfo::exists(Halcon_PictureSpool::encodedFileFor(queued.spoolFile, queued.pictureFile)))
-            finished.append(queued.planId);
-    if (finished.isEmpty() || Delete(finished) != NoError)
+            && !QFileInfo::exists(Halcon_PictureSpool::encodedFileFor(queued.spoolFile, queued.pictureFile));
+        (done ? finished : waiting).append(queued);
+    }
+    if (finished.isEmpty())
         return;
-    m_queued.removeIf([&](const Queued& queued) {
-        return queued.databaseKey == databaseKey && finished.contains(queued.planId);
-    });
+    QList<Database::ID> rows;
+    for (const Queued& queued : std::as_const(finished)) {
+        // The name is the picture's now, or nobody's: the claim goes first, as the row is what
+        // finds it after a kill.
+        ResultPictureClaims::release(queued.pictureFile, queued.spoolFile);
+        if (queued.planId >= 0)
+            rows.append(queued.planId);
+    }
+    if (!rows.isEmpty() && (!isUsable() || Delete(rows) != NoError))
+        return;
+    m_queued = waiting;
 }

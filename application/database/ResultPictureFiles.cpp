@@ -5,9 +5,13 @@
 #include "DatabaseTransaction.h"
 #include "ErrorCodes.h"
 #include "Halcon_PictureSpool.h"
+#include "Halcon_Helper.h"
 #include "Halcon_PictureStaging.h"
 #include "Process_Identity.h"
+#include "ResultPictureClaims.h"
+#include "ResultPictureKeys.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <utility>
@@ -23,8 +27,10 @@ ResultPictureFiles::ResultPictureFiles(ApplicationDatabase* database, const QStr
                                        ResultPictureNames::Kind kind, Halcon_AsynchronImageSave* saver)
     : m_database(database)
     , m_folder(folder)
+    , m_workFolder(ResultPictureNames::workFolder(folder))
     , m_kind(kind)
     , m_saver(saver)
+    , m_recorded(false)
     , m_committed(false)
 {
 }
@@ -35,12 +41,16 @@ ResultPictureFiles::~ResultPictureFiles()
         return;
     // A writer still at work removes its files itself, and only after this: the plan rows stay,
     // for the recovery once this process is gone.
-    if (m_staging.use_count() > 1)
+    if (m_staging.use_count() > 1) {
+        Process_LifeLock::holdUntilExit(m_hold);
         return;
-    // The files first: a plan row without its file is harmless, a file without its row is not.
+    }
+    // Claims and files before the rows: a plan row without them is harmless, they without it
+    // are not.
+    releaseClaims();
     m_staging.reset();
     // In another database the same ids are other saves' rows.
-    if (m_database && !m_planIds.isEmpty() && isPlannedDatabase())
+    if (m_database && m_recorded && !m_planIds.isEmpty() && isPlannedDatabase())
         m_database->tablePicturePlan()->Delete(m_planIds);
 }
 
@@ -51,7 +61,16 @@ Errors::Type_Error ResultPictureFiles::add(const Halcon::Hobject& picture)
             return DatabaseTableSupport::ErrorNotOpen;
         if (const Errors::Type_Error code = m_database->pictureKey(m_key); code != kNoError)
             return code;
-        m_staging = std::make_shared<Halcon_PictureStaging>(m_folder, ResultPictureNames::privatePrefix(m_kind, m_key),
+        m_recorded = m_database->isPicturePlanRecorded();
+        // The picture folder's own answers come first; the work folder is made inside it.
+        if (const Errors::Type_Error code = Halcon_Helper::CheckImage(picture); code != kNoError)
+            return code;
+        if (const Errors::Type_Error code = Halcon_Helper::CheckPictureFolder(ResultPictureNames::path(m_folder, m_kind, 0));
+            code != kNoError)
+            return code;
+        if (!QDir().mkpath(m_workFolder))
+            return kPathNotWritable;
+        m_staging = std::make_shared<Halcon_PictureStaging>(m_workFolder, ResultPictureNames::privatePrefix(m_kind, m_key),
                                                             ResultPictureNames::pictureSuffix(), kPictureFormat,
                                                             m_saver, kPictureDelayMs);
     }
@@ -85,7 +104,10 @@ Errors::Type_Error ResultPictureFiles::plan()
     DatabaseTableZelvorinPicturePlan* plan = m_database->tablePicturePlan();
     // Rows whose pictures the writer has finished since go now, outside the save's own work.
     plan->DeleteFinished(m_key);
-    {
+    if (m_recorded) {
+        // Locked before the first row names this process: a row never stands for a writer
+        // that could not be judged surely.
+        m_hold = Process_LifeLock::hold(m_workFolder, m_key);
         DatabaseTransaction transaction(m_database);
         if (transaction.beginResult() != kNoError)
             return transaction.beginResult();
@@ -108,9 +130,10 @@ Errors::Type_Error ResultPictureFiles::plan()
 
 std::function<Errors::Type_Error()> ResultPictureFiles::fileWriter() const
 {
-    return [staging = m_staging]() mutable -> Errors::Type_Error {
+    return [staging = m_staging, hold = m_hold]() mutable -> Errors::Type_Error {
         // Let go before the caller learns of the end, so that the owner is the last one.
         const std::shared_ptr<Halcon_PictureStaging> files = std::exchange(staging, nullptr);
+        const std::shared_ptr<Process_LifeLock::Hold> held = std::exchange(hold, nullptr);
         if (!files)
             return kNoError;
         if (const Errors::Type_Error code = files->write(); code != kNoError)
@@ -127,37 +150,79 @@ bool ResultPictureFiles::isNameFree(const QString& pictureFile) const
     return !info.exists() && !info.isSymLink() && !Halcon_PictureSpool::isPending(pictureFile);
 }
 
-Errors::Type_Error ResultPictureFiles::insertNamed(int index, const Insert& insert, const Remove& remove,
-                                                   const NameOf& nameOf, QString& pictureFile)
+Errors::Type_Error ResultPictureFiles::claimName(const QString& privateFile, const Insert& insert, const Remove& remove,
+                                                 const NameOf& nameOf, Database::ID& key, QString& name)
 {
-    pictureFile.clear();
-    if (!m_staging || index < 0 || index >= m_planIds.size())
-        return kCannotSave;
-    Database::ID key = -1;
     if (const Errors::Type_Error code = insert(key); code != kNoError)
         return code;
-    QString name = nameOf(key);
-    // Bounded by the names the folder holds: every key tried is one more taken name passed.
-    while (!isNameFree(name)) {
+    const auto mayTake = [&](Database::ID candidate) {
+        const QString candidateName = nameOf(candidate);
+        return isNameFree(candidateName) && !ResultPictureClaims::isClaimed(candidateName);
+    };
+    for (;;) {
+        name = nameOf(key);
+        // Claimed only where it looks free, and looked at again once claimed: a picture given
+        // the name before the claim shows then.
+        if (mayTake(key)) {
+            const ResultPictureClaims::Result claimed = ResultPictureClaims::claim(name, privateFile);
+            if (claimed == ResultPictureClaims::Failed)
+                return kCannotSave;
+            if (claimed == ResultPictureClaims::Claimed) {
+                if (isNameFree(name))
+                    return kNoError;
+                ResultPictureClaims::release(name, privateFile);
+            }
+        }
+        // Every key passed is one more taken name; where the database allows, the names taken
+        // are passed in one step, however many another database's pictures hold.
+        const ResultPictureNames::Entry entry = ResultPictureNames::classify(QFileInfo(name).fileName());
+        const Database::ID ahead = ResultPictureKeys::freeAhead(key, mayTake);
+        if (entry.type == ResultPictureNames::Entry::Picture && ahead > key + 1)
+            ResultPictureKeys::raise(*m_database, entry.kind, ahead - 1);
         if (const Errors::Type_Error code = remove(key); code != kNoError)
             return code;
         if (const Errors::Type_Error code = insert(key); code != kNoError)
             return code;
-        name = nameOf(key);
     }
+}
+
+Errors::Type_Error ResultPictureFiles::insertNamed(int index, const Insert& insert, const Remove& remove,
+                                                   const NameOf& nameOf, QString& pictureFile)
+{
+    pictureFile.clear();
+    if (!m_staging || index < 0 || index >= m_pictureFiles.size() || !m_pictureFiles.at(index).isEmpty()
+        || (m_recorded && index >= m_planIds.size()))
+        return kCannotSave;
+    const QString privateFile = m_staging->privateFiles().at(index);
+    Database::ID key = -1;
+    QString name;
+    if (const Errors::Type_Error code = claimName(privateFile, insert, remove, nameOf, key, name); code != kNoError)
+        return code;
+    m_pictureFiles[index] = QFileInfo(name).absoluteFilePath();
     if (const Errors::Type_Error code = m_staging->place(index, name); code != kNoError)
         return code;
-    DatabaseTableZelvorinPicturePlan::Dataset row;
-    row.PlanID = m_planIds.at(index);
-    row.Owner = Process_Identity::current();
-    row.PrivateFile = m_staging->privateFiles().at(index);
-    row.PictureFile = QFileInfo(name).absoluteFilePath();
-    if (const Errors::Type_Error code = m_database->tablePicturePlan()->Update(row); code != kNoError)
-        return code;
-    m_pictureFiles[index] = row.PictureFile;
+    if (m_recorded) {
+        DatabaseTableZelvorinPicturePlan::Dataset row;
+        row.PlanID = m_planIds.at(index);
+        row.Owner = Process_Identity::current();
+        row.PrivateFile = privateFile;
+        row.PictureFile = m_pictureFiles.at(index);
+        if (const Errors::Type_Error code = m_database->tablePicturePlan()->Update(row); code != kNoError)
+            return code;
+    }
     pictureFile = name;
     Halcon_PictureSpool::step("placed");
     return kNoError;
+}
+
+void ResultPictureFiles::releaseClaims()
+{
+    if (!m_staging)
+        return;
+    const QStringList privateFiles = m_staging->privateFiles();
+    for (qsizetype i = 0; i < m_pictureFiles.size(); ++i)
+        if (!m_pictureFiles.at(i).isEmpty())
+            ResultPictureClaims::release(m_pictureFiles.at(i), privateFiles.at(i));
 }
 
 Errors::Type_Error ResultPictureFiles::commit()
@@ -172,17 +237,22 @@ Errors::Type_Error ResultPictureFiles::commit()
     if (m_saver) {
         const QStringList privateFiles = m_staging->privateFiles();
         QList<Database::ID> unplaced;
-        for (qsizetype i = 0; i < m_planIds.size(); ++i) {
-            if (m_pictureFiles.at(i).isEmpty())
-                unplaced.append(m_planIds.at(i));
-            else
-                plan->rememberQueued(m_key, m_planIds.at(i), privateFiles.at(i), m_pictureFiles.at(i));
+        for (qsizetype i = 0; i < m_pictureFiles.size(); ++i) {
+            const Database::ID planId = m_recorded ? m_planIds.at(i) : -1;
+            if (m_pictureFiles.at(i).isEmpty()) {
+                if (planId >= 0)
+                    unplaced.append(planId);
+            } else {
+                plan->rememberQueued(m_key, planId, privateFiles.at(i), m_pictureFiles.at(i), m_hold);
+            }
         }
         plan->Delete(unplaced);
         return kNoError;
     }
     Halcon_PictureSpool::step("named");
+    releaseClaims();
     // A row left behind by a failure here is cleared by a later start: its file has its name.
-    plan->Delete(m_planIds);
+    if (m_recorded)
+        plan->Delete(m_planIds);
     return kNoError;
 }

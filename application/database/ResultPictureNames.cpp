@@ -66,6 +66,43 @@ QString ResultPictureNames::path(const QString& folder, Kind kind, Database::ID 
     return QDir(folder).filePath(fileName(kind, id));
 }
 
+QString ResultPictureNames::workFolder(const QString& pictureFolder)
+{
+    return QDir(pictureFolder).filePath(QStringLiteral(".%1_Work").arg(AppSettings::applicationName()));
+}
+
+namespace {
+
+// The rows that name pictures of each kind: table and key column.
+struct RowsOfKind {
+    const char* table;
+    const char* key;
+};
+
+RowsOfKind rowsOf(ResultPictureNames::Kind kind)
+{
+    switch (kind) {
+    case ResultPictureNames::Stitcher:
+        return {"ZelvorinImageStitcher", "ImageStitcherID"};
+    case ResultPictureNames::StitcherPicture:
+        return {"ZelvorinImageStitcherPicture", "ImageStitcherPictureID"};
+    default:
+        return {"ZelvorinRack", "RackID"};
+    }
+}
+
+} // namespace
+
+const char* ResultPictureNames::tableOf(Kind kind)
+{
+    return rowsOf(kind).table;
+}
+
+const char* ResultPictureNames::keyColumnOf(Kind kind)
+{
+    return rowsOf(kind).key;
+}
+
 QString ResultPictureNames::privatePrefix(Kind kind, const QString& databaseKey)
 {
     // The stitched picture and the position pictures share theirs.

@@ -5,6 +5,8 @@
 #include "ErrorCodes.h"
 #include "Halcon_PictureSpool.h"
 #include "Process_Identity.h"
+#include "Process_LifeLock.h"
+#include "ResultPictureClaims.h"
 #include "ResultPictureNames.h"
 
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
@@ -19,6 +22,8 @@
 #include <algorithm>
 
 namespace {
+
+using Row = DatabaseTableZelvorinPicturePlan::Dataset;
 
 enum class Named { Yes, No, Unknown };
 
@@ -39,32 +44,56 @@ Named namedByRow(ApplicationDatabase& database, const QString& pictureFile)
     const auto quoted = [connection](const char* name) {
         return connection->sqlQuoteBegin() + QLatin1String(name) + connection->sqlQuoteEnd();
     };
-    const char* table = entry.kind == ResultPictureNames::Rack       ? "ZelvorinRack"
-        : entry.kind == ResultPictureNames::Stitcher                 ? "ZelvorinImageStitcher"
-                                                                     : "ZelvorinImageStitcherPicture";
-    const char* key = entry.kind == ResultPictureNames::Rack         ? "RackID"
-        : entry.kind == ResultPictureNames::Stitcher                 ? "ImageStitcherID"
-                                                                     : "ImageStitcherPictureID";
     QSqlQuery query(*connection->getDatabase());
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT ") + quoted("PictureFilePath") + QStringLiteral(" FROM ") + quoted(table)
-                    + QStringLiteral(" WHERE ") + quoted(key) + QLatin1Char('=') + connection->sqlID(entry.id)))
+    if (!query.exec(QStringLiteral("SELECT ") + quoted("PictureFilePath") + QStringLiteral(" FROM ")
+                    + quoted(ResultPictureNames::tableOf(entry.kind)) + QStringLiteral(" WHERE ")
+                    + quoted(ResultPictureNames::keyColumnOf(entry.kind)) + QLatin1Char('=')
+                    + connection->sqlID(entry.id)))
         return Named::Unknown;
     if (!query.next())
         return Named::No;
     return fileNameOf(query.value(0).toString()) == QFileInfo(pictureFile).fileName() ? Named::Yes : Named::No;
 }
 
-// A write of file that was cut off: its name and six random characters.
-void removeCutOffWrites(const QString& file)
-{
-    static const QRegularExpression tail(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
-    const QFileInfo info(file);
-    const QDir folder(info.absolutePath());
-    for (const QString& name : folder.entryList({info.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
-        if (tail.match(name.mid(info.fileName().size())).hasMatch())
-            QFile::remove(folder.filePath(name));
-}
+// The folders of private files, each read at most once in a run: what lies beside a private
+// file is found there, never by reading through the picture folder once per row.
+class Folders {
+public:
+    const QStringList& namesIn(const QString& folder)
+    {
+        auto names = m_names.constFind(folder);
+        if (names == m_names.cend())
+            names = m_names.insert(folder, QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System));
+        return names.value();
+    }
+
+    // The claims made for a private file.
+    QStringList claimsOf(const QString& privateFile)
+    {
+        const QFileInfo file(privateFile);
+        const QString folder = file.absolutePath();
+        auto claims = m_claims.constFind(folder);
+        if (claims == m_claims.cend())
+            claims = m_claims.insert(folder, ResultPictureClaims::claimsByPrivateFile(folder, namesIn(folder)));
+        return claims.value().value(file.fileName());
+    }
+
+    // A write of file that was cut off: its name and six random characters.
+    void removeCutOffWrites(const QString& file)
+    {
+        static const QRegularExpression tail(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
+        const QFileInfo info(file);
+        const QDir folder(info.absolutePath());
+        for (const QString& name : namesIn(info.absolutePath()))
+            if (name.startsWith(info.fileName()) && tail.match(name.mid(info.fileName().size())).hasMatch())
+                QFile::remove(folder.filePath(name));
+    }
+
+private:
+    QHash<QString, QStringList> m_names;
+    QHash<QString, QHash<QString, QStringList>> m_claims;
+};
 
 bool isSpool(const QString& privateFile)
 {
@@ -77,13 +106,13 @@ QString encodedOf(const QString& privateFile, const QString& pictureFile)
     return isSpool(privateFile) ? Halcon_PictureSpool::encodedFileFor(privateFile, pictureFile) : privateFile;
 }
 
-void removePrivateFiles(const QString& privateFile)
+void removePrivateFiles(const QString& privateFile, Folders& folders)
 {
     // The encoded file of a spool is named after the picture's suffix; the pictures are PNG.
     const QString encoded = encodedOf(privateFile, QStringLiteral("picture") + ResultPictureNames::pictureSuffix());
     for (const QString& file : {privateFile, encoded}) {
         QFile::remove(file);
-        removeCutOffWrites(file);
+        folders.removeCutOffWrites(file);
     }
 }
 
@@ -99,9 +128,75 @@ Errors::Type_Error finish(const QString& privateFile, const QString& pictureFile
     return result;
 }
 
+// A save of the database of that key that a gone process left; false to keep its row.
+bool recoverSave(ApplicationDatabase& database, const Row& row, const QString& key, Folders& folders,
+                 ResultPictureRecovery::Report& counts)
+{
+    const ResultPictureNames::Entry entry = ResultPictureNames::classify(QFileInfo(row.PrivateFile).fileName());
+    if (entry.type != ResultPictureNames::Entry::PrivateFile || entry.databaseKey != key)
+        return false;
+    const Named named = row.PictureFile.isEmpty() ? Named::No : namedByRow(database, row.PictureFile);
+    if (named == Named::Unknown)
+        return false;
+    if (named == Named::Yes) {
+        bool given = false;
+        const Errors::Type_Error code = finish(row.PrivateFile, row.PictureFile, given);
+        // A damaged spool never becomes a picture; any other failure is tried again later.
+        if (code != kNoError && code != kCannotLoad)
+            return false;
+        if (given)
+            ++counts.named;
+    }
+    if (named == Named::No || QFile::exists(row.PrivateFile)) {
+        removePrivateFiles(row.PrivateFile, folders);
+        ++counts.removed;
+    } else {
+        folders.removeCutOffWrites(row.PrivateFile);
+        folders.removeCutOffWrites(encodedOf(row.PrivateFile, row.PictureFile));
+    }
+    // The name is the picture's now, or nobody's. A save undone before its commit recorded no
+    // name: its claims are those that say they are for its private file.
+    if (!row.PictureFile.isEmpty())
+        ResultPictureClaims::release(row.PictureFile, row.PrivateFile);
+    if (named == Named::No)
+        for (const QString& claim : folders.claimsOf(row.PrivateFile))
+            QFile::remove(claim);
+    return true;
+}
+
+// A picture the pruning of a gone process was to remove once its row was deleted; false to
+// keep the record.
+bool finishRemoval(ApplicationDatabase& database, const Row& row, ResultPictureRecovery::Report& counts)
+{
+    // Nothing but a picture of ours is ever removed on a record's word.
+    if (ResultPictureNames::classify(QFileInfo(row.PictureFile).fileName()).type != ResultPictureNames::Entry::Picture)
+        return true;
+    const Named named = namedByRow(database, row.PictureFile);
+    if (named == Named::Unknown)
+        return false;
+    if (named == Named::No && QFile::remove(row.PictureFile))
+        ++counts.removed;
+    return true;
+}
+
+// Where the writer of a row held its life lock: beside its private file, or for a picture
+// the pruning removes, in the work folder of the picture's folder.
+QString lockFolderOf(const Row& row)
+{
+    if (!row.PrivateFile.isEmpty())
+        return QFileInfo(row.PrivateFile).absolutePath();
+    return ResultPictureNames::workFolder(QFileInfo(row.PictureFile).absolutePath());
+}
+
+struct Owner {
+    Process_Identity::State state = Process_Identity::Unknown;
+    QString lockFile;
+    bool kept = false;
+};
+
 } // namespace
 
-Errors::Type_Error ResultPictureRecovery::run(ApplicationDatabase& database, Report* report)
+Errors::Type_Error ResultPictureRecovery::run(ApplicationDatabase& database, const QString& pictureFolder, Report* report)
 {
     Report counts;
     if (report)
@@ -111,48 +206,50 @@ Errors::Type_Error ResultPictureRecovery::run(ApplicationDatabase& database, Rep
         return code;
     DatabaseTableZelvorinPicturePlan* plan = database.tablePicturePlan();
     plan->DeleteFinished(key);
-    QList<DatabaseTableZelvorinPicturePlan::Dataset> rows;
+    QList<Row> rows;
     if (const Errors::Type_Error code = plan->SelectAll(rows); code != kNoError)
         return code;
 
-    QHash<QString, Process_Identity::State> owners;
+    QHash<QString, Owner> owners;
+    Folders folders;
     QList<Database::ID> done;
-    for (const DatabaseTableZelvorinPicturePlan::Dataset& row : std::as_const(rows)) {
-        auto owner = owners.constFind(row.Owner);
-        if (owner == owners.cend())
-            owner = owners.insert(row.Owner, Process_Identity::stateOf(row.Owner));
-        const ResultPictureNames::Entry entry = ResultPictureNames::classify(QFileInfo(row.PrivateFile).fileName());
-        if (owner.value() != Process_Identity::Gone || entry.type != ResultPictureNames::Entry::PrivateFile
-            || entry.databaseKey != key) {
-            ++counts.kept;
-            continue;
-        }
-        const Named named = row.PictureFile.isEmpty() ? Named::No : namedByRow(database, row.PictureFile);
-        if (named == Named::Unknown) {
-            ++counts.kept;
-            continue;
-        }
-        if (named == Named::Yes) {
-            bool given = false;
-            const Errors::Type_Error code = finish(row.PrivateFile, row.PictureFile, given);
-            // A damaged spool never becomes a picture; any other failure is tried again later.
-            if (code != kNoError && code != kCannotLoad) {
-                ++counts.kept;
-                continue;
-            }
-            if (given)
-                ++counts.named;
-        }
-        if (named == Named::No || QFile::exists(row.PrivateFile)) {
-            removePrivateFiles(row.PrivateFile);
-            ++counts.removed;
+    for (const Row& row : std::as_const(rows)) {
+        const QString lockFile = Process_LifeLock::fileOf(lockFolderOf(row), row.Owner, key);
+        auto owner = owners.find(row.Owner + QLatin1Char('\n') + lockFile);
+        if (owner == owners.end())
+            owner = owners.insert(row.Owner + QLatin1Char('\n') + lockFile,
+                                  {Process_Identity::stateOf(row.Owner, lockFile), lockFile, false});
+        const bool finished = owner->state == Process_Identity::Gone
+            && (row.PrivateFile.isEmpty() ? finishRemoval(database, row, counts)
+                                          : recoverSave(database, row, key, folders, counts));
+        if (finished) {
+            done.append(row.PlanID);
         } else {
-            removeCutOffWrites(row.PrivateFile);
-            removeCutOffWrites(encodedOf(row.PrivateFile, row.PictureFile));
+            ++counts.kept;
+            owner->kept = true;
         }
-        done.append(row.PlanID);
     }
-    plan->Delete(done);
+    if (plan->Delete(done) != kNoError) {
+        if (report)
+            *report = counts;
+        return kNoError;
+    }
+    // The lock of a writer whose work is all done here goes with its last row, also the lock
+    // of one killed before its first row: of the locks of this database's writers in the work
+    // folder, every one left free, unless a row kept for later needs it.
+    QSet<QString> needed;
+    for (const Owner& owner : std::as_const(owners))
+        if (owner.kept)
+            needed.insert(owner.lockFile);
+    for (const Owner& owner : std::as_const(owners))
+        if (owner.state == Process_Identity::Gone && !needed.contains(owner.lockFile))
+            Process_LifeLock::removeIfFree(owner.lockFile);
+    if (!pictureFolder.isEmpty()) {
+        const QString work = ResultPictureNames::workFolder(pictureFolder);
+        for (const QString& name : folders.namesIn(work))
+            if (Process_LifeLock::isFileOfScope(name, key) && !needed.contains(QDir(work).filePath(name)))
+                Process_LifeLock::removeIfFree(QDir(work).filePath(name));
+    }
     if (report)
         *report = counts;
     return kNoError;

@@ -44,8 +44,8 @@ public:
     // nothing of this process will write it, the caller removes the file itself.
     static bool discard(const QString& pictureFile);
 
-    // Seam for tests that end the process at a step of saving a picture; called with the
-    // step's name. Null: nothing happens.
+    // Seam for tests that end the process at a step of saving or pruning pictures; called
+    // with the step's name. Null: nothing happens.
     using StepHook = void (*)(const char* step);
     static void setStepHook(StepHook hook);
     static void step(const char* name);

@@ -1,12 +1,21 @@
 #include "Process_Identity.h"
 
+#include "Process_LifeLock.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QStringList>
 #include <QSysInfo>
 
+#include <cerrno>
+#include <climits>
+
+#include <signal.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -26,31 +35,6 @@ QString firstLineOf(const QString& file)
     if (!in.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromLatin1(in.readLine(256)).trimmed();
-}
-
-// Field 22 of /proc/<pid>/stat; the command name before it may hold blanks and brackets.
-bool startTimeOf(qint64 pid, quint64& startTime)
-{
-    QFile in(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray stat = in.readAll();
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0)
-        return false;
-    // After the name: state (field 3) ... start time (field 22).
-    const QList<QByteArray> fields = stat.mid(close + 1).simplified().split(' ');
-    if (fields.size() < 20)
-        return false;
-    bool ok = false;
-    startTime = fields.at(19).toULongLong(&ok);
-    return ok;
-}
-
-// The text the link /proc/<pid>/ns/pid points at, e.g. "pid:[4026531836]".
-QString pidNamespaceOf(qint64 pid)
-{
-    return QFileInfo(QStringLiteral("/proc/%1/ns/pid").arg(pid)).symLinkTarget().section(QLatin1Char('/'), -1);
 }
 
 bool isWord(const QString& text)
@@ -78,46 +62,167 @@ bool parse(const QString& text, Parts& parts)
     return pidOk && startOk && parts.pid > 0;
 }
 
-QString makeCurrent()
+const Process_Identity::System g_realSystem;
+
+QMutex g_lock;
+const Process_Identity::System* g_system = &g_realSystem;
+QString g_current;
+bool g_currentMade = false;
+
+const Process_Identity::System& systemView()
 {
-    const QString machine = QString::fromLatin1(QSysInfo::machineUniqueId());
-    const QString boot = firstLineOf(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    QMutexLocker locker(&g_lock);
+    return *g_system;
+}
+
+QString makeCurrent(const Process_Identity::System& system)
+{
+    const QString machine = system.machineId();
+    const QString boot = system.bootId();
     const qint64 pid = qint64(::getpid());
     // By number, not through /proc/self, so that the same reading judges others.
-    const QString pidNamespace = pidNamespaceOf(pid);
+    const QString pidNamespace = system.pidNamespace(pid);
     quint64 startTime = 0;
-    if (!isWord(machine) || !isWord(boot) || !isWord(pidNamespace) || !startTimeOf(pid, startTime))
+    if (!isWord(machine) || !isWord(boot) || !isWord(pidNamespace) || !system.startTime(pid, startTime))
         return QString();
     return QStringLiteral("%1/%2/%3/%4/%5").arg(machine, boot, pidNamespace).arg(pid).arg(startTime);
 }
 
+// File systems whose files other machines write too (statfs magic numbers).
+bool isNetworkFileSystem(unsigned long type)
+{
+    static const unsigned long kinds[] = {
+        0x6969,     // NFS
+        0x517B,     // SMB
+        0xFF534D42, // CIFS
+        0xFE534D42, // SMB2
+        0x65735546, // FUSE (sshfs and the like)
+        0x00C36400, // Ceph
+        0x5346414F, // AFS
+        0x01021997, // 9P
+        0x73757245, // Coda
+        0x564C,     // NCP
+        0x7461636F, // OCFS2
+        0x01161970, // GFS2
+        0x0BD00BD0, // Lustre
+        0x47504653, // GPFS
+    };
+    for (const unsigned long kind : kinds)
+        if (type == kind)
+            return true;
+    return false;
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The real system
+
+QString Process_Identity::System::machineId() const
+{
+    return QString::fromLatin1(QSysInfo::machineUniqueId());
+}
+
+QString Process_Identity::System::bootId() const
+{
+    return firstLineOf(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+}
+
+QString Process_Identity::System::pidNamespace(qint64 pid) const
+{
+    return QFileInfo(QStringLiteral("/proc/%1/ns/pid").arg(pid)).symLinkTarget().section(QLatin1Char('/'), -1);
+}
+
+bool Process_Identity::System::startTime(qint64 pid, quint64& startTime) const
+{
+    QFile in(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stat = in.readAll();
+    // The command name before the fields may hold blanks and brackets.
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return false;
+    // After the name: state (field 3) ... start time (field 22).
+    const QList<QByteArray> fields = stat.mid(close + 1).simplified().split(' ');
+    if (fields.size() < 20)
+        return false;
+    bool ok = false;
+    startTime = fields.at(19).toULongLong(&ok);
+    return ok;
+}
+
+Process_Identity::System::Presence Process_Identity::System::presence(qint64 pid) const
+{
+    // Unlike /proc, which hidepid may empty, the kernel answers for every process of the
+    // namespace: "no such process", or one that is not ours to signal.
+    if (pid <= 0 || pid > qint64(INT_MAX))
+        return Absent;
+    if (::kill(pid_t(pid), 0) == 0 || errno == EPERM)
+        return Present;
+    return errno == ESRCH ? Absent : Unseen;
+}
+
+bool Process_Identity::System::isNetworkFolder(const QString& folder) const
+{
+    struct statfs info {};
+    // A folder that cannot be asked counts as shared: nothing is taken over on its word.
+    if (::statfs(QFile::encodeName(folder).constData(), &info) != 0)
+        return true;
+    return isNetworkFileSystem((unsigned long)(info.f_type));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Judging
 
 QString Process_Identity::current()
 {
-    static const QString identity = makeCurrent();
-    return identity;
+    QMutexLocker locker(&g_lock);
+    if (!g_currentMade) {
+        g_current = makeCurrent(*g_system);
+        g_currentMade = true;
+    }
+    return g_current;
 }
 
-Process_Identity::State Process_Identity::stateOf(const QString& identity)
+void Process_Identity::setSystem(const System* system)
 {
+    QMutexLocker locker(&g_lock);
+    g_system = system ? system : &g_realSystem;
+    g_currentMade = false;
+}
+
+Process_Identity::State Process_Identity::stateOf(const QString& identity, const QString& lockFile)
+{
+    const QString ownText = current();
     Parts own;
     Parts other;
-    if (!parse(current(), own) || !parse(identity, other))
+    if (!parse(ownText, own) || !parse(identity, other))
         return Unknown;
+    if (identity == ownText)
+        return Alive;
+    const System& system = systemView();
+    const Process_LifeLock::Probe lock =
+        lockFile.isEmpty() ? Process_LifeLock::Missing : Process_LifeLock::probe(lockFile);
+    if (lock == Process_LifeLock::Held)
+        return Alive;
     if (other.machine != own.machine)
         return Unknown;
-    // Every process of an earlier boot of this machine has ended.
-    if (other.boot != own.boot)
-        return Gone;
-    if (other.pidNamespace != own.pidNamespace)
+    const bool sameBoot = other.boot == own.boot;
+    if (lock == Process_LifeLock::Free) {
+        // One kernel keeps every lock it gave; a lock of another boot left on this machine's own
+        // disk was that boot's, which has ended. On a share, a clone's locks may not show here.
+        if (sameBoot || !system.isNetworkFolder(QFileInfo(lockFile).absolutePath()))
+            return Gone;
+        return Unknown;
+    }
+    // An earlier boot and a running clone of this machine look alike without a lock.
+    if (!sameBoot || other.pidNamespace != own.pidNamespace)
         return Unknown;
     if (other.pid == own.pid)
         return other.startTime == own.startTime ? Alive : Gone;
     quint64 startTime = 0;
-    if (!startTimeOf(other.pid, startTime)) {
-        // No such process, unless /proc hides it from us.
-        return QFileInfo::exists(QStringLiteral("/proc/%1").arg(other.pid)) ? Unknown : Gone;
-    }
-    return startTime == other.startTime ? Alive : Gone;
+    if (system.startTime(other.pid, startTime))
+        return startTime == other.startTime ? Alive : Gone;
+    return system.presence(other.pid) == System::Absent ? Gone : Unknown;
 }

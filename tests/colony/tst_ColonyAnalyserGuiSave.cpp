@@ -226,7 +226,7 @@ void tst_ColonyAnalyserGuiSave::failedColonyInsertLeavesNothing()
     QCOMPARE(p.count(QStringLiteral("ZelvorinColony")), 0);
     bool finished = false;
     QTRY_VERIFY_WITH_TIMEOUT((page.SaveResult_CheckAsynchronSaveFinish(finished), finished), 30000);
-    QCOMPARE(QDir(p.pictureFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(DatabaseTestSupport::savedFiles(p.pictureFolder()), QStringList());
     // The record is as it was before the save.
     QCOMPARE(page.rack().row.RackID, Database::ID(-1));
     QVERIFY(page.rack().row.PictureFilePath.isEmpty());
@@ -288,7 +288,7 @@ void tst_ColonyAnalyserGuiSave::pictureEncodedBeforeTheTransaction()
     QVERIFY(!g_transactionAtPictureWrite.isEmpty());
     QVERIFY(!g_transactionAtPictureWrite.contains(true));
     // Under the rack's own name, and nothing else left in the folder.
-    QCOMPARE(QDir(p.pictureFolder()).entryList(QDir::Files | QDir::Hidden),
+    QCOMPARE(DatabaseTestSupport::savedFiles(p.pictureFolder()),
              QStringList{ColonyAnalyserGui::rackPictureFileName(rackId)});
     Halcon::Hobject loaded;
     QCOMPARE(Halcon_Helper::LoadImageFile(ColonyAnalyserGui::rackPicturePath(p.pictureFolder(), rackId), loaded),
@@ -323,7 +323,7 @@ void tst_ColonyAnalyserGuiSave::backgroundPictureIsOnDiskWhenAnswered()
 
     bool finished = false;
     QTRY_VERIFY_WITH_TIMEOUT((page.SaveResult_CheckAsynchronSaveFinish(finished), finished), 30000);
-    QCOMPARE(QDir(p.pictureFolder()).entryList(QDir::Files | QDir::Hidden),
+    QCOMPARE(DatabaseTestSupport::savedFiles(p.pictureFolder()),
              QStringList{ColonyAnalyserGui::rackPictureFileName(rackId)});
 }
 
@@ -380,7 +380,7 @@ void tst_ColonyAnalyserGuiSave::pruningKeepsNewest()
     bool finished = false;
     QTRY_VERIFY_WITH_TIMEOUT((page.SaveResult_CheckAsynchronSaveFinish(finished), finished), 30000);
     // Only the kept rack's picture: the pruned one was neither left nor written afterwards.
-    QCOMPARE(QDir(p.pictureFolder()).entryList(QDir::Files | QDir::Hidden),
+    QCOMPARE(DatabaseTestSupport::savedFiles(p.pictureFolder()),
              QStringList{ColonyAnalyserGui::rackPictureFileName(second)});
 }
 

@@ -66,6 +66,8 @@ private slots:
     void withoutDatabase();
     void keysWhosePictureNameIsTakenStayUnused_data();
     void keysWhosePictureNameIsTakenStayUnused();
+    void manyPicturesOfAnotherDatabasePassedAtOnce_data();
+    void manyPicturesOfAnotherDatabasePassedAtOnce();
 };
 
 void tst_ColonyResultSave::failedSaveKeepsTheKeysOfTheLastOne_data()
@@ -97,7 +99,7 @@ void tst_ColonyResultSave::failedSaveKeepsTheKeysOfTheLastOne()
     QVERIFY(rack.row.PictureFilePath.isEmpty());
     QCOMPARE(DatabaseTestSupport::rowCount(database, QStringLiteral("ZelvorinRack")), 1);
     QCOMPARE(DatabaseTestSupport::rowCount(database, QStringLiteral("ZelvorinColony")), 3);
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+    QCOMPARE(DatabaseTestSupport::savedFiles(folder),
              QStringList{ResultPictureNames::fileName(ResultPictureNames::Rack, stored.first())});
 }
 
@@ -107,7 +109,7 @@ void tst_ColonyResultSave::withoutDatabase()
     ColonyRackRecord rack = record();
     QCOMPARE(ColonyResultSave::save(rack, nullptr, nullptr, dir.path()), ColonyResultSave::ErrorNoDatabase);
     QCOMPARE(rack.row.RackID, Database::ID(-1));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(DatabaseTestSupport::savedFiles(dir.path()), QStringList());
 }
 
 void tst_ColonyResultSave::keysWhosePictureNameIsTakenStayUnused_data()
@@ -152,6 +154,52 @@ void tst_ColonyResultSave::keysWhosePictureNameIsTakenStayUnused()
     QCOMPARE(next.row.RackID, Database::ID(4));
     // Nothing planned is left once the pictures have their names.
     QCOMPARE(DatabaseTestSupport::rowCount(database, QStringLiteral("ZelvorinPicturePlan")), 0);
+}
+
+void tst_ColonyResultSave::manyPicturesOfAnotherDatabasePassedAtOnce_data()
+{
+    QTest::addColumn<bool>("background");
+    QTest::newRow("at once") << false;
+    QTest::newRow("in the background") << true;
+}
+
+void tst_ColonyResultSave::manyPicturesOfAnotherDatabasePassedAtOnce()
+{
+    // The first save into a folder that holds the pictures of another database's racks 1 to
+    // 3000: its rack takes a free name at once, not one key taken and given back per picture.
+    QFETCH(bool, background);
+    constexpr int kTaken = 3000;
+    Saving saving;
+    QVERIFY(saving.ready());
+    ApplicationDatabase& database = *saving.db->holder;
+    for (int rack = 1; rack <= kTaken; ++rack)
+        QVERIFY(QFile::link(QStringLiteral("elsewhere"), ResultPictureNames::path(saving.folder, ResultPictureNames::Rack, rack)));
+    // Every rack row the save inserts, also those it takes away again.
+    QVERIFY(DatabaseTestSupport::execute(database, QStringLiteral("CREATE TABLE Inserted (RackID INTEGER)")));
+    QVERIFY(DatabaseTestSupport::execute(database, QStringLiteral("CREATE TRIGGER CountInserts AFTER INSERT ON ZelvorinRack "
+                                                                  "BEGIN INSERT INTO Inserted VALUES (NEW.RackID); END")));
+
+    Halcon_AsynchronImageSave writer;
+    ColonyRackRecord rack = record();
+    QCOMPARE(ColonyResultSave::save(rack, &database, background ? &writer : nullptr, saving.folder), Errors::Type_Error(0));
+    QVERIFY(DatabaseTestSupport::rowCount(database, QStringLiteral("Inserted")) <= 3);
+    // The first free name, right after the other database's last picture.
+    QCOMPARE(rack.row.RackID, Database::ID(kTaken + 1));
+    QVERIFY(QTest::qWaitFor([&] {
+        bool idle = false;
+        writer.isIdle(idle);
+        return idle;
+    }, 30000));
+    Halcon::Hobject loaded;
+    QCOMPARE(Halcon_Helper::LoadImageFile(rack.row.PictureFilePath, loaded), Errors::Type_Error(0));
+    QCOMPARE(HalconTestPictures::maxPixelDifference(loaded, rack.picture), 0);
+    QCOMPARE(QDir(saving.folder).entryList(QDir::Files | QDir::System).size(), kTaken + 1);
+    // The next rack goes on from there with one key.
+    QVERIFY(DatabaseTestSupport::execute(database, QStringLiteral("DELETE FROM Inserted")));
+    ColonyRackRecord next = record();
+    QCOMPARE(ColonyResultSave::save(next, &database, nullptr, saving.folder), Errors::Type_Error(0));
+    QCOMPARE(next.row.RackID, Database::ID(kTaken + 2));
+    QCOMPARE(DatabaseTestSupport::rowCount(database, QStringLiteral("Inserted")), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_ColonyResultSave)

@@ -1,14 +1,17 @@
 // Racks saved with their pictures, the saving process killed at seeded random instants after
-// its answers (saves at once and in the background by turns) and at each step of a save: after
-// the next open every stored rack has its own picture, pixel for pixel, no picture lies there
-// without its rack, and no private file or plan is left. A second process that opens the
-// database while the first saves takes nothing of the first's work.
+// its answers (saves at once and in the background by turns), at each step of a save and inside
+// the pruning of old racks: after the next open every stored rack has its own picture, pixel
+// for pixel, no picture lies there without its rack, and no private file or plan is left. A
+// second process that opens the database while the first saves takes nothing of the first's
+// work.
 
 #include "ColonyAnalyserGuiFixture.h"
+#include "RackRecordFixture.h"
 #include "SaverUnderKill.h"
 
 #include "ColonyRackRecord.h"
 #include "ColonyResultSave.h"
+#include "DatabaseTableAll.h"
 #include "DatabaseTableZelvorinPicturePlan.h"
 #include "DatabaseTableZelvorinRack.h"
 #include "Halcon_AsynchronImageSave.h"
@@ -22,6 +25,9 @@
 
 #include <random>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using namespace ColonyAnalyserGuiFixture;
 
 namespace {
@@ -34,6 +40,10 @@ const char* const kStepSwitch = "--rack-saver-dying-at";
 // The child that saves racks one after the other, at once and in the background by turns, and
 // ends by itself: folder, count.
 const char* const kBesideSwitch = "--rack-saver-beside";
+// The child that saves racks, keeping only the newest after each, and dies at a step of the
+// pruning: folder, the step, which time it comes.
+const char* const kPruningSwitch = "--rack-saver-dying-pruning";
+constexpr int kPrunedSaves = 5;
 
 // Each rack its own pixels, so a picture under another rack's name shows.
 Halcon::Hobject rackPicture(int number)
@@ -73,14 +83,7 @@ int runRackSaver(const QString& folder, int firstNumber)
 
 ColonyRackRecord rackOf(int number)
 {
-    ColonyRackRecord rack;
-    rack.picture = rackPicture(number);
-    rack.row.RackBarcode = QStringLiteral("K%1").arg(number);
-    rack.row.XMLColonySettings = QStringLiteral("<ColonySettings/>");
-    rack.containers.push_back(std::make_unique<ColonyRackRecord::Container>());
-    rack.containers.back()->row.ContainerNumber = 1;
-    rack.containers.back()->colonies.push_back(std::make_unique<ColonyRackRecord::Colony>());
-    return rack;
+    return RackRecordFixture::numberedRack(rackPicture(number), number);
 }
 
 // A new database "results.db3" with its picture folder in dir; its settings.
@@ -137,6 +140,77 @@ int runSaverBeside(const QString& folder, int count)
     return SaverUnderKill::waitUntilWritten(writer) ? 0 : 1;
 }
 
+int runPruningSaver(const QString& folder, const QByteArray& step, int occurrence)
+{
+    RecordingErrorHandler handler;
+    ApplicationDatabase database(&handler, QStringLiteral("saver"));
+    const AppSettings::DatabaseSettings settings = DatabaseTestSupport::sqliteSettingsIn(folder);
+    if (database.openDatabase(settings) != 0)
+        return 1;
+    Halcon_AsynchronImageSave writer;
+    SaverUnderKill::dieAtStep(step, occurrence);
+    for (int number = 1; number <= kPrunedSaves; ++number) {
+        ColonyRackRecord rack = rackOf(number);
+        if (ColonyResultSave::save(rack, &database, number % 2 == 0 ? &writer : nullptr, settings.PicturePath) != 0)
+            return 1;
+        SaverUnderKill::sayAnswer(number, rack.row.RackID);
+        // The pictures pruned have their names by then.
+        if (!SaverUnderKill::waitUntilWritten(writer) || database.tableAll()->DeleteOldRacks(1, true) != 0)
+            return 1;
+    }
+    SaverUnderKill::waitUntilWritten(writer);
+    // The step never came.
+    return 2;
+}
+
+// A new database in dir, then the child of that switch in it, run until it is killed.
+void runKilledChild(const QTemporaryDir& dir, const char* childSwitch, const QStringList& arguments,
+                    AppSettings::DatabaseSettings& settings, QByteArray& said)
+{
+    bool made = false;
+    settings = makeDatabase(dir, made);
+    QVERIFY(made);
+    QVERIFY(SaverUnderKill::runUntilKilled(childSwitch, QStringList{dir.path()} + arguments, said));
+}
+
+// Readings of a folder's list of names (not of its files) while it is watched.
+class FolderReads {
+public:
+    explicit FolderReads(const QString& folder)
+        : m_descriptor(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_descriptor >= 0)
+            m_watch = ::inotify_add_watch(m_descriptor, QFile::encodeName(folder).constData(), IN_ACCESS | IN_ONLYDIR);
+    }
+    ~FolderReads()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    bool isWatching() const { return m_watch >= 0; }
+
+    int count()
+    {
+        int reads = 0;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t length = 0;
+        while ((length = ::read(m_descriptor, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                // Without a name: the folder itself was read.
+                if ((event->mask & IN_ACCESS) && event->len == 0)
+                    ++reads;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return reads;
+    }
+
+private:
+    int m_descriptor;
+    int m_watch = -1;
+};
+
 // What the next start finds: every rack has its own picture and every file of the folder is
 // a picture a rack names; no plan is left. The racks' numbers by key.
 void checkFolderAfterOpen(const AppSettings::DatabaseSettings& settings, QHash<Database::ID, int>& racks)
@@ -160,7 +234,9 @@ void checkFolderAfterOpen(const AppSettings::DatabaseSettings& settings, QHash<D
         racks.insert(rackId, number);
     }
     named.sort();
-    QCOMPARE(QDir(settings.PicturePath).entryList(QDir::Files | QDir::Hidden, QDir::Name), named);
+    QCOMPARE(QDir(settings.PicturePath).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), named);
+    // Nothing of the killed save is left where its private files, claims and lock were.
+    QCOMPARE(DatabaseTestSupport::workFolderEntries(settings.PicturePath).join(QStringLiteral(", ")), QString());
     QList<DatabaseTableZelvorinPicturePlan::Dataset> plans;
     QCOMPARE(database.tablePicturePlan()->SelectAll(plans), Errors::Type_Error(0));
     QCOMPARE(plans.size(), 0);
@@ -175,6 +251,10 @@ private slots:
     void killedAtEachStep_data();
     void killedAtEachStep();
     void anotherProcessOpeningTakesNothing();
+    void killedInsidePruning_data();
+    void killedInsidePruning();
+    void recoveryReadsNoListOfThePictureFolder_data();
+    void recoveryReadsNoListOfThePictureFolder();
 };
 
 void tst_RackPicturesAfterKill::everyStoredRackHasItsPicture()
@@ -236,12 +316,12 @@ void tst_RackPicturesAfterKill::killedAtEachStep()
     QFETCH(QByteArray, step);
     QFETCH(bool, stored);
     QTemporaryDir dir;
-    bool made = false;
-    const AppSettings::DatabaseSettings settings = makeDatabase(dir, made);
-    QVERIFY(made);
+    AppSettings::DatabaseSettings settings;
     QByteArray said;
-    QVERIFY(SaverUnderKill::runUntilKilled(
-        kStepSwitch, {dir.path(), QLatin1String(background ? "background" : "direct"), QString::fromLatin1(step)}, said));
+    runKilledChild(dir, kStepSwitch, {QLatin1String(background ? "background" : "direct"), QString::fromLatin1(step)},
+                   settings, said);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(said.startsWith("saved 1 1\n"), said.constData());
 
     QHash<Database::ID, int> racks;
@@ -306,8 +386,80 @@ void tst_RackPicturesAfterKill::anotherProcessOpeningTakesNothing()
     qInfo("%d of %d saves answered, %d opens beside them", int(answered.size()), kSaves, opens);
 }
 
+void tst_RackPicturesAfterKill::killedInsidePruning_data()
+{
+    QTest::addColumn<QByteArray>("step");
+    QTest::addColumn<int>("occurrence");
+    // Before the removal of the picture of each pruning (one rack each here), and with every
+    // picture removed but the record of them not yet ended.
+    for (int occurrence = 1; occurrence < kPrunedSaves; ++occurrence)
+        QTest::addRow("before removing, pruning %d", occurrence) << QByteArray("pruning") << occurrence;
+    QTest::addRow("removed, record not ended") << QByteArray("pruned") << 2;
+}
+
+void tst_RackPicturesAfterKill::killedInsidePruning()
+{
+    QFETCH(QByteArray, step);
+    QFETCH(int, occurrence);
+    QTemporaryDir dir;
+    AppSettings::DatabaseSettings settings;
+    QByteArray said;
+    runKilledChild(dir, kPruningSwitch, {QString::fromLatin1(step), QString::number(occurrence)}, settings, said);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(said.contains("saved 2 2\n"), said.constData());
+
+    // No picture that no row names, and the rack kept has its own.
+    QHash<Database::ID, int> racks;
+    checkFolderAfterOpen(settings, racks);
+    QCOMPARE(racks.size(), 1);
+}
+
+void tst_RackPicturesAfterKill::recoveryReadsNoListOfThePictureFolder_data()
+{
+    QTest::addColumn<bool>("background");
+    QTest::addColumn<QByteArray>("step");
+    for (const bool background : {false, true}) {
+        const char* mode = background ? "background" : "at once";
+        QTest::addRow("%s, rows not committed", mode) << background << QByteArray("placed");
+        QTest::addRow("%s, rows committed", mode) << background << QByteArray("committed");
+    }
+}
+
+void tst_RackPicturesAfterKill::recoveryReadsNoListOfThePictureFolder()
+{
+    // What a killed save left is found where its plan leads, however many pictures the folder
+    // holds: the open reads no list of the picture folder.
+    QFETCH(bool, background);
+    QFETCH(QByteArray, step);
+    QTemporaryDir dir;
+    AppSettings::DatabaseSettings settings;
+    QByteArray said;
+    runKilledChild(dir, kStepSwitch, {QLatin1String(background ? "background" : "direct"), QString::fromLatin1(step)},
+                   settings, said);
+    if (QTest::currentTestFailed())
+        return;
+    FolderReads reads(settings.PicturePath);
+    QVERIFY(reads.isWatching());
+    {
+        RecordingErrorHandler handler;
+        ApplicationDatabase database(&handler, QStringLiteral("restart"));
+        QCOMPARE(database.openDatabase(settings), Errors::Type_Error(0));
+        QList<DatabaseTableZelvorinPicturePlan::Dataset> plans;
+        QCOMPARE(database.tablePicturePlan()->SelectAll(plans), Errors::Type_Error(0));
+        QCOMPARE(plans.size(), 0);
+    }
+    QCOMPARE(reads.count(), 0);
+    QHash<Database::ID, int> racks;
+    checkFolderAfterOpen(settings, racks);
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 5 && qstrcmp(argv[1], kPruningSwitch) == 0) {
+        QApplication app(argc, argv);
+        return runPruningSaver(QString::fromLocal8Bit(argv[2]), argv[3], QByteArray(argv[4]).toInt());
+    }
     if (argc == 4 && qstrcmp(argv[1], kSaverSwitch) == 0) {
         QApplication app(argc, argv);
         return runRackSaver(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());

@@ -6,10 +6,12 @@
 #include "ApplicationDatabase.h"
 #include "Database.h"
 #include "DatabaseTableZelvorinRack.h"
+#include "ResultPictureNames.h"
 #include "TestFixtures.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QList>
 #include <QPair>
 #include <QSqlQuery>
@@ -118,6 +120,26 @@ inline bool execute(ApplicationDatabase& holder, const QString& statement)
 {
     QSqlQuery query(*holder.database()->getDatabase());
     return query.exec(statement);
+}
+
+// What saves left in a picture folder: its files, and the files of its work folder (named
+// "<work folder>/<file>") but the claims on names and the writers' locks, which stay while a
+// background writer's work waits to be seen finished.
+inline QStringList savedFiles(const QString& pictureFolder)
+{
+    QStringList files = QDir(pictureFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const QString work = ResultPictureNames::workFolder(pictureFolder);
+    for (const QString& name : QDir(work).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        if (!name.endsWith(QLatin1String(".claim")) && !name.endsWith(QLatin1String(".owner")))
+            files.append(QFileInfo(work).fileName() + QLatin1Char('/') + name);
+    return files;
+}
+
+// Everything in the work folder of a picture folder.
+inline QStringList workFolderEntries(const QString& pictureFolder)
+{
+    return QDir(ResultPictureNames::workFolder(pictureFolder))
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 inline DatabaseTableZelvorinRack::Dataset rackRow(const QString& barcode, const QDateTime& created)

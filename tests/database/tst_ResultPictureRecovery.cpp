@@ -14,6 +14,7 @@
 #include "Halcon_PictureSpool.h"
 #include "HalconTestPictures.h"
 #include "Process_Identity.h"
+#include "ResultPictureClaims.h"
 #include "ResultPictureNames.h"
 #include "ResultPictureRecovery.h"
 
@@ -53,6 +54,17 @@ QString privateName(Names::Kind kind, const QString& key, int number, const char
         + QLatin1String(suffix);
 }
 
+// A new database with its key, and the folder of its pictures.
+struct Planned {
+    QTemporaryDir dir;
+    std::unique_ptr<OpenDatabase> made = createDatabase(dir);
+    QString key;
+    QString folder = dir.filePath(QStringLiteral("pictures"));
+
+    bool ready() { return made->createResult == 0 && made->holder->pictureKey(key) == 0 && QDir().mkpath(folder); }
+    ApplicationDatabase& db() { return *made->holder; }
+};
+
 } // namespace
 
 class tst_ResultPictureRecovery : public QObject {
@@ -62,7 +74,9 @@ private slots:
     void names();
     void onlyPlannedWorkOfGoneProcessesIsTouched();
     void unreadablePlanTouchesNothing();
+    void prunedPicturesAndClaimsOfGoneProcesses();
     void planTablesAreMadeInAnOlderDatabase();
+    void newDatabaseHasItsKey();
 
 private:
     // A rack row that names its picture in folder; its key.
@@ -156,16 +170,13 @@ QStringList tst_ResultPictureRecovery::planFiles(ApplicationDatabase& db)
 
 void tst_ResultPictureRecovery::onlyPlannedWorkOfGoneProcessesIsTouched()
 {
-    QTemporaryDir dir;
-    std::unique_ptr<OpenDatabase> made = createDatabase(dir);
-    QCOMPARE(made->createResult, Errors::Type_Error(0));
-    ApplicationDatabase& db = *made->holder;
-    QString key;
-    QCOMPARE(db.pictureKey(key), Errors::Type_Error(0));
+    Planned planned;
+    QVERIFY(planned.ready());
+    ApplicationDatabase& db = planned.db();
+    const QString& key = planned.key;
     QVERIFY(Names::isDatabaseKey(key));
     QVERIFY(key != kOtherKey);
-    const QString folder = dir.filePath(QStringLiteral("pictures"));
-    QVERIFY(QDir().mkpath(folder));
+    const QString& folder = planned.folder;
     const QDir pictures(folder);
     const Halcon::Hobject picture = HalconTestPictures::gradientRgb(30, 20);
     const auto file = [&](const QString& name) { return pictures.filePath(name); };
@@ -233,7 +244,7 @@ void tst_ResultPictureRecovery::onlyPlannedWorkOfGoneProcessesIsTouched()
         QVERIFY(touch(file(name)));
 
     ResultPictureRecovery::Report report;
-    QCOMPARE(ResultPictureRecovery::run(db, &report), Errors::Type_Error(0));
+    QCOMPARE(ResultPictureRecovery::run(db, QString(), &report), Errors::Type_Error(0));
 
     QStringList expected = foreign + untouchedPlans;
     expected << Names::fileName(Names::Rack, spooled) << Names::fileName(Names::Rack, direct)
@@ -255,7 +266,7 @@ void tst_ResultPictureRecovery::onlyPlannedWorkOfGoneProcessesIsTouched()
     QStringList waiting = untouchedPlans + QStringList{takenPrivate};
     waiting.sort();
     QCOMPARE(plans, waiting);
-    QVERIFY(made->handler.reports.isEmpty());
+    QVERIFY(planned.made->handler.reports.isEmpty());
 }
 
 void tst_ResultPictureRecovery::unreadablePlanTouchesNothing()
@@ -275,6 +286,56 @@ void tst_ResultPictureRecovery::unreadablePlanTouchesNothing()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
 }
 
+void tst_ResultPictureRecovery::prunedPicturesAndClaimsOfGoneProcesses()
+{
+    Planned planned;
+    QVERIFY(planned.ready());
+    ApplicationDatabase& db = planned.db();
+    const QString& key = planned.key;
+    const QString& folder = planned.folder;
+    const QString work = Names::workFolder(folder);
+    QVERIFY(QDir().mkpath(work));
+    const QString gone = goneOwner();
+
+    // A pruning killed after its commit: the pictures whose rows went are removed, one that a
+    // row names (stored again) stays, and a record that names no picture of ours removes nothing.
+    const QString pruned = Names::path(folder, Names::Rack, 40);
+    const Database::ID named = addRack(db, folder);
+    QVERIFY(named > 0);
+    const QString stillNamed = Names::path(folder, Names::Rack, named);
+    const QString notOurs = QDir(folder).filePath(QStringLiteral("notes.txt"));
+    const QString ofLiving = Names::path(folder, Names::Stitcher, 41);
+    for (const QString& file : {pruned, stillNamed, notOurs, ofLiving})
+        QVERIFY(touch(file));
+    for (const QString& file : {pruned, stillNamed, notOurs})
+        QVERIFY(addPlan(db, gone, QString(), file) > 0);
+    QVERIFY(addPlan(db, Process_Identity::current(), QString(), ofLiving) > 0);
+
+    // A save killed before its commit, with its claim on a name; another save's claim stays.
+    const QString uncommitted = QDir(work).filePath(privateName(Names::Rack, key, 1, ".png"));
+    QVERIFY(touch(uncommitted));
+    QVERIFY(addPlan(db, gone, uncommitted) > 0);
+    const QString claimed = Names::path(folder, Names::Rack, 42);
+    QCOMPARE(ResultPictureClaims::claim(claimed, uncommitted), ResultPictureClaims::Claimed);
+    const QString othersClaim = Names::path(folder, Names::Rack, 43);
+    QCOMPARE(ResultPictureClaims::claim(othersClaim, QDir(work).filePath(privateName(Names::Rack, key, 2, ".png"))),
+             ResultPictureClaims::Claimed);
+    QCOMPARE(ResultPictureClaims::claim(claimed, QDir(work).filePath(QStringLiteral("x"))), ResultPictureClaims::Taken);
+
+    ResultPictureRecovery::Report report;
+    QCOMPARE(ResultPictureRecovery::run(db, folder, &report), Errors::Type_Error(0));
+    QVERIFY(!QFile::exists(pruned));
+    QVERIFY(QFile::exists(stillNamed));
+    QVERIFY(QFile::exists(notOurs));
+    QVERIFY(QFile::exists(ofLiving));
+    QVERIFY(!QFile::exists(uncommitted));
+    QVERIFY(!ResultPictureClaims::isClaimed(claimed));
+    QVERIFY(ResultPictureClaims::isClaimed(othersClaim));
+    QCOMPARE(report.removed, 2);
+    QCOMPARE(report.kept, 1);
+    QCOMPARE(rowCount(db, QStringLiteral("ZelvorinPicturePlan")), 1);
+}
+
 void tst_ResultPictureRecovery::planTablesAreMadeInAnOlderDatabase()
 {
     // A version-4 database of an earlier program has neither table; the open makes them and
@@ -283,6 +344,8 @@ void tst_ResultPictureRecovery::planTablesAreMadeInAnOlderDatabase()
     std::unique_ptr<OpenDatabase> made = createDatabase(dir);
     QCOMPARE(made->createResult, Errors::Type_Error(0));
     const QString path = made->filePath;
+    QVERIFY(execute(*made->holder, QStringLiteral("DROP TABLE [ZelvorinPicturePlan]")));
+    QVERIFY(execute(*made->holder, QStringLiteral("DROP TABLE [ZelvorinDatabaseIdentity]")));
     QCOMPARE(rowCount(*made->holder, QStringLiteral("ZelvorinPicturePlan")), -1);
     made.reset();
 
@@ -297,11 +360,30 @@ void tst_ResultPictureRecovery::planTablesAreMadeInAnOlderDatabase()
         QCOMPARE(rowCount(db, QStringLiteral("ZelvorinDatabaseIdentity")), 1);
         QString key;
         QCOMPARE(db.pictureKey(key), Errors::Type_Error(0));
+        QVERIFY(db.isPicturePlanRecorded());
         keys.append(key);
         QVERIFY(handler.reports.isEmpty());
     }
     QCOMPARE(keys.at(0), keys.at(1));
     QVERIFY(Names::isDatabaseKey(keys.at(0)));
+}
+
+void tst_ResultPictureRecovery::newDatabaseHasItsKey()
+{
+    // A database made from the template comes with both tables and a key of its own.
+    QTemporaryDir dir;
+    QStringList keys;
+    for (const QString& name : {QStringLiteral("first.db3"), QStringLiteral("second.db3")}) {
+        std::unique_ptr<OpenDatabase> made = createDatabase(dir, name);
+        QCOMPARE(made->createResult, Errors::Type_Error(0));
+        QCOMPARE(rowCount(*made->holder, QStringLiteral("ZelvorinPicturePlan")), 0);
+        QCOMPARE(rowCount(*made->holder, QStringLiteral("ZelvorinDatabaseIdentity")), 1);
+        QString key;
+        QCOMPARE(made->holder->pictureKey(key), Errors::Type_Error(0));
+        QVERIFY(Names::isDatabaseKey(key));
+        keys.append(key);
+    }
+    QVERIFY(keys.at(0) != keys.at(1));
 }
 
 QTEST_GUILESS_MAIN(tst_ResultPictureRecovery)

@@ -38,11 +38,8 @@ struct ResultDatabase {
 
     QString pictureFolder() const { return dir.filePath(QStringLiteral("pictures")); }
 
-    // Files in the picture folder, hidden ones included.
-    QStringList pictureFiles() const
-    {
-        return QDir(pictureFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
+    // Files in the picture folder, hidden ones and private files of its work folder included.
+    QStringList pictureFiles() const { return DatabaseTestSupport::savedFiles(pictureFolder()); }
 
     int count(const QString& table) const { return DatabaseTestSupport::rowCount(*database, table); }
     bool exec(const QString& statement) const { return DatabaseTestSupport::execute(*database, statement); }

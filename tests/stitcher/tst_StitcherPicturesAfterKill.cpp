@@ -1,12 +1,15 @@
 // Stitcher results saved with their pictures, in the background and at once, the saving
-// process killed at seeded random instants and at steps of a save: after the next open every
-// stored result has its stitched and position pictures, pixel for pixel, and the picture
-// folder holds no spool, no private file and no stitcher picture that no row names.
+// process killed at seeded random instants, at steps of a save and inside the pruning of old
+// results: after the next open every stored result has its stitched and position pictures,
+// pixel for pixel, and the picture folder holds no spool, no private file and no stitcher
+// picture that no row names.
 
 #include "../database/DatabaseTestSupport.h"
 #include "SaverUnderKill.h"
 #include "StitcherResultFixture.h"
+#include "StoredStitcherPictures.h"
 
+#include <DatabaseTableAll.h>
 #include <DatabaseTableZelvorinImageStitcher.h>
 #include <DatabaseTableZelvorinImageStitcherPicture.h>
 #include <Halcon_AsynchronImageSave.h>
@@ -20,6 +23,7 @@
 #include <QSet>
 #include <QtTest>
 
+#include <algorithm>
 #include <random>
 
 using DatabaseTestSupport::RecordingErrorHandler;
@@ -31,6 +35,10 @@ const char* const kSaverSwitch = "--stitcher-saver";
 // The child that saves result 1, then dies at the first time a step of saving result 2 comes:
 // folder, "direct" or "background", the step.
 const char* const kStepSwitch = "--stitcher-saver-dying-at";
+// The child that saves results, keeping only the newest after each, and dies at a step of the
+// pruning: folder, the step, which time it comes.
+const char* const kPruningSwitch = "--stitcher-saver-dying-pruning";
+constexpr int kPrunedSaves = 3;
 
 // Result number with all its pictures.
 Errors::Type_Error saveResult(ApplicationDatabase& database, Halcon_AsynchronImageSave& writer, const QString& folder,
@@ -88,10 +96,26 @@ int runDyingSaver(const QString& folder, bool background, const QByteArray& step
     return 2;
 }
 
-bool pictureIs(const QString& file, const Halcon::Hobject& expected)
+int runPruningSaver(const QString& folder, const QByteArray& step, int occurrence)
 {
-    Halcon::Hobject loaded;
-    return Halcon_Helper::LoadImageFile(file, loaded) == 0 && HalconTestPictures::maxPixelDifference(loaded, expected) == 0;
+    const AppSettings::DatabaseSettings settings = DatabaseTestSupport::sqliteSettingsIn(folder);
+    RecordingErrorHandler handler;
+    ApplicationDatabase database(&handler, QStringLiteral("saver"));
+    if (database.openDatabase(settings) != 0)
+        return 1;
+    Halcon_AsynchronImageSave writer;
+    SaverUnderKill::dieAtStep(step, occurrence);
+    for (int number = 1; number <= kPrunedSaves; ++number) {
+        Database::ID id = -1;
+        if (saveResult(database, writer, settings.PicturePath, number, number % 2 == 0, id) != 0)
+            return 1;
+        SaverUnderKill::sayAnswer(number, id);
+        // The pictures pruned have their names by then.
+        if (!SaverUnderKill::waitUntilWritten(writer) || database.tableAll()->DeleteOldImageStitchers(1, true) != 0)
+            return 1;
+    }
+    SaverUnderKill::waitUntilWritten(writer);
+    return 2;
 }
 
 // The next start: every answered result is stored, every stored one has its own pictures, and
@@ -115,23 +139,25 @@ void checkAfterOpen(const AppSettings::DatabaseSettings& settings, const QHash<i
         QCOMPARE(database.tableImageStitcher()->Select(id, row), Errors::Type_Error(0));
         const int number = row.RackBarcode.mid(1).toInt();
         numbers.append(number);
-        const QString result = QStringLiteral("%1, result %2").arg(where).arg(number);
-        QVERIFY2(pictureIs(row.PictureFilePath, StitcherResultFixture::stitchedPicture(number)), qPrintable(result));
-        named.insert(QFileInfo(row.PictureFilePath).fileName());
-        QList<Database::ID> pictureIds;
-        QCOMPARE(database.tableImageStitcherPicture()->SelectIdsByImageStitcher(id, pictureIds), Errors::Type_Error(0));
-        QCOMPARE(pictureIds.size(), StitcherResult::PositionsCount);
-        for (const Database::ID pictureId : std::as_const(pictureIds)) {
-            DatabaseTableZelvorinImageStitcherPicture::Dataset picture;
-            QCOMPARE(database.tableImageStitcherPicture()->Select(pictureId, picture), Errors::Type_Error(0));
-            QVERIFY2(pictureIs(picture.PictureFilePath, StitcherResultFixture::positionPicture(picture.PositionIndex, number)),
-                     qPrintable(result));
-            named.insert(QFileInfo(picture.PictureFilePath).fileName());
-        }
+        const QString trouble = StoredStitcherPictures::troubleWith(database, row, number, named);
+        QVERIFY2(trouble.isEmpty(), qPrintable(QStringLiteral("%1, result %2: %3").arg(where).arg(number).arg(trouble)));
     }
     // Nothing but the pictures the rows name.
-    const QStringList files = QDir(settings.PicturePath).entryList(QDir::Files | QDir::Hidden);
+    const QStringList files = QDir(settings.PicturePath).entryList(QDir::Files | QDir::Hidden | QDir::System);
     QCOMPARE(QSet<QString>(files.cbegin(), files.cend()), named);
+    // Nothing of the killed save is left where its private files, claims and lock were.
+    QCOMPARE(DatabaseTestSupport::workFolderEntries(settings.PicturePath).join(QStringLiteral(", ")), QString());
+}
+
+// A new database in dir, then the child of that switch in it, run until it is killed.
+void runKilledChild(const QTemporaryDir& dir, const char* childSwitch, const QStringList& arguments,
+                    AppSettings::DatabaseSettings& settings, QByteArray& said)
+{
+    settings = DatabaseTestSupport::sqliteSettingsIn(dir.path());
+    QVERIFY(QDir().mkpath(settings.PicturePath));
+    QCOMPARE(DatabaseTestSupport::createDatabase(dir, QFileInfo(settings.SQLite3.Filename).fileName())->createResult,
+             Errors::Type_Error(0));
+    QVERIFY(SaverUnderKill::runUntilKilled(childSwitch, QStringList{dir.path()} + arguments, said));
 }
 
 } // namespace
@@ -142,6 +168,8 @@ private slots:
     void everyStoredResultHasItsPictures();
     void killedAtASave_data();
     void killedAtASave();
+    void killedInsidePruning_data();
+    void killedInsidePruning();
 };
 
 void tst_StitcherPicturesAfterKill::everyStoredResultHasItsPictures()
@@ -194,13 +222,12 @@ void tst_StitcherPicturesAfterKill::killedAtASave()
     QFETCH(QByteArray, step);
     QFETCH(bool, stored);
     QTemporaryDir dir;
-    const AppSettings::DatabaseSettings settings = DatabaseTestSupport::sqliteSettingsIn(dir.path());
-    QVERIFY(QDir().mkpath(settings.PicturePath));
-    QCOMPARE(DatabaseTestSupport::createDatabase(dir, QFileInfo(settings.SQLite3.Filename).fileName())->createResult,
-             Errors::Type_Error(0));
+    AppSettings::DatabaseSettings settings;
     QByteArray said;
-    QVERIFY(SaverUnderKill::runUntilKilled(
-        kStepSwitch, {dir.path(), QLatin1String(background ? "background" : "direct"), QString::fromLatin1(step)}, said));
+    runKilledChild(dir, kStepSwitch, {QLatin1String(background ? "background" : "direct"), QString::fromLatin1(step)},
+                   settings, said);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(said.startsWith("saved 1 "), said.constData());
     QList<int> numbers;
     checkAfterOpen(settings, {}, QString::fromLatin1(step), numbers);
@@ -209,8 +236,44 @@ void tst_StitcherPicturesAfterKill::killedAtASave()
     QCOMPARE(numbers, expected);
 }
 
+void tst_StitcherPicturesAfterKill::killedInsidePruning_data()
+{
+    QTest::addColumn<QByteArray>("step");
+    QTest::addColumn<int>("occurrence");
+    // Before one of the seven removals of a pruned result, at seeded instants, and with every
+    // picture removed but the record of them not yet ended.
+    QList<int> removals;
+    for (int removal = 1; removal <= (kPrunedSaves - 1) * (1 + StitcherResult::PositionsCount); ++removal)
+        removals.append(removal);
+    std::shuffle(removals.begin(), removals.end(), std::mt19937(20250615));
+    for (const int occurrence : removals.mid(0, 4))
+        QTest::addRow("before removal %d", occurrence) << QByteArray("pruning") << occurrence;
+    QTest::addRow("removed, record not ended") << QByteArray("pruned") << 1;
+}
+
+void tst_StitcherPicturesAfterKill::killedInsidePruning()
+{
+    QFETCH(QByteArray, step);
+    QFETCH(int, occurrence);
+    QTemporaryDir dir;
+    AppSettings::DatabaseSettings settings;
+    QByteArray said;
+    runKilledChild(dir, kPruningSwitch, {QString::fromLatin1(step), QString::number(occurrence)}, settings, said);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(said.contains("saved 2 "), said.constData());
+    // No picture that no row names, and the result kept has all of its own.
+    QList<int> numbers;
+    checkAfterOpen(settings, {}, QString::fromLatin1(step), numbers);
+    QCOMPARE(numbers.size(), 1);
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 5 && qstrcmp(argv[1], kPruningSwitch) == 0) {
+        QCoreApplication app(argc, argv);
+        return runPruningSaver(QString::fromLocal8Bit(argv[2]), argv[3], QByteArray(argv[4]).toInt());
+    }
     if (argc == 5 && qstrcmp(argv[1], kStepSwitch) == 0) {
         QCoreApplication app(argc, argv);
         return runDyingSaver(QString::fromLocal8Bit(argv[2]), qstrcmp(argv[3], "background") == 0, argv[4]);

@@ -351,8 +351,9 @@ void tst_StitcherResultSave::diskFillingDuringTheSave()
     for (const DatabaseTableZelvorinPicturePlan::Dataset& plan : std::as_const(plans))
         if (QFileInfo::exists(plan.PrivateFile))
             kept.insert(QFileInfo(plan.PictureFile).fileName(), QFileInfo(plan.PrivateFile).fileName());
+    const QString work = QFileInfo(ResultPictureNames::workFolder(s.pictureFolder())).fileName() + QLatin1Char('/');
     for (const QString& name : std::as_const(named))
-        QVERIFY2(files.contains(name) != (kept.contains(name) && files.contains(kept.value(name))), qPrintable(name));
+        QVERIFY2(files.contains(name) != (kept.contains(name) && files.contains(work + kept.value(name))), qPrintable(name));
     QCOMPARE(files.size(), named.size());
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// Picture names held for one save from before its rows commit until its picture has the name,
+// so that no other process, on another database sharing the folder, gives its own row the same
+// name meanwhile. A claim is "<picture file name>.claim" in the work folder
+// (ResultPictureNames::workFolder), made only where none is (exclusive on every file system
+// the folder may lie on), and says which private file it is for: a symbolic link to that
+// file's name, or where links cannot be made a file holding the name, synced. Whoever finds a
+// claim leaves the name alone; only the save that made it, or the recovery of that save's
+// plan, gives it up.
+class ResultPictureClaims {
+public:
+    enum Result { Claimed, Taken, Failed };
+
+    static QString claimFileOf(const QString& pictureFile);
+    static bool isClaimFileName(const QString& name);
+
+    // Claims pictureFile's name for privateFile: Taken when somebody holds it already, Failed
+    // when no claim can be made there at all.
+    static Result claim(const QString& pictureFile, const QString& privateFile);
+    static bool isClaimed(const QString& pictureFile);
+    // Gives the claim on pictureFile up, if it is privateFile's.
+    static void release(const QString& pictureFile, const QString& privateFile);
+
+    // The private file name a claim file is for; empty when it says nothing readable.
+    static QString privateFileNameOf(const QString& claimFile);
+    // Of the names of a work folder, the claim files of each private file name.
+    static QHash<QString, QStringList> claimsByPrivateFile(const QString& folder, const QStringList& names);
+};
