@@ -117,7 +117,7 @@ QString crossSearch(const ModelMatchingSettings& read, bool* found = nullptr)
         ModelMatchingSetup::stitcherSearch(view, CrossScenes::searchArea(150, 250, 450, 550)), result);
     if (found)
         *found = code == 0 && result.Found;
-    return code == ModelMatchingErrors::FindTimeout ? QStringLiteral("the cross search ran into its time-out") : QString();
+    return CrossModelAnswers::searchFault(code);
 }
 
 } // namespace
@@ -374,7 +374,8 @@ void tst_ModelMatchingSettings::regionCountIsBounded()
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!settings.ReadXml(reader, &wasAccepted).isNull());
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+    // A guard only, generous for the sanitizers on a busy machine: the unbounded read took minutes.
+    QVERIFY2(timer.elapsed() < 30000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
     QCOMPARE(wasAccepted, accepted);
     if (!accepted) {
         QCOMPARE(settings, changed());

@@ -105,7 +105,7 @@ QString crossSearch(const ImageStitcherSettings& record, bool* found = nullptr)
     const Errors::Type_Error code = model.facade.SearchModel(PictureCrossSearch::searchParameters(picture, region), result);
     if (found)
         *found = code == 0 && result.Found;
-    return code == ModelMatchingErrors::FindTimeout ? QStringLiteral("the cross search ran into its time-out") : QString();
+    return CrossModelAnswers::searchFault(code);
 }
 
 } // namespace
