@@ -1,5 +1,6 @@
 #include "ArchiveExport.h"
 #include "ColonyDatabaseGui.h"
+#include "HeldLatch.h"
 #include "RackDatabaseFixture.h"
 #include "RackReevaluation.h"
 
@@ -456,23 +457,11 @@ namespace {
 
 // Holds the archive's writer before its first rack until the test lets it go (or a few seconds
 // passed).
-struct HeldArchive {
-    static QSemaphore& begun()
-    {
-        static QSemaphore semaphore;
-        return semaphore;
-    }
-    static QSemaphore& released()
-    {
-        static QSemaphore semaphore;
-        return semaphore;
-    }
+struct HeldArchive : HeldLatch<HeldArchive> {
     static void hook(qsizetype result)
     {
-        if (result != 0)
-            return;
-        begun().release();
-        released().tryAcquire(1, 10000);
+        if (result == 0)
+            hold(10000);
     }
 };
 

@@ -31,6 +31,40 @@ struct MeanwhileOutcome {
     qint64 latencyMs = -1;
 };
 
+// What another client's trivial call came back with.
+struct OtherClientAnswer {
+    // The call came back with 0.
+    std::atomic<bool> answered{false};
+    std::atomic<qint64> latencyMs{-1};
+};
+
+// A thread, not yet started, on which another client calls meanwhile once ready() holds, then
+// runs after() whatever happened.
+inline std::unique_ptr<QThread> otherClient(ServedWindow& served, const QString& meanwhile,
+                                            std::function<bool()> ready, std::function<void()> after,
+                                            OtherClientAnswer& answer)
+{
+    const QDBusConnection connection = served.bus().connect(QStringLiteral("other client"));
+    return std::unique_ptr<QThread>(QThread::create([connection, meanwhile, ready, after, &answer] {
+        Automation_Client client(connection);
+        QString error;
+        const bool attached = client.attach(
+            Automation_BusNames::serviceName(QStringLiteral("zelvorin"), QStringLiteral("COM_Class")),
+            QStringLiteral("COM_Class"), error);
+        if (attached && ready()) {
+            QElapsedTimer timer;
+            timer.start();
+            const QDBusMessage reply = client.call(meanwhile);
+            answer.latencyMs = timer.elapsed();
+            answer.answered = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                && reply.arguments().constFirst().toInt() == 0;
+        }
+        after();
+        if (attached)
+            client.release(error);
+    }));
+}
+
 inline MeanwhileOutcome callMeanwhile(ServedWindow& served, const QString& method, const QVariantList& arguments,
                                       const QString& meanwhile, const std::function<bool()>& begun,
                                       const std::function<void(const std::atomic<bool>& callDone)>& release)
@@ -63,32 +97,17 @@ inline MeanwhileOutcome callMeanwhile(ServedWindow& served, const QString& metho
         outcome.reply = pending.reply();
         client.release(error);
     }));
-    std::atomic<bool> answered{false};
-    std::atomic<qint64> latencyMs{-1};
-    const QDBusConnection otherConnection = served.bus().connect(QStringLiteral("other client"));
-    std::unique_ptr<QThread> other(QThread::create([&] {
-        Automation_Client client(otherConnection);
-        QString error;
-        const bool attached = client.attach(service, QStringLiteral("COM_Class"), error);
-        if (attached && (begun ? begun() : reached.tryAcquire(1, 10000))) {
-            QElapsedTimer timer;
-            timer.start();
-            const QDBusMessage reply = client.call(meanwhile);
-            latencyMs = timer.elapsed();
-            answered = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-                && reply.arguments().constFirst().toInt() == 0;
-        }
-        release(callDone);
-        if (attached)
-            client.release(error);
-    }));
+    OtherClientAnswer answer;
+    std::unique_ptr<QThread> other = otherClient(
+        served, meanwhile, [&] { return begun ? begun() : reached.tryAcquire(1, 10000); },
+        [&] { release(callDone); }, answer);
     other->start();
     caller->start();
     // Whatever happens, the threads end before their objects go; a failed attach or a call
     // that never begins lets the other go after its own bound.
     while (!caller->wait(10) || !other->wait(10))
         QCoreApplication::processEvents();
-    outcome.answered = answered;
-    outcome.latencyMs = latencyMs;
+    outcome.answered = answer.answered;
+    outcome.latencyMs = answer.latencyMs;
     return outcome;
 }

@@ -1,12 +1,12 @@
 #include "AnalyserGui.h"
 #include "ArchiveExport.h"
-#include "Automation_BusNames.h"
+#include "ClientCallMeanwhile.h"
 #include "Automation_Call.h"
-#include "Automation_Client.h"
 #include "ColonyAnalyserGui.h"
 #include "ColonyDatabaseGui.h"
 #include "DemoTruth.h"
 #include "Halcon_PictureSpool.h"
+#include "HeldLatch.h"
 #include "HeldPictureRead.h"
 #include "HeldPictureWriting.h"
 #include "Hobject_View_Gui.h"
@@ -14,7 +14,6 @@
 #include "ZipArchiveEntries.h"
 #include "ui_MainWindowGui.h"
 
-#include <QElapsedTimer>
 #include <QImageReader>
 #include <QInputDialog>
 #include <QPushButton>
@@ -32,29 +31,11 @@ namespace {
 
 // Holds the writing of an archive before its first result until the test lets it go (or a few
 // seconds passed).
-struct HeldArchive {
-    static std::atomic<QThread*>& thread()
-    {
-        static std::atomic<QThread*> writer{nullptr};
-        return writer;
-    }
-    static QSemaphore& begun()
-    {
-        static QSemaphore semaphore;
-        return semaphore;
-    }
-    static QSemaphore& released()
-    {
-        static QSemaphore semaphore;
-        return semaphore;
-    }
+struct HeldArchive : HeldLatch<HeldArchive> {
     static void hook(qsizetype result)
     {
-        if (result != 0)
-            return;
-        thread() = QThread::currentThread();
-        begun().release();
-        released().tryAcquire(1, 5000);
+        if (result == 0)
+            hold(5000);
     }
 };
 
@@ -115,9 +96,7 @@ void tst_OperatorSavesOverDBus::cleanup()
     m_served.endWindow();
     m_hold.reset();
     HeldPictureWriting::reset();
-    HeldArchive::thread() = nullptr;
-    HeldArchive::begun().acquire(HeldArchive::begun().available());
-    HeldArchive::released().acquire(HeldArchive::released().available());
+    HeldArchive::reset();
 }
 
 void tst_OperatorSavesOverDBus::otherClientAnsweredMeanwhile_data()
@@ -191,27 +170,8 @@ void tst_OperatorSavesOverDBus::otherClientAnsweredMeanwhile()
     }
 
     // The other client calls once the operator's writing is held, then lets it go on.
-    std::atomic<bool> answered{false};
-    std::atomic<qint64> latencyMs{-1};
-    const QDBusConnection connection = m_served.bus().connect(QStringLiteral("other client"));
-    std::unique_ptr<QThread> other(QThread::create([&] {
-        Automation_Client client(connection);
-        QString error;
-        const bool attached = client.attach(
-            Automation_BusNames::serviceName(QStringLiteral("zelvorin"), QStringLiteral("COM_Class")),
-            QStringLiteral("COM_Class"), error);
-        if (attached && begun()) {
-            QElapsedTimer timer;
-            timer.start();
-            const QDBusMessage reply = client.call(QStringLiteral("GUI_IsVisible"));
-            latencyMs = timer.elapsed();
-            answered = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-                && reply.arguments().constFirst().toInt() == 0;
-        }
-        release();
-        if (attached)
-            client.release(error);
-    }));
+    OtherClientAnswer answer;
+    std::unique_ptr<QThread> other = otherClient(m_served, QStringLiteral("GUI_IsVisible"), begun, release, answer);
     other->start();
     if (command == QLatin1String("picture export"))
         m_window->colonyAnalyserGui()->view()->findChild<QToolButton*>(QStringLiteral("m_QToolButton_Save"))->click();
@@ -223,8 +183,9 @@ void tst_OperatorSavesOverDBus::otherClientAnsweredMeanwhile()
         QCoreApplication::processEvents();
     QTRY_COMPARE_WITH_TIMEOUT(Automation_Call::waitingCount(), 0, 60000);
 
-    QVERIFY(answered);
-    QVERIFY2(latencyMs < 1000, qPrintable(QStringLiteral("the other client waited %1 ms").arg(latencyMs)));
+    QVERIFY(answer.answered);
+    QVERIFY2(answer.latencyMs < 1000,
+             qPrintable(QStringLiteral("the other client waited %1 ms").arg(answer.latencyMs.load())));
     QVERIFY2(writer() && writer() != QThread::currentThread(), "the operator's command wrote in the GUI thread");
     if (told.isEmpty()) {
         QCOMPARE(answers.boxes.size(), 1); // the question which picture
