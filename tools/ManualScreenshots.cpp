@@ -20,6 +20,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
+#include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -139,9 +140,9 @@ QMap<QString, QImage> windowsAfterDemo()
     {
         MainWindowGui window(nullptr, Qt::WindowFlags());
         window.startShow();
-        // A size that shows the pages and a settings panel side by side.
+        // The whole of the small screen the tool runs on, as an operator sees the window there.
         window.setWindowState(Qt::WindowNoState);
-        window.resize(1280, 800);
+        window.resize(window.screen()->availableGeometry().size());
         QAction* demo = window.findChild<QAction*>(QStringLiteral("m_QAction_Toolbar_Colony_Demo_Plate"));
         if (demo)
             demo->trigger();
