@@ -101,13 +101,8 @@ bool Gui_Helper_ScreenKeeper::fit(QWidget* window)
         // Where no window manager maximises, a restored geometry would stay as it was saved
         // (with a title bar's height added below). What a window manager would do instead:
         // the frame on the available area, the state kept.
-        // Until its frame is known, one of the usual size around it: a client as large as the
-        // available area would put a manager's title bar above the screen, where it may stay.
         const QPoint offset = client.topLeft() - frame.topLeft();
-        const QMargins around = decoration.isNull()
-            ? usualFrame()
-            : QMargins(offset.x(), offset.y(), decoration.width() - offset.x(), decoration.height() - offset.y());
-        const QRect maximised = available.marginsRemoved(around);
+        const QRect maximised(available.topLeft() + offset, available.size() - decoration);
         if (client != maximised) {
             // A geometry set ends the maximised state; it is the state that is kept.
             const Qt::WindowStates state = window->windowState();
