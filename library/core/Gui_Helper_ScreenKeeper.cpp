@@ -69,11 +69,11 @@ bool Gui_Helper_ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Show && isPlacedWindow(widget))
         fit(widget);
     // A window manager frames a window after it is mapped, moves it by the frame or activates
-    // it: the window fits again by the frame it has got. A maximised window is the manager's.
+    // it: the window fits again by the frame it has got, a maximised one too: restored as large
+    // as the screen before its frame was known, its title bar stayed above the screen.
     const QEvent::Type type = event->type();
     if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate) && widget->isVisible()
-        && isPlacedWindow(widget) && !(widget->windowState() & Qt::WindowMaximized)
-        && widget->property(kFittedFrame).toSize() != frameSize(widget))
+        && isPlacedWindow(widget) && widget->property(kFittedFrame).toSize() != frameSize(widget))
         fit(widget);
     return QObject::eventFilter(watched, event);
 }
@@ -101,6 +101,7 @@ bool Gui_Helper_ScreenKeeper::fit(QWidget* window)
         // Where no window manager maximises, a restored geometry would stay as it was saved
         // (with a title bar's height added below). What a window manager would do instead:
         // the frame on the available area, the state kept.
+        window->setProperty(kFittedFrame, decoration);
         const QPoint offset = client.topLeft() - frame.topLeft();
         const QRect maximised(available.topLeft() + offset, available.size() - decoration);
         if (client != maximised) {
