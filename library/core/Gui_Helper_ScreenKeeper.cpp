@@ -2,6 +2,7 @@
 
 #include "Gui_Helper_ScrollColumn.h"
 #include "Gui_Helper_ScrollStrip.h"
+#include "Gui_Helper_WindowManager.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -69,8 +70,7 @@ bool Gui_Helper_ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Show && isPlacedWindow(widget))
         fit(widget);
     // A window manager frames a window after it is mapped, moves it by the frame or activates
-    // it: the window fits again by the frame it has got, a maximised one too: restored as large
-    // as the screen before its frame was known, its title bar stayed above the screen.
+    // it: the window fits again by the frame it has got.
     const QEvent::Type type = event->type();
     if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate) && widget->isVisible()
         && isPlacedWindow(widget) && widget->property(kFittedFrame).toSize() != frameSize(widget))
@@ -98,10 +98,15 @@ bool Gui_Helper_ScreenKeeper::fit(QWidget* window)
     const QRect client = window->geometry();
     const QSize decoration = frame.size() - client.size();
     if (window->windowState() & Qt::WindowMaximized) {
-        // Where no window manager maximises, a restored geometry would stay as it was saved
-        // (with a title bar's height added below). What a window manager would do instead:
-        // the frame on the available area, the state kept.
         window->setProperty(kFittedFrame, decoration);
+        // A window manager sizes a maximised window by the frame it draws, which it may not
+        // have drawn yet: a geometry of ours meanwhile, from a frame not yet known or moving,
+        // became the client area of a window it no longer kept maximised.
+        if (Gui_Helper_WindowManager::maximisesWindows())
+            return available.contains(frameOf(window));
+        // Where nobody maximises, a restored geometry would stay as it was saved (with a title
+        // bar's height added below). What a window manager would do instead: the frame on
+        // the available area, the state kept.
         const QPoint offset = client.topLeft() - frame.topLeft();
         const QRect maximised(available.topLeft() + offset, available.size() - decoration);
         if (client != maximised) {

@@ -19,9 +19,9 @@ public:
     static void uninstall();
 
     // Fits one window now, e.g. after a layout restored while it is shown. True when its
-    // frame lies within the available area afterwards. A maximised window's frame is put on
-    // the available area, as a window manager would; full-screen and minimised windows are
-    // the platform's and are left alone. A window manager frames a window only after it is
+    // frame lies within the available area afterwards. A maximised window is the window
+    // manager's; where none runs, its frame is put on the available area as one would put it.
+    // Full-screen and minimised windows are the platform's and are left alone. A window manager frames a window only after it is
     // mapped: until its frame is known, a window leaves room for usualFrame() around it.
     static bool fit(QWidget* window);
     static QMargins usualFrame();
