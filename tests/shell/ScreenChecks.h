@@ -14,6 +14,8 @@
 #include <QWindow>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(ScreenOfSize::Windows)
+
 namespace ScreenChecks {
 
 // The frame a window has on the screen now: the widget's own idea of it follows a window
@@ -99,6 +101,19 @@ inline void addScreenRows()
     QTest::addColumn<QSize>("screen");
     for (const QSize& size : ScreenOfSize::sizes())
         QTest::newRow(qPrintable(ScreenOfSize::name(size))) << size;
+}
+
+// Each screen with its windows unmanaged and framed ("1920x1080 framed").
+inline void addScreenAndWindowsRows()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<ScreenOfSize::Windows>("windows");
+    for (const QSize& size : ScreenOfSize::sizes()) {
+        QTest::newRow(qPrintable(ScreenOfSize::name(size) + QStringLiteral(" unmanaged")))
+            << size << ScreenOfSize::Windows::Unmanaged;
+        QTest::newRow(qPrintable(ScreenOfSize::name(size) + QStringLiteral(" framed")))
+            << size << ScreenOfSize::Windows::Framed;
+    }
 }
 
 // A picture of what a window shows, where pictures are asked for.

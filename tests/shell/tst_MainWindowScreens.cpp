@@ -19,8 +19,6 @@
 using namespace MainWindowFixture;
 using namespace ScreenChecks;
 
-Q_DECLARE_METATYPE(ScreenOfSize::Windows)
-
 namespace {
 
 // What of a settings dock the operator cannot see without scrolling sideways: the editor
@@ -129,14 +127,7 @@ private slots:
 
 void tst_MainWindowScreens::mainWindowStaysOnScreen_data()
 {
-    QTest::addColumn<QSize>("screen");
-    QTest::addColumn<ScreenOfSize::Windows>("windows");
-    for (const QSize& size : ScreenOfSize::sizes()) {
-        QTest::newRow(qPrintable(ScreenOfSize::name(size) + QStringLiteral(" unmanaged")))
-            << size << ScreenOfSize::Windows::Unmanaged;
-        QTest::newRow(qPrintable(ScreenOfSize::name(size) + QStringLiteral(" framed")))
-            << size << ScreenOfSize::Windows::Framed;
-    }
+    addScreenAndWindowsRows();
 }
 
 // The first start, two restarts on the layout the last close kept, then View -> Reset Window

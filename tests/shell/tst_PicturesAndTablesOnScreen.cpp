@@ -77,8 +77,6 @@ QStringList outOfSight(QTreeWidget* table)
 
 } // namespace
 
-Q_DECLARE_METATYPE(ScreenOfSize::Windows)
-
 // What the pages show after their demos, on the screens operators have: the picture on the
 // most of its page and fitted to its viewer, every column of the colony tables as wide as its
 // header and its values. Each row runs on a screen of its size (ScreenChecks).
@@ -212,13 +210,7 @@ void tst_PicturesAndTablesOnScreen::colonyTablesShowTheirText()
 
 void tst_PicturesAndTablesOnScreen::goodColoniesAtAGlance_data()
 {
-    QTest::addColumn<QSize>("screen");
-    QTest::addColumn<ScreenOfSize::Windows>("windows");
-    for (const QSize& size : ScreenOfSize::sizes()) {
-        QTest::newRow(qPrintable(ScreenOfSize::name(size))) << size << ScreenOfSize::Windows::Unmanaged;
-        QTest::newRow(qPrintable(ScreenOfSize::name(size) + QStringLiteral(" framed")))
-            << size << ScreenOfSize::Windows::Framed;
-    }
+    addScreenAndWindowsRows();
 }
 
 // The default layout after the demo plate, also on a small screen and under a window manager:

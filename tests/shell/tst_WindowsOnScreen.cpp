@@ -13,7 +13,6 @@
 
 using namespace MainWindowFixture;
 
-Q_DECLARE_METATYPE(ScreenOfSize::Windows)
 
 namespace {
 
