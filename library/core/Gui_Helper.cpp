@@ -6,6 +6,7 @@
 #include "ReplacingFile.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDockWidget>
 #include <QEvent>
@@ -16,6 +17,7 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QPalette>
+#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QThread>
@@ -90,6 +92,26 @@ bool plausibleGeometry(const QByteArray& bytes)
     if (major >= 3)
         needed += 16;
     return bytes.size() >= needed;
+}
+
+// A window maximised before it had a size of its own saves no normal geometry, and Qt
+// restores that as large as the window's size hint: beyond a small screen, where it stayed
+// under a window manager, which leaves a maximised window's restored size as it comes. The
+// normal geometry restored lies within the screen the window comes back on.
+QByteArray normalGeometryWithin(QByteArray bytes, const QRect& available)
+{
+    constexpr int kNormalAt = 8 + 16;
+    QDataStream stream(&bytes, QIODevice::ReadWrite);
+    stream.setVersion(QDataStream::Qt_4_0);
+    QRect normal;
+    if (!stream.device()->seek(kNormalAt))
+        return bytes;
+    stream >> normal;
+    if (stream.status() != QDataStream::Ok || (normal.isValid() && available.contains(normal)))
+        return bytes;
+    stream.device()->seek(kNormalAt);
+    stream << available.marginsRemoved(Gui_Helper_ScreenKeeper::usualFrame());
+    return bytes;
 }
 
 QString splitterWindowName(const QSplitter* splitter, const QString& name)
@@ -407,7 +429,8 @@ bool restoreWindowGeometry(QWidget* widget, const QString& name)
     // Qt applies a geometry cut short as if the missing fields were zero (a 1 x 1 window),
     // so only bytes of complete length are handed on.
     if (plausibleGeometry(bytes))
-        widget->restoreGeometry(bytes);
+        widget->restoreGeometry(widget->screen() ? normalGeometryWithin(bytes, widget->screen()->availableGeometry())
+                                                 : bytes);
     return true;
 }
 

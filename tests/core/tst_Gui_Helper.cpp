@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QDataStream>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -59,6 +60,14 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// Content that asks for more room than a screen has, and can do with little.
+class LargerThanScreens : public QWidget
+{
+public:
+    QSize sizeHint() const override { return {5000, 4000}; }
+    QSize minimumSizeHint() const override { return {50, 50}; }
+};
+
 // A class of its own, so the class name shows where no name is given.
 class ColonySettingsGui : public QWidget
 {
@@ -92,6 +101,7 @@ private slots:
     void splitterWeights();
     void splitterSizesFollowTheRoomUntilMoved();
     void restoredLayoutStaysOnScreen();
+    void maximisedLayoutWithoutNormalSize();
     void widenColumnsToContents();
     void setObjectNameAndDock();
     void fillParentWidget_data();
@@ -396,6 +406,44 @@ void tst_Gui_Helper::restoredLayoutStaysOnScreen()
                                     .arg(window->frameGeometry().y())
                                     .arg(window->frameGeometry().width())
                                     .arg(window->frameGeometry().height())));
+}
+
+// A window maximised before it had a size of its own is saved without a normal geometry
+// (Qt writes an empty one). Restored, it comes back maximised, and as the operator restores
+// it, it lies within the screen, not as large as its content asks.
+void tst_Gui_Helper::maximisedLayoutWithoutNormalSize()
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QByteArray geometry;
+    {
+        LayoutWindow saved;
+        saved.window.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&saved.window));
+        QVERIFY(Gui_Helper::saveWindowLayout(&saved.window));
+        geometry = saved.window.saveGeometry();
+    }
+    QDataStream stream(&geometry, QIODevice::ReadWrite);
+    stream.setVersion(QDataStream::Qt_4_0);
+    // After the magic, the versions and the frame.
+    QVERIFY(stream.device()->seek(8 + 16));
+    stream << QRect();
+    QVERIFY(writeFile(layoutFile(QStringLiteral("W.windowgeometry")), geometry));
+
+    LayoutWindow restored;
+    restored.splitter->addWidget(new LargerThanScreens);
+    QVERIFY(restored.window.sizeHint().width() > available.width());
+    restored.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&restored.window));
+    QVERIFY(Gui_Helper::restoreWindowLayout(&restored.window));
+    QTRY_VERIFY(restored.window.isMaximized());
+    restored.window.showNormal();
+    QTRY_VERIFY(!restored.window.isMaximized());
+    QVERIFY2(available.contains(restored.window.geometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(restored.window.x())
+                            .arg(restored.window.y())
+                            .arg(restored.window.width())
+                            .arg(restored.window.height())));
 }
 
 // Filled columns become as wide as their header and their widest value; a column the
