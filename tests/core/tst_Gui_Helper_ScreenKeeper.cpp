@@ -116,29 +116,56 @@ void tst_Gui_Helper_ScreenKeeper::maximisedWindowsAreThePlatforms()
 void tst_Gui_Helper_ScreenKeeper::maximisedWindowOffItsScreen_data()
 {
     QTest::addColumn<QSize>("screen");
-    for (const QSize& screen : ScreenOfSize::sizes())
-        QTest::newRow(qPrintable(ScreenOfSize::name(screen))) << screen;
+    QTest::addColumn<ScreenOfSize::Windows>("windows");
+    // Restored into a window already shown, as the main window's layout is at a start.
+    QTest::addColumn<bool>("shownFirst");
+    for (const QSize& screen : ScreenOfSize::sizes()) {
+        const QString name = ScreenOfSize::name(screen);
+        QTest::newRow(qPrintable(name)) << screen << ScreenOfSize::Windows::Unmanaged << false;
+        QTest::newRow(qPrintable(name + QStringLiteral(" framed"))) << screen << ScreenOfSize::Windows::Framed << false;
+        QTest::newRow(qPrintable(name + QStringLiteral(" framed, shown first")))
+            << screen << ScreenOfSize::Windows::Framed << true;
+    }
 }
 
-// Where no window manager carries a maximise out (a real X server without one), a window
-// restored maximised stays where its saved geometry put it: the keeper puts its frame on the
-// available area, still maximised.
+// A window restored maximised from a geometry saved below the top of the screen. Where no
+// window manager carries a maximise out (a real X server without one), it would stay where the
+// saved geometry put it: the keeper puts its frame on the available area, still maximised.
+// Under a window manager the frame is the manager's, drawn after the window is mapped: the
+// window fits the same as soon as the manager has done, also when the keeper was asked to fit
+// it before.
 void tst_Gui_Helper_ScreenKeeper::maximisedWindowOffItsScreen()
 {
     QFETCH(QSize, screen);
-    ZELVORIN_ON_SCREEN_OF_SIZE(screen);
+    QFETCH(ScreenOfSize::Windows, windows);
+    QFETCH(bool, shownFirst);
+    ZELVORIN_ON_SCREEN_OF_SIZE_WITH(screen, windows);
     const QRect area = available();
     QWidget window;
+    const auto frame = [&window] { return window.windowHandle() ? window.windowHandle()->frameGeometry() : QRect(); };
+    if (shownFirst) {
+        window.resize(area.size() / 2);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(frame().size() != window.size(), 20000);
+    }
     // As a restored geometry comes: first where it was saved, then the state.
     window.setGeometry(QRect(area.topLeft() + QPoint(0, 20), area.size()));
     window.setWindowState(Qt::WindowMaximized);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(Gui_Helper_ScreenKeeper::fit(&window));
-    QTRY_VERIFY(area.contains(window.frameGeometry()));
+    if (windows == ScreenOfSize::Windows::Framed) {
+        // As a restored layout is fitted: at once, before the manager has answered.
+        Gui_Helper_ScreenKeeper::fit(&window);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(frame().size() != window.size(), 20000);
+    } else {
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(Gui_Helper_ScreenKeeper::fit(&window));
+    }
+    // The whole area, as a window manager gives it.
+    QTRY_COMPARE(frame(), area);
     QVERIFY(window.isMaximized());
-    // The whole area, as a window manager would give it.
-    QCOMPARE(window.frameGeometry().size(), area.size());
+    QCOMPARE(window.frameGeometry(), area);
 }
 
 void tst_Gui_Helper_ScreenKeeper::screenHighWindowKeepsItsLowestRow_data()
