@@ -212,8 +212,10 @@ private:
 };
 
 // What the next start finds: every rack has its own picture and every file of the folder is
-// a picture a rack names; no plan is left. The racks' numbers by key.
-void checkFolderAfterOpen(const AppSettings::DatabaseSettings& settings, QHash<Database::ID, int>& racks)
+// a picture a rack names, or one of others (another database's); no plan is left. The racks'
+// numbers by key.
+void checkFolderAfterOpen(const AppSettings::DatabaseSettings& settings, QHash<Database::ID, int>& racks,
+                          const QStringList& others = {})
 {
     racks.clear();
     RecordingErrorHandler handler;
@@ -233,6 +235,7 @@ void checkFolderAfterOpen(const AppSettings::DatabaseSettings& settings, QHash<D
         named.append(QFileInfo(rack.PictureFilePath).fileName());
         racks.insert(rackId, number);
     }
+    named += others;
     named.sort();
     QCOMPARE(QDir(settings.PicturePath).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), named);
     // Nothing of the killed save is left where its private files, claims and lock were.
@@ -253,6 +256,7 @@ private slots:
     void anotherProcessOpeningTakesNothing();
     void killedInsidePruning_data();
     void killedInsidePruning();
+    void prunedNameIsNotGivenBeforeItsRecordEnds();
     void recoveryReadsNoListOfThePictureFolder_data();
     void recoveryReadsNoListOfThePictureFolder();
 };
@@ -413,6 +417,36 @@ void tst_RackPicturesAfterKill::killedInsidePruning()
     QHash<Database::ID, int> racks;
     checkFolderAfterOpen(settings, racks);
     QCOMPARE(racks.size(), 1);
+}
+
+void tst_RackPicturesAfterKill::prunedNameIsNotGivenBeforeItsRecordEnds()
+{
+    // Killed with rack 1's picture removed and its record not ended; a database sharing the
+    // folder, whose keys start at 1 too, saves before the next open: that open must not take
+    // its picture for the pruned one.
+    QTemporaryDir dir;
+    AppSettings::DatabaseSettings settings;
+    QByteArray said;
+    runKilledChild(dir, kPruningSwitch, {QStringLiteral("pruned"), QStringLiteral("1")}, settings, said);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(said.contains("saved 2 2\n"), said.constData());
+
+    QTemporaryDir otherDir;
+    const std::unique_ptr<DatabaseTestSupport::OpenDatabase> other = DatabaseTestSupport::createDatabase(otherDir);
+    QCOMPARE(other->createResult, Errors::Type_Error(0));
+    constexpr int kOtherNumber = 50;
+    ColonyRackRecord otherRack = rackOf(kOtherNumber);
+    QCOMPARE(ColonyResultSave::save(otherRack, other->holder.get(), nullptr, settings.PicturePath), Errors::Type_Error(0));
+
+    QHash<Database::ID, int> racks;
+    checkFolderAfterOpen(settings, racks, {QFileInfo(otherRack.row.PictureFilePath).fileName()});
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(racks.size(), 1);
+    Halcon::Hobject loaded;
+    QCOMPARE(Halcon_Helper::LoadImageFile(otherRack.row.PictureFilePath, loaded), Errors::Type_Error(0));
+    QCOMPARE(HalconTestPictures::maxPixelDifference(loaded, rackPicture(kOtherNumber)), 0);
 }
 
 void tst_RackPicturesAfterKill::recoveryReadsNoListOfThePictureFolder_data()
