@@ -9,6 +9,7 @@
 #include "DatabaseTableZelvorinPicturePlan.h"
 #include "Halcon_PictureSpool.h"
 #include "Process_LifeLock.h"
+#include "ResultPictureClaims.h"
 #include "ResultPictureNames.h"
 
 #include <QDir>
@@ -169,10 +170,21 @@ Errors::Type_Error DatabaseTableAll::planRemoval(const QStringList& files, std::
             return result;
     }
     ApplicationDatabase* owner = applicationDatabase;
-    removal = [owner, pictures, planIds, holds] {
+    removal = [owner, pictures, planIds, holds, key] {
+        // Each name is held from before its file goes until its record has ended: what the
+        // recovery of a kill in between removes under the name can then only be the picture of
+        // the row deleted here, never one another database placed there meanwhile.
+        QList<qsizetype> claimed;
+        for (qsizetype i = 0; i < planIds.size(); ++i)
+            if (ResultPictureClaims::claim(pictures.at(i), ResultPictureClaims::removalOwner(key, planIds.at(i)))
+                == ResultPictureClaims::Claimed)
+                claimed.append(i);
         removeFiles(pictures);
         Halcon_PictureSpool::step("pruned");
-        owner->tablePicturePlan()->Delete(planIds);
+        if (owner->tablePicturePlan()->Delete(planIds) != NoError)
+            return;
+        for (const qsizetype i : std::as_const(claimed))
+            ResultPictureClaims::release(pictures.at(i), ResultPictureClaims::removalOwner(key, planIds.at(i)));
     };
     return NoError;
 }

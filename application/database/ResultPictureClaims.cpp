@@ -1,5 +1,6 @@
 #include "ResultPictureClaims.h"
 
+#include "AppSettings.h"
 #include "FilePlacing.h"
 #include "ResultPictureNames.h"
 
@@ -93,6 +94,30 @@ QString ResultPictureClaims::privateFileNameOf(const QString& claimFile)
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return QFile::decodeName(file.read(kMaxNameBytes));
+}
+
+namespace {
+
+QString removalPrefix(const QString& databaseKey)
+{
+    return QStringLiteral(".%1_Removal_%2_").arg(AppSettings::applicationName(), databaseKey);
+}
+
+} // namespace
+
+QString ResultPictureClaims::removalOwner(const QString& databaseKey, Database::ID planId)
+{
+    return removalPrefix(databaseKey) + QString::number(planId);
+}
+
+Database::ID ResultPictureClaims::removalPlanOf(const QString& owner, const QString& databaseKey)
+{
+    const QString prefix = removalPrefix(databaseKey);
+    if (!owner.startsWith(prefix))
+        return -1;
+    bool ok = false;
+    const Database::ID planId = owner.mid(prefix.size()).toInt(&ok);
+    return ok && planId >= 0 ? planId : -1;
 }
 
 QHash<QString, QStringList> ResultPictureClaims::claimsByPrivateFile(const QString& folder, const QStringList& names)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Database.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -11,7 +13,9 @@
 // the folder may lie on), and says which private file it is for: a symbolic link to that
 // file's name, or where links cannot be made a file holding the name, synced. Whoever finds a
 // claim leaves the name alone; only the save that made it, or the recovery of that save's
-// plan, gives it up.
+// plan, gives it up. The pruning of old results holds the names of the pictures it removes
+// the same way, from before the first removal until its record has ended, so that no other
+// database's picture can come under a name its recovery may still remove.
 class ResultPictureClaims {
 public:
     enum Result { Claimed, Taken, Failed };
@@ -28,6 +32,12 @@ public:
 
     // The private file name a claim file is for; empty when it says nothing readable.
     static QString privateFileNameOf(const QString& claimFile);
+    // What a claim of the pruning says instead of a private file: the plan row of the picture
+    // it removes, of the database of that key.
+    static QString removalOwner(const QString& databaseKey, Database::ID planId);
+    // The plan row a claim of the pruning of that database stands for; -1 for any other.
+    static Database::ID removalPlanOf(const QString& owner, const QString& databaseKey);
+
     // Of the names of a work folder, the claim files of each private file name.
     static QHash<QString, QStringList> claimsByPrivateFile(const QString& folder, const QStringList& names);
 };

@@ -164,9 +164,16 @@ bool recoverSave(ApplicationDatabase& database, const Row& row, const QString& k
     return true;
 }
 
+// A name the pruning holds, to be given up once its record has ended.
+struct RemovalClaim {
+    QString pictureFile;
+    QString owner;
+};
+
 // A picture the pruning of a gone process was to remove once its row was deleted; false to
 // keep the record.
-bool finishRemoval(ApplicationDatabase& database, const Row& row, ResultPictureRecovery::Report& counts)
+bool finishRemoval(ApplicationDatabase& database, const Row& row, const QString& key,
+                   QList<RemovalClaim>& claims, ResultPictureRecovery::Report& counts)
 {
     // Nothing but a picture of ours is ever removed on a record's word.
     if (ResultPictureNames::classify(QFileInfo(row.PictureFile).fileName()).type != ResultPictureNames::Entry::Picture)
@@ -174,9 +181,37 @@ bool finishRemoval(ApplicationDatabase& database, const Row& row, ResultPictureR
     const Named named = namedByRow(database, row.PictureFile);
     if (named == Named::Unknown)
         return false;
-    if (named == Named::No && QFile::remove(row.PictureFile))
+    if (named == Named::Yes)
+        return true;
+    // Held by the pruning since before its removal began, or taken now: the file under the name
+    // is still the pruned picture. Held by another save: the name is that save's now.
+    const QString owner = ResultPictureClaims::removalOwner(key, row.PlanID);
+    const ResultPictureClaims::Result claim = ResultPictureClaims::claim(row.PictureFile, owner);
+    if (claim == ResultPictureClaims::Taken
+        && ResultPictureClaims::privateFileNameOf(ResultPictureClaims::claimFileOf(row.PictureFile)) != owner)
+        return true;
+    if (claim != ResultPictureClaims::Failed)
+        claims.append({row.PictureFile, owner});
+    if (QFile::remove(row.PictureFile))
         ++counts.removed;
     return true;
+}
+
+// Claims of the pruning of this database whose record had ended before the plan was read: a
+// kill came between the two.
+void releaseEndedRemovals(const QString& workFolder, const QStringList& names, const QList<Row>& rows,
+                          const QString& key)
+{
+    QSet<Database::ID> recorded;
+    for (const Row& row : rows)
+        recorded.insert(row.PlanID);
+    const QHash<QString, QStringList> claims = ResultPictureClaims::claimsByPrivateFile(workFolder, names);
+    for (auto it = claims.cbegin(); it != claims.cend(); ++it) {
+        const Database::ID planId = ResultPictureClaims::removalPlanOf(it.key(), key);
+        if (planId >= 0 && !recorded.contains(planId))
+            for (const QString& claimFile : it.value())
+                QFile::remove(claimFile);
+    }
 }
 
 // Where the writer of a row held its life lock: beside its private file, or for a picture
@@ -206,12 +241,17 @@ Errors::Type_Error ResultPictureRecovery::run(ApplicationDatabase& database, con
         return code;
     DatabaseTableZelvorinPicturePlan* plan = database.tablePicturePlan();
     plan->DeleteFinished(key);
+    Folders folders;
+    // Read before the plan: a claim of the pruning seen here whose row the plan no longer has
+    // was left by a kill after its record ended (a pruning claims only once its rows are in).
+    const QString work = pictureFolder.isEmpty() ? QString() : ResultPictureNames::workFolder(pictureFolder);
+    const QStringList workNames = work.isEmpty() ? QStringList() : folders.namesIn(work);
     QList<Row> rows;
     if (const Errors::Type_Error code = plan->SelectAll(rows); code != kNoError)
         return code;
 
     QHash<QString, Owner> owners;
-    Folders folders;
+    QList<RemovalClaim> removalClaims;
     QList<Database::ID> done;
     for (const Row& row : std::as_const(rows)) {
         const QString lockFile = Process_LifeLock::fileOf(lockFolderOf(row), row.Owner, key);
@@ -220,7 +260,7 @@ Errors::Type_Error ResultPictureRecovery::run(ApplicationDatabase& database, con
             owner = owners.insert(row.Owner + QLatin1Char('\n') + lockFile,
                                   {Process_Identity::stateOf(row.Owner, lockFile), lockFile, false});
         const bool finished = owner->state == Process_Identity::Gone
-            && (row.PrivateFile.isEmpty() ? finishRemoval(database, row, counts)
+            && (row.PrivateFile.isEmpty() ? finishRemoval(database, row, key, removalClaims, counts)
                                           : recoverSave(database, row, key, folders, counts));
         if (finished) {
             done.append(row.PlanID);
@@ -234,6 +274,8 @@ Errors::Type_Error ResultPictureRecovery::run(ApplicationDatabase& database, con
             *report = counts;
         return kNoError;
     }
+    for (const RemovalClaim& claim : std::as_const(removalClaims))
+        ResultPictureClaims::release(claim.pictureFile, claim.owner);
     // The lock of a writer whose work is all done here goes with its last row, also the lock
     // of one killed before its first row: of the locks of this database's writers in the work
     // folder, every one left free, unless a row kept for later needs it.
@@ -244,11 +286,11 @@ Errors::Type_Error ResultPictureRecovery::run(ApplicationDatabase& database, con
     for (const Owner& owner : std::as_const(owners))
         if (owner.state == Process_Identity::Gone && !needed.contains(owner.lockFile))
             Process_LifeLock::removeIfFree(owner.lockFile);
-    if (!pictureFolder.isEmpty()) {
-        const QString work = ResultPictureNames::workFolder(pictureFolder);
-        for (const QString& name : folders.namesIn(work))
+    if (!work.isEmpty()) {
+        for (const QString& name : workNames)
             if (Process_LifeLock::isFileOfScope(name, key) && !needed.contains(QDir(work).filePath(name)))
                 Process_LifeLock::removeIfFree(QDir(work).filePath(name));
+        releaseEndedRemovals(work, workNames, rows, key);
     }
     if (report)
         *report = counts;

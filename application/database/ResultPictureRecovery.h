@@ -12,7 +12,8 @@ class ApplicationDatabase;
 // whose picture name a committed result row holds becomes that picture (never over a file that
 // already has the name); one that no row names is removed, with the pieces of its writes that
 // were cut off and its claims on names; then the plan row goes. A picture that a pruning
-// recorded goes unless a row names it again. A file the plan does not name, a private file of
+// recorded goes unless a row names it again or another save holds its name; the name stays
+// held until the record has ended. A file the plan does not name, a private file of
 // another database's key, and the work of a process that lives (this one included) or cannot
 // be judged are never touched. It reads the list of a folder only where the private files of
 // the rows it finishes lie (the work folder; the picture folder only for rows of programs that

@@ -6,6 +6,7 @@
 // work.
 
 #include "ColonyAnalyserGuiFixture.h"
+#include "../database/SaverDatabase.h"
 #include "RackRecordFixture.h"
 #include "SaverUnderKill.h"
 
@@ -86,15 +87,6 @@ ColonyRackRecord rackOf(int number)
     return RackRecordFixture::numberedRack(rackPicture(number), number);
 }
 
-// A new database "results.db3" with its picture folder in dir; its settings.
-AppSettings::DatabaseSettings makeDatabase(const QTemporaryDir& dir, bool& made)
-{
-    const AppSettings::DatabaseSettings settings = DatabaseTestSupport::sqliteSettingsIn(dir.path());
-    made = QDir().mkpath(settings.PicturePath)
-        && DatabaseTestSupport::createDatabase(dir, QFileInfo(settings.SQLite3.Filename).fileName())->createResult == 0;
-    return settings;
-}
-
 int runDyingSaver(const QString& folder, bool background, const QByteArray& step)
 {
     RecordingErrorHandler handler;
@@ -163,16 +155,6 @@ int runPruningSaver(const QString& folder, const QByteArray& step, int occurrenc
     return 2;
 }
 
-// A new database in dir, then the child of that switch in it, run until it is killed.
-void runKilledChild(const QTemporaryDir& dir, const char* childSwitch, const QStringList& arguments,
-                    AppSettings::DatabaseSettings& settings, QByteArray& said)
-{
-    bool made = false;
-    settings = makeDatabase(dir, made);
-    QVERIFY(made);
-    QVERIFY(SaverUnderKill::runUntilKilled(childSwitch, QStringList{dir.path()} + arguments, said));
-}
-
 // Readings of a folder's list of names (not of its files) while it is watched.
 class FolderReads {
 public:
@@ -212,8 +194,10 @@ private:
 };
 
 // What the next start finds: every rack has its own picture and every file of the folder is
-// a picture a rack names; no plan is left. The racks' numbers by key.
-void checkFolderAfterOpen(const AppSettings::DatabaseSettings& settings, QHash<Database::ID, int>& racks)
+// a picture a rack names, or one of others (another database's); no plan is left. The racks'
+// numbers by key.
+void checkFolderAfterOpen(const AppSettings::DatabaseSettings& settings, QHash<Database::ID, int>& racks,
+                          const QStringList& others = {})
 {
     racks.clear();
     RecordingErrorHandler handler;
@@ -233,6 +217,7 @@ void checkFolderAfterOpen(const AppSettings::DatabaseSettings& settings, QHash<D
         named.append(QFileInfo(rack.PictureFilePath).fileName());
         racks.insert(rackId, number);
     }
+    named += others;
     named.sort();
     QCOMPARE(QDir(settings.PicturePath).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), named);
     // Nothing of the killed save is left where its private files, claims and lock were.
@@ -253,22 +238,22 @@ private slots:
     void anotherProcessOpeningTakesNothing();
     void killedInsidePruning_data();
     void killedInsidePruning();
+    void prunedNameIsNotGivenBeforeItsRecordEnds();
     void recoveryReadsNoListOfThePictureFolder_data();
     void recoveryReadsNoListOfThePictureFolder();
 };
 
 void tst_RackPicturesAfterKill::everyStoredRackHasItsPicture()
 {
-    QTemporaryDir dir;
-    bool made = false;
-    const AppSettings::DatabaseSettings settings = makeDatabase(dir, made);
-    QVERIFY(made);
+    SaverDatabase saved;
+    QVERIFY(saved.make());
+    const AppSettings::DatabaseSettings& settings = saved.settings;
 
     std::mt19937 random(20250611);
     constexpr int kKills = 16;
     QHash<int, Database::ID> answered;
     for (int kill = 0; kill < kKills; ++kill) {
-        SaverUnderKill::Child saver(kSaverSwitch, {dir.path(), QString::number(kill * 1000 + 1)});
+        SaverUnderKill::Child saver(kSaverSwitch, {saved.dir.path(), QString::number(kill * 1000 + 1)});
         QVERIFY(saver.started());
         QByteArray trouble;
         QVERIFY2(saver.killAfterRandomAnswers(
@@ -315,14 +300,11 @@ void tst_RackPicturesAfterKill::killedAtEachStep()
     QFETCH(bool, background);
     QFETCH(QByteArray, step);
     QFETCH(bool, stored);
-    QTemporaryDir dir;
-    AppSettings::DatabaseSettings settings;
-    QByteArray said;
-    runKilledChild(dir, kStepSwitch, {QLatin1String(background ? "background" : "direct"), QString::fromLatin1(step)},
-                   settings, said);
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY2(said.startsWith("saved 1 1\n"), said.constData());
+    SaverDatabase killed;
+    QVERIFY(killed.runUntilKilled(kStepSwitch,
+                                  {QLatin1String(background ? "background" : "direct"), QString::fromLatin1(step)}));
+    const AppSettings::DatabaseSettings& settings = killed.settings;
+    QVERIFY2(killed.said.startsWith("saved 1 1\n"), killed.said.constData());
 
     QHash<Database::ID, int> racks;
     checkFolderAfterOpen(settings, racks);
@@ -347,16 +329,15 @@ void tst_RackPicturesAfterKill::anotherProcessOpeningTakesNothing()
 {
     // A server started by the bus beside a program already saving: its opens must leave the
     // first one's private files, spools and plans alone, committed or not.
-    QTemporaryDir dir;
-    bool made = false;
-    const AppSettings::DatabaseSettings settings = makeDatabase(dir, made);
-    QVERIFY(made);
+    SaverDatabase saved;
+    QVERIFY(saved.make());
+    const AppSettings::DatabaseSettings& settings = saved.settings;
 
     constexpr int kSaves = 20;
     QProcess saver;
     saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     saver.start(QCoreApplication::applicationFilePath(),
-                {QLatin1String(kBesideSwitch), dir.path(), QString::number(kSaves)});
+                {QLatin1String(kBesideSwitch), saved.dir.path(), QString::number(kSaves)});
     QVERIFY(saver.waitForStarted(60000));
     int opens = 0;
     while (saver.state() != QProcess::NotRunning) {
@@ -401,18 +382,43 @@ void tst_RackPicturesAfterKill::killedInsidePruning()
 {
     QFETCH(QByteArray, step);
     QFETCH(int, occurrence);
-    QTemporaryDir dir;
-    AppSettings::DatabaseSettings settings;
-    QByteArray said;
-    runKilledChild(dir, kPruningSwitch, {QString::fromLatin1(step), QString::number(occurrence)}, settings, said);
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY2(said.contains("saved 2 2\n"), said.constData());
+    SaverDatabase killed;
+    QVERIFY(killed.runUntilKilled(kPruningSwitch, {QString::fromLatin1(step), QString::number(occurrence)}));
+    const AppSettings::DatabaseSettings& settings = killed.settings;
+    QVERIFY2(killed.said.contains("saved 2 2\n"), killed.said.constData());
 
     // No picture that no row names, and the rack kept has its own.
     QHash<Database::ID, int> racks;
     checkFolderAfterOpen(settings, racks);
     QCOMPARE(racks.size(), 1);
+}
+
+void tst_RackPicturesAfterKill::prunedNameIsNotGivenBeforeItsRecordEnds()
+{
+    // Killed with rack 1's picture removed and its record not ended; a database sharing the
+    // folder, whose keys start at 1 too, saves before the next open: that open must not take
+    // its picture for the pruned one.
+    SaverDatabase killed;
+    QVERIFY(killed.runUntilKilled(kPruningSwitch, {QStringLiteral("pruned"), QStringLiteral("1")}));
+    const AppSettings::DatabaseSettings& settings = killed.settings;
+    QVERIFY2(killed.said.contains("saved 2 2\n"), killed.said.constData());
+
+    QTemporaryDir otherDir;
+    const std::unique_ptr<DatabaseTestSupport::OpenDatabase> other = DatabaseTestSupport::createDatabase(otherDir);
+    QCOMPARE(other->createResult, Errors::Type_Error(0));
+    constexpr int kOtherNumber = 50;
+    ColonyRackRecord otherRack = rackOf(kOtherNumber);
+    QCOMPARE(ColonyResultSave::save(otherRack, other->holder.get(), nullptr, settings.PicturePath),
+             Errors::Type_Error(0));
+
+    QHash<Database::ID, int> racks;
+    checkFolderAfterOpen(settings, racks, {QFileInfo(otherRack.row.PictureFilePath).fileName()});
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(racks.size(), 1);
+    Halcon::Hobject loaded;
+    QCOMPARE(Halcon_Helper::LoadImageFile(otherRack.row.PictureFilePath, loaded), Errors::Type_Error(0));
+    QCOMPARE(HalconTestPictures::maxPixelDifference(loaded, rackPicture(kOtherNumber)), 0);
 }
 
 void tst_RackPicturesAfterKill::recoveryReadsNoListOfThePictureFolder_data()
@@ -432,13 +438,10 @@ void tst_RackPicturesAfterKill::recoveryReadsNoListOfThePictureFolder()
     // holds: the open reads no list of the picture folder.
     QFETCH(bool, background);
     QFETCH(QByteArray, step);
-    QTemporaryDir dir;
-    AppSettings::DatabaseSettings settings;
-    QByteArray said;
-    runKilledChild(dir, kStepSwitch, {QLatin1String(background ? "background" : "direct"), QString::fromLatin1(step)},
-                   settings, said);
-    if (QTest::currentTestFailed())
-        return;
+    SaverDatabase killed;
+    QVERIFY(killed.runUntilKilled(kStepSwitch,
+                                  {QLatin1String(background ? "background" : "direct"), QString::fromLatin1(step)}));
+    const AppSettings::DatabaseSettings& settings = killed.settings;
     FolderReads reads(settings.PicturePath);
     QVERIFY(reads.isWatching());
     {

@@ -309,7 +309,23 @@ void tst_ResultPictureRecovery::prunedPicturesAndClaimsOfGoneProcesses()
         QVERIFY(touch(file));
     for (const QString& file : {pruned, stillNamed, notOurs})
         QVERIFY(addPlan(db, gone, QString(), file) > 0);
-    QVERIFY(addPlan(db, Process_Identity::current(), QString(), ofLiving) > 0);
+    const Database::ID livingRemoval = addPlan(db, Process_Identity::current(), QString(), ofLiving);
+    QVERIFY(livingRemoval > 0);
+    // A pruned name that another database's save holds is that save's now: nothing goes.
+    const QString claimedElsewhere = Names::path(folder, Names::Rack, 44);
+    QVERIFY(touch(claimedElsewhere));
+    QVERIFY(addPlan(db, gone, QString(), claimedElsewhere) > 0);
+    QCOMPARE(ResultPictureClaims::claim(claimedElsewhere, QDir(work).filePath(privateName(Names::Rack, kOtherKey, 3, ".png"))),
+             ResultPictureClaims::Claimed);
+    // The names a pruning holds until its record ends: of a record that ended (killed before it
+    // gave them up), of a record that goes on, of another database.
+    const QString ended = Names::path(folder, Names::Rack, 45);
+    QCOMPARE(ResultPictureClaims::claim(ended, ResultPictureClaims::removalOwner(key, 9999)), ResultPictureClaims::Claimed);
+    QCOMPARE(ResultPictureClaims::claim(ofLiving, ResultPictureClaims::removalOwner(key, livingRemoval)),
+             ResultPictureClaims::Claimed);
+    const QString othersRemoval = Names::path(folder, Names::Rack, 46);
+    QCOMPARE(ResultPictureClaims::claim(othersRemoval, ResultPictureClaims::removalOwner(kOtherKey, 9999)),
+             ResultPictureClaims::Claimed);
 
     // A save killed before its commit, with its claim on a name; another save's claim stays.
     const QString uncommitted = QDir(work).filePath(privateName(Names::Rack, key, 1, ".png"));
@@ -331,6 +347,11 @@ void tst_ResultPictureRecovery::prunedPicturesAndClaimsOfGoneProcesses()
     QVERIFY(!QFile::exists(uncommitted));
     QVERIFY(!ResultPictureClaims::isClaimed(claimed));
     QVERIFY(ResultPictureClaims::isClaimed(othersClaim));
+    QVERIFY(QFile::exists(claimedElsewhere));
+    QVERIFY(!ResultPictureClaims::isClaimed(pruned));
+    QVERIFY(!ResultPictureClaims::isClaimed(ended));
+    QVERIFY(ResultPictureClaims::isClaimed(ofLiving));
+    QVERIFY(ResultPictureClaims::isClaimed(othersRemoval));
     QCOMPARE(report.removed, 2);
     QCOMPARE(report.kept, 1);
     QCOMPARE(rowCount(db, QStringLiteral("ZelvorinPicturePlan")), 1);

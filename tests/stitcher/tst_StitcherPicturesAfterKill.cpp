@@ -5,6 +5,7 @@
 // picture that no row names.
 
 #include "../database/DatabaseTestSupport.h"
+#include "../database/SaverDatabase.h"
 #include "SaverUnderKill.h"
 #include "StitcherResultFixture.h"
 #include "StoredStitcherPictures.h"
@@ -149,17 +150,6 @@ void checkAfterOpen(const AppSettings::DatabaseSettings& settings, const QHash<i
     QCOMPARE(DatabaseTestSupport::workFolderEntries(settings.PicturePath).join(QStringLiteral(", ")), QString());
 }
 
-// A new database in dir, then the child of that switch in it, run until it is killed.
-void runKilledChild(const QTemporaryDir& dir, const char* childSwitch, const QStringList& arguments,
-                    AppSettings::DatabaseSettings& settings, QByteArray& said)
-{
-    settings = DatabaseTestSupport::sqliteSettingsIn(dir.path());
-    QVERIFY(QDir().mkpath(settings.PicturePath));
-    QCOMPARE(DatabaseTestSupport::createDatabase(dir, QFileInfo(settings.SQLite3.Filename).fileName())->createResult,
-             Errors::Type_Error(0));
-    QVERIFY(SaverUnderKill::runUntilKilled(childSwitch, QStringList{dir.path()} + arguments, said));
-}
-
 } // namespace
 
 class tst_StitcherPicturesAfterKill : public QObject {
@@ -174,18 +164,16 @@ private slots:
 
 void tst_StitcherPicturesAfterKill::everyStoredResultHasItsPictures()
 {
-    QTemporaryDir dir;
-    const AppSettings::DatabaseSettings settings = DatabaseTestSupport::sqliteSettingsIn(dir.path());
-    QVERIFY(QDir().mkpath(settings.PicturePath));
-    QCOMPARE(DatabaseTestSupport::createDatabase(dir, QFileInfo(settings.SQLite3.Filename).fileName())->createResult,
-             Errors::Type_Error(0));
+    SaverDatabase saved;
+    QVERIFY(saved.make());
+    const AppSettings::DatabaseSettings& settings = saved.settings;
 
     // The kill also meets saves that write their pictures at once.
     std::mt19937 random(20250612);
     constexpr int kKills = 16;
     QHash<int, Database::ID> answered;
     for (int kill = 0; kill < kKills; ++kill) {
-        SaverUnderKill::Child saver(kSaverSwitch, {dir.path(), QString::number(kill * 1000 + 1 + kill % 2)});
+        SaverUnderKill::Child saver(kSaverSwitch, {saved.dir.path(), QString::number(kill * 1000 + 1 + kill % 2)});
         QVERIFY(saver.started());
         const auto stitchedPicture = [&](qint32 key) {
             return StitcherResultSave::picturePath(settings.PicturePath, StitcherResultSave::stitchedPictureFileName(key));
@@ -221,16 +209,12 @@ void tst_StitcherPicturesAfterKill::killedAtASave()
     QFETCH(bool, background);
     QFETCH(QByteArray, step);
     QFETCH(bool, stored);
-    QTemporaryDir dir;
-    AppSettings::DatabaseSettings settings;
-    QByteArray said;
-    runKilledChild(dir, kStepSwitch, {QLatin1String(background ? "background" : "direct"), QString::fromLatin1(step)},
-                   settings, said);
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY2(said.startsWith("saved 1 "), said.constData());
+    SaverDatabase killed;
+    QVERIFY(killed.runUntilKilled(kStepSwitch,
+                                  {QLatin1String(background ? "background" : "direct"), QString::fromLatin1(step)}));
+    QVERIFY2(killed.said.startsWith("saved 1 "), killed.said.constData());
     QList<int> numbers;
-    checkAfterOpen(settings, {}, QString::fromLatin1(step), numbers);
+    checkAfterOpen(killed.settings, {}, QString::fromLatin1(step), numbers);
     std::sort(numbers.begin(), numbers.end());
     const QList<int> expected = stored ? QList<int>{1, 2} : QList<int>{1};
     QCOMPARE(numbers, expected);
@@ -255,16 +239,12 @@ void tst_StitcherPicturesAfterKill::killedInsidePruning()
 {
     QFETCH(QByteArray, step);
     QFETCH(int, occurrence);
-    QTemporaryDir dir;
-    AppSettings::DatabaseSettings settings;
-    QByteArray said;
-    runKilledChild(dir, kPruningSwitch, {QString::fromLatin1(step), QString::number(occurrence)}, settings, said);
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY2(said.contains("saved 2 "), said.constData());
+    SaverDatabase killed;
+    QVERIFY(killed.runUntilKilled(kPruningSwitch, {QString::fromLatin1(step), QString::number(occurrence)}));
+    QVERIFY2(killed.said.contains("saved 2 "), killed.said.constData());
     // No picture that no row names, and the result kept has all of its own.
     QList<int> numbers;
-    checkAfterOpen(settings, {}, QString::fromLatin1(step), numbers);
+    checkAfterOpen(killed.settings, {}, QString::fromLatin1(step), numbers);
     QCOMPARE(numbers.size(), 1);
 }
 
