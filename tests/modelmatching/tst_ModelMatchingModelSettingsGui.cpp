@@ -22,14 +22,7 @@ using Edit = std::function<void(ModelMatching_ModelSettings_Gui&)>;
 
 ModelMatchingRoi roi(int type, double x, double y, double width, double height, double angle = 0.0)
 {
-    ModelMatchingRoi r;
-    r.Type = type;
-    r.PositionX = x;
-    r.PositionY = y;
-    r.SizeX = width;
-    r.SizeY = height;
-    r.Angle = angle;
-    return r;
+    return {type, x, y, width, height, angle};
 }
 
 void setRois(ModelMatchingEditors& editors, const QList<ModelMatchingRoi>& rois)

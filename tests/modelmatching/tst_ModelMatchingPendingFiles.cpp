@@ -55,7 +55,7 @@ void blockPictureAfterCommit()
 // The four targets of the save a sweep meets: the settings and the model replaced, the
 // picture removed, a new file added.
 struct KilledSave {
-    enum Content { Listed, Unlisted, Damaged, LeadingOut };
+    enum Content { Listed, Unlisted, Damaged, LeadingOut, ForeignPrivate, ForeignSecond };
 
     explicit KilledSave(const QString& folder)
         : dir(folder)
@@ -105,6 +105,11 @@ struct KilledSave {
         QByteArray text;
         if (content == LeadingOut)
             changes.first().target = QStringLiteral("../cross.settings");
+        // A file of the folder that is no private file of this save, as one.
+        if (content == ForeignPrivate)
+            changes.first().written = QStringLiteral("other.settings");
+        if (content == ForeignSecond)
+            changes.first().backup = QStringLiteral("other.settings");
         if (content != Unlisted)
             text = ModelMatchingSaveChanges::format(changes);
         if (content == Damaged)
@@ -256,6 +261,11 @@ void tst_ModelMatchingPendingFiles::sweepSetsRightWhatAKillLeft_data()
     // Whole and summed up rightly, but naming a file outside its folder.
     QTest::newRow("record leading out of its folder") << "placing" << int(KilledSave::LeadingOut) << 0 << false
                                                       << "unfinished";
+    // Whole and summed up rightly, but naming another file of the folder as its own.
+    QTest::newRow("record naming another file as its private one")
+        << "placing" << int(KilledSave::ForeignPrivate) << 0 << false << "unfinished";
+    QTest::newRow("record naming another file as a second name")
+        << "undoing" << int(KilledSave::ForeignSecond) << 1 << false << "unfinished";
     QTest::newRow("a living process placing") << "placing" << int(KilledSave::Listed) << 1 << true << "unfinished";
     QTest::newRow("a living process writing") << "writing" << int(KilledSave::Unlisted) << 0 << true << "living";
 }
