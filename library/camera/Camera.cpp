@@ -595,8 +595,8 @@ void Camera::serveGrabRequest()
     }
     if (m_stopRequest)
         return endGrabRequest(17);
-    // The picture lock only around the replacement: the last picture stays readable while
-    // the frames come.
+    // The picture lock only around the replacement: a reader is not held while the frames
+    // come (it finds no picture until the new one is in, as with GrabPicture).
     {
         std::lock_guard lock(m_pictureMutex);
         Halcon_Helper::ClearObject(m_lastPicture);

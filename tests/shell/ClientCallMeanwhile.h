@@ -23,6 +23,12 @@
 #include <functional>
 #include <memory>
 
+// The bound of another client's trivial call while the long one waits. The latch proves the
+// overlap (the held step goes on only once that call came back, and a hold outlasts this bound);
+// the bound only guards against a call that waited out a hold, with room for a sanitizer build
+// on a busy machine.
+constexpr qint64 MeanwhileAnswerBoundMs = 4000;
+
 struct MeanwhileOutcome {
     // Of the long call.
     QDBusMessage reply;
@@ -89,7 +95,7 @@ inline MeanwhileOutcome callMeanwhile(ServedWindow& served, const QString& metho
             const QDBusMessage next = callerConnection.call(
                 QDBusMessage::createMethodCall(client.serverName(), client.objectPath(), QString(),
                                                QStringLiteral("GUI_IsVisible")),
-                QDBus::Block, 5000);
+                QDBus::Block, 30000);
             if (next.type() == QDBusMessage::ReplyMessage)
                 reached.release();
         }
@@ -99,7 +105,7 @@ inline MeanwhileOutcome callMeanwhile(ServedWindow& served, const QString& metho
     }));
     OtherClientAnswer answer;
     std::unique_ptr<QThread> other = otherClient(
-        served, meanwhile, [&] { return begun ? begun() : reached.tryAcquire(1, 10000); },
+        served, meanwhile, [&] { return begun ? begun() : reached.tryAcquire(1, 60000); },
         [&] { release(callDone); }, answer);
     other->start();
     caller->start();

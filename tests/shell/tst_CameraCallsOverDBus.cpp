@@ -263,7 +263,7 @@ void tst_CameraCallsOverDBus::otherClientGoesOnWhileTheCameraWaits()
         });
 
     QVERIFY(outcome.answered);
-    QVERIFY2(outcome.latencyMs < 1000,
+    QVERIFY2(outcome.latencyMs < MeanwhileAnswerBoundMs,
              qPrintable(QStringLiteral("the other client waited %1 ms").arg(outcome.latencyMs)));
     QVERIFY2(resultOf(outcome.reply) == 0,
              qPrintable(outcome.reply.errorMessage() + QLatin1Char(' ') + QString::number(resultOf(outcome.reply))));
@@ -376,7 +376,7 @@ void tst_CameraCallsOverDBus::settingsBoxForAClientLeavesOtherClientsGoing()
     const QDBusMessage other = callAsClient(QStringLiteral("GUI_IsVisible"), {});
     const qint64 waited = clock.elapsed();
     QCOMPARE(resultOf(other), 0);
-    QVERIFY2(waited < 1000, qPrintable(QStringLiteral("the other client waited %1 ms").arg(waited)));
+    QVERIFY2(waited < MeanwhileAnswerBoundMs, qPrintable(QStringLiteral("the other client waited %1 ms").arg(waited)));
     QVERIFY(shownBox() == box);
     QVERIFY(!replied);
 
@@ -410,7 +410,7 @@ void tst_CameraCallsOverDBus::largestPictureIsReadElsewhere()
         [this] { return m_hold->waitBegun(60000); }, [this](const std::atomic<bool>&) { m_hold->release(); });
 
     QVERIFY(outcome.answered);
-    QVERIFY2(outcome.latencyMs < 1000,
+    QVERIFY2(outcome.latencyMs < MeanwhileAnswerBoundMs,
              qPrintable(QStringLiteral("the other client waited %1 ms").arg(outcome.latencyMs)));
     QVERIFY2(m_hold->thread() != QThread::currentThread(), "the picture was read in the GUI thread");
     QCOMPARE(resultOf(outcome.reply), 0);

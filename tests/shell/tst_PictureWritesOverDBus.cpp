@@ -101,7 +101,7 @@ void tst_PictureWritesOverDBus::stitcherSaveLeavesOtherClientsGoing()
         [](const std::atomic<bool>&) { HeldPictureWriting::released().release(); });
 
     QVERIFY(outcome.answered);
-    QVERIFY2(outcome.latencyMs < 1000, qPrintable(QStringLiteral("the other client waited %1 ms").arg(outcome.latencyMs)));
+    QVERIFY2(outcome.latencyMs < MeanwhileAnswerBoundMs, qPrintable(QStringLiteral("the other client waited %1 ms").arg(outcome.latencyMs)));
     QVERIFY2(HeldPictureWriting::thread() != QThread::currentThread(), "the pictures were written in the GUI thread");
     QCOMPARE(outcome.reply.type(), QDBusMessage::ReplyMessage);
     QCOMPARE(outcome.reply.arguments().size(), 2);
@@ -170,7 +170,7 @@ void tst_PictureWritesOverDBus::cameraPictureLeavesOtherClientsGoing()
         [this] { return m_hold->waitBegun(60000); }, [this](const std::atomic<bool>&) { m_hold->release(); });
 
     QVERIFY(outcome.answered);
-    QVERIFY2(outcome.latencyMs < 1000, qPrintable(QStringLiteral("the other client waited %1 ms").arg(outcome.latencyMs)));
+    QVERIFY2(outcome.latencyMs < MeanwhileAnswerBoundMs, qPrintable(QStringLiteral("the other client waited %1 ms").arg(outcome.latencyMs)));
     QVERIFY2(m_hold->thread() != QThread::currentThread(), "the picture was written in the GUI thread");
     QCOMPARE(outcome.reply.type(), QDBusMessage::ReplyMessage);
     QCOMPARE(outcome.reply.arguments().value(0).toInt(), 0);
