@@ -200,13 +200,12 @@ void tst_HostilePictureFiles::declaredSizeDecidesBeforeDecoding()
     Hobject before;
     QCOMPARE(gen_image_const(&before, "byte", 2, 2), kSuccess);
     Hobject image = before;
-    ProcessMemory::resetPeak();
-    const qint64 residentKB = ProcessMemory::statusKB("VmRSS");
+    const ProcessMemory::PeakGrowth growth;
     QCOMPARE(int(read_image(&image, local(path))), expected);
     QVERIFY(image.SharesElementsWith(before));
-    const qint64 peakKB = ProcessMemory::statusKB("VmHWM");
-    QVERIFY2(peakKB - residentKB < 64 * 1024 + ProcessMemory::sanitizerAllowanceKB(),
-             qPrintable(QStringLiteral("%1 kB more").arg(peakKB - residentKB)));
+    const qint64 grownKB = growth.kilobytes();
+    QVERIFY2(grownKB < 64 * 1024 + ProcessMemory::sanitizerAllowanceKB(),
+             qPrintable(QStringLiteral("%1 kB more").arg(grownKB)));
 }
 
 void tst_HostilePictureFiles::boundEdges()
@@ -274,8 +273,7 @@ void tst_HostilePictureFiles::mutatedPictures()
     const PictureSizeBound bound{256, 256, 4 * 1024 * 1024};
     Detail::setPictureSizeBound(bound);
     const QString path = m_dir.filePath(QStringLiteral("mutated"));
-    ProcessMemory::resetPeak();
-    const qint64 residentKB = ProcessMemory::statusKB("VmRSS");
+    const ProcessMemory::PeakGrowth growth;
     for (quint32 seed = 1; seed <= 150; ++seed) {
         QVERIFY(writeBytes(path, FileMutations::mutated(valid, seed)));
         Hobject image;
@@ -288,9 +286,9 @@ void tst_HostilePictureFiles::mutatedPictures()
         QCOMPARE(get_image_size(image, &width, &height), kSuccess);
         QVERIFY2(width <= bound.maxWidth && height <= bound.maxHeight, qPrintable(QString::number(seed)));
     }
-    const qint64 peakKB = ProcessMemory::statusKB("VmHWM");
-    QVERIFY2(peakKB - residentKB < kMemoryAllowanceKB + ProcessMemory::sanitizerAllowanceKB(),
-             qPrintable(QStringLiteral("%1 kB more").arg(peakKB - residentKB)));
+    const qint64 grownKB = growth.kilobytes();
+    QVERIFY2(grownKB < kMemoryAllowanceKB + ProcessMemory::sanitizerAllowanceKB(),
+             qPrintable(QStringLiteral("%1 kB more").arg(grownKB)));
 }
 
 QTEST_GUILESS_MAIN(tst_HostilePictureFiles)

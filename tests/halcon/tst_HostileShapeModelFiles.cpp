@@ -179,12 +179,11 @@ void tst_HostileShapeModelFiles::modelAtTheLimitsIsSearchedSafely()
     const HTuple model = circleModel(0.01, 100.0, -std::numbers::pi, 2.0 * std::numbers::pi);
     QCOMPARE(model.Length(), Hlong(1));
     QCOMPARE(set_shape_model_param(model, "timeout", 500), kSuccess);
-    ProcessMemory::resetPeak();
-    const qint64 residentKB = ProcessMemory::statusKB("VmRSS");
+    const ProcessMemory::PeakGrowth growth;
     Hlong count = 0;
     const Herror err = search(m_scene, model, &count);
     QVERIFY2(err == kSuccess || err == kErrTimeout || err == kErrOutOfMemory, qPrintable(QString::number(err)));
-    QVERIFY(ProcessMemory::statusKB("VmHWM") - residentKB < 1280 * 1024 + ProcessMemory::sanitizerAllowanceKB());
+    QVERIFY(growth.kilobytes() < 1280 * 1024 + ProcessMemory::sanitizerAllowanceKB());
     clear_shape_model(model);
 }
 
@@ -193,8 +192,7 @@ void tst_HostileShapeModelFiles::modelAtTheLimitsIsSearchedSafely()
 void tst_HostileShapeModelFiles::mutatedModelFiles()
 {
     const QByteArray payload = m_valid.mid(kHeaderSize);
-    ProcessMemory::resetPeak();
-    const qint64 residentKB = ProcessMemory::statusKB("VmRSS");
+    const ProcessMemory::PeakGrowth growth;
     int loaded = 0;
     for (quint32 seed = 1; seed <= 250; ++seed) {
         QVERIFY(writeBytes(path("mutated.modeldata"), ShapeModelFile::sealed(FileMutations::mutated(payload, seed))));
@@ -214,7 +212,7 @@ void tst_HostileShapeModelFiles::mutatedModelFiles()
         clear_shape_model(model);
     }
     // The search's own bound on its memory, and room for the pictures' pyramids.
-    QVERIFY(ProcessMemory::statusKB("VmHWM") - residentKB < 1280 * 1024 + ProcessMemory::sanitizerAllowanceKB());
+    QVERIFY(growth.kilobytes() < 1280 * 1024 + ProcessMemory::sanitizerAllowanceKB());
     QVERIFY(loaded > 0);
 }
 
