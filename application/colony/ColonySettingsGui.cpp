@@ -463,7 +463,9 @@ void ColonySettingsGui::slot_RefPointsGetFromAnalyser_clicked()
 
 void ColonySettingsGui::updateTitle()
 {
-    const QString name = m_host ? ColonySettingsFileActions::baseName(m_host->colonySettingsFileName()) : QString();
+    const QString fileName = m_host ? m_host->colonySettingsFileName() : QString();
+    // Settings bound to no file, as the demos' are, go by their own name.
+    const QString name = fileName.isEmpty() ? m_settings->name : ColonySettingsFileActions::baseName(fileName);
     const QString title = tr("%1 Colony Settings \"%2\"").arg(m_modified ? QStringLiteral("*") : QString(), name);
     Gui_Helper::setHolderTitle(this, title);
 }

@@ -153,10 +153,11 @@ SearchAreaGui* ImageStitcherSettingsGui::searchAreaGui(int index) const
 
 void ImageStitcherSettingsGui::updateWindowTitle()
 {
-    const QString name = m_host ? m_host->imageStitcherSettingsFileName() : QString();
-    const QString title = QStringLiteral("%1 Image Stitcher Settings \"%2\"")
-                              .arg(m_modified ? QStringLiteral("*") : QString(),
-                                   m_fileActions->baseName(name));
+    const QString fileName = m_host ? m_host->imageStitcherSettingsFileName() : QString();
+    // Settings bound to no file, as the demos' are, go by their own name.
+    const QString name = fileName.isEmpty() && m_settings ? m_settings->data().name : m_fileActions->baseName(fileName);
+    const QString title =
+        QStringLiteral("%1 Image Stitcher Settings \"%2\"").arg(m_modified ? QStringLiteral("*") : QString(), name);
     Gui_Helper::setHolderTitle(this, title);
 }
 

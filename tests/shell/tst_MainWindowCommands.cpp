@@ -54,6 +54,8 @@ private slots:
     void colonyDemoFindsEveryIsolatedColony_data();
     void colonyDemoFindsEveryIsolatedColony();
     void colonyDemoWithoutItsPicture();
+    void demoSettingsNamedInTheirPanels_data();
+    void demoSettingsNamedInTheirPanels();
     void pictureFromFile();
     void pictureFromFileThatIsNoPicture();
     void cancelledFileDialogChangesNothing();
@@ -169,6 +171,59 @@ void tst_MainWindowCommands::colonyDemoWithoutItsPicture()
     bool running = true;
     QCOMPARE(m_window->AnalyseColonies_CheckRunning(running), Errors::Type_Error(102));
     QVERIFY(!running);
+}
+
+void tst_MainWindowCommands::demoSettingsNamedInTheirPanels_data()
+{
+    QTest::addColumn<QStringList>("demos"); // tool-bar actions, run one after the other
+    QTest::addColumn<QString>("colonyTitle");
+    QTest::addColumn<QString>("stitcherTitle");
+    const QString plate = QStringLiteral("m_QAction_Toolbar_Colony_Demo_Plate");
+    const QString petri = QStringLiteral("m_QAction_Toolbar_Colony_Demo_PetriPlate");
+    const QString stitcher = QStringLiteral("m_QAction_Toolbar_Stitcher_Demo_QTrayPlate");
+    QTest::newRow("Demo Plate") << QStringList{plate} << " Colony Settings \"Demo_Plate_gray\""
+                                << " Image Stitcher Settings \"default\"";
+    QTest::newRow("Demo Petri Plate") << QStringList{petri} << " Colony Settings \"Demo_PetriPlate_gray\""
+                                      << " Image Stitcher Settings \"default\"";
+    QTest::newRow("Demo Stitcher") << QStringList{stitcher} << " Colony Settings \"Demo_QTray-Plate\""
+                                   << " Image Stitcher Settings \"Demo_QTray-Plate\"";
+    QTest::newRow("Demo Petri Plate after Demo Stitcher")
+        << QStringList{stitcher, petri} << " Colony Settings \"Demo_PetriPlate_gray\""
+        << " Image Stitcher Settings \"Demo_QTray-Plate\"";
+}
+
+// Demo settings are bound to no file; their panels name them by the settings' name, a demo of
+// one kind leaves the other panel's title alone, and a floating panel keeps its title.
+void tst_MainWindowCommands::demoSettingsNamedInTheirPanels()
+{
+    QFETCH(QStringList, demos);
+    QFETCH(QString, colonyTitle);
+    QFETCH(QString, stitcherTitle);
+    QDockWidget* colony = m_window->colonySettingsDock();
+    QDockWidget* stitcher = m_window->imageStitcherSettingsDock();
+    QCOMPARE(colony->windowTitle(), QStringLiteral(" Colony Settings \"default\""));
+    QCOMPARE(stitcher->windowTitle(), QStringLiteral(" Image Stitcher Settings \"default\""));
+
+    for (const QString& demo : demos) {
+        m_window->findChild<QAction*>(demo)->trigger();
+        if (demo.contains(QLatin1String("Stitcher")))
+            QCOMPARE(DemoTruth::waitForStitching(*m_window), Errors::Type_Error(0));
+        QCOMPARE(DemoTruth::waitForAnalysis(*m_window), Errors::Type_Error(0));
+    }
+    QVERIFY2(m_answers.boxes.isEmpty(), qPrintable(m_answers.titles().join(", ")));
+    QCOMPARE(colony->windowTitle(), colonyTitle);
+    QCOMPARE(stitcher->windowTitle(), stitcherTitle);
+
+    for (QDockWidget* dock : {colony, stitcher}) {
+        dock->show();
+        dock->setFloating(true);
+        QVERIFY(QTest::qWaitForWindowExposed(dock));
+    }
+    QCOMPARE(colony->windowTitle(), colonyTitle);
+    QCOMPARE(stitcher->windowTitle(), stitcherTitle);
+    // An edit puts its mark before the blank.
+    m_window->colonySettings()->emitCustom(ColonySettings::CustomSignal_ModifiedChanged, QVariant(true));
+    QCOMPARE(colony->windowTitle(), QLatin1Char('*') + colonyTitle);
 }
 
 void tst_MainWindowCommands::pictureFromFileThatIsNoPicture()
