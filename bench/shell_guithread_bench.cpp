@@ -227,7 +227,7 @@ void automationRoads()
     window.show();
     bool failed = false;
     report("automation.camera_load_picture", [&] {
-        return stretchOf(window, {}, [&] { asClientCall([&] { failed |= window.Camera_LoadPicture(DemoPicture) != 0; }); });
+        return stretchOf(window, {}, [&] { asClientCall([&] { failed |= window.Camera_LoadPicture(DemoPicture) > 0; }); });
     });
     const QString shot = folder.filePath(QStringLiteral("shot.png"));
     report("automation.camera_save_picture", [&] {
@@ -382,7 +382,10 @@ void operatorRoads(const MainWindowFixture::ProgramFolder& folder, MainWindowFix
         return stretchOf(window, [&] { QFile::remove(archive); },
                          [&] { form.m_QAction_Menubar_PictureFromDatabase->trigger(); });
     });
-    if (!QFileInfo::exists(picture) || !QFileInfo::exists(archive))
+    const auto missing = [](const char* road, const QString& file) {
+        return QString::fromLatin1(road).contains(g_only) && !QFileInfo::exists(file);
+    };
+    if (missing("operator.picture_export", picture) || missing("operator.zip_export", archive))
         std::fprintf(stderr, "an export of the operator wrote nothing\n");
     for (const MessageBox_Helper::Request& box : answers.boxes) {
         if (box.icon == QMessageBox::Critical || box.icon == QMessageBox::Warning)

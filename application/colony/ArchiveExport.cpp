@@ -168,8 +168,12 @@ int step(const std::shared_ptr<Job>& job, Automation_Call* call)
         items.append(std::move(item));
     }
     const int written = Automation_Call::runForCall(call, [job, items] {
-        for (const ArchiveExport::Item& item : items)
+        for (const ArchiveExport::Item& item : items) {
+            // A cancel ends the step: the racks after it are not begun.
+            if (job->progress->isCancelled())
+                break;
             writeItem(*job, item);
+        }
         return 0;
     });
     return Automation_Call::then(call, written, [job, call](int) {

@@ -11,9 +11,9 @@
 #include "Gui_Helper.h"
 #include "HalconFunctions.h"
 #include "HalconViewImpl.h"
-#include "Halcon_Helper.h"
 #include "Hobject_View_Gui.h"
 #include "NumericSortTreeWidgetItem.h"
+#include "PictureFileLoader.h"
 #include "StoredResultListItem.h"
 
 namespace {
@@ -39,6 +39,7 @@ ColonyDatabaseGui::ColonyDatabaseGui(ApplicationDatabase* database, QWidget* par
     ui->m_QTreeWidget_RackList->sortItems(1, Qt::DescendingOrder);
     ui->m_QTreeWidget_ContainerList->sortItems(2, Qt::AscendingOrder);
     m_view = new Hobject_View_Gui(ui->m_QFrame_Picture, QStringLiteral("Read from database"));
+    m_pictureLoader = new PictureFileLoader(1, this);
     Gui_Helper::fillParentWidget(m_view, true, false);
     ui->m_QPushButton_Ok->setDefault(true);
 
@@ -70,6 +71,7 @@ ColonyDatabaseGui::ColonyDatabaseGui(ApplicationDatabase* database, QWidget* par
 ColonyDatabaseGui::~ColonyDatabaseGui()
 {
     Gui_Helper::saveWindowLayout(this, QString());
+    m_pictureLoader->cancel();
     delete m_view;
     m_view = nullptr;
 }
@@ -106,6 +108,7 @@ void ColonyDatabaseGui::listFilled()
 {
     if (ui->m_QTreeWidget_RackList->topLevelItemCount() > 0)
         return;
+    m_pictureLoader->cancel();
     m_view->removePictures(QString(), true);
     m_view->removeObjects(QString(), true);
     ui->m_QTreeWidget_ContainerList->clear();
@@ -121,6 +124,7 @@ void ColonyDatabaseGui::slot_QTreeWidget_RackList_currentItemChanged(QTreeWidget
     ApplicationDatabase* const racks = database();
     if (!current || !racks)
         return;
+    m_pictureLoader->cancel();
     m_view->removePictures(QString(), true);
     HalconViewImpl halconView(m_view);
     halconView.removeObjects(QString());
@@ -128,9 +132,12 @@ void ColonyDatabaseGui::slot_QTreeWidget_RackList_currentItemChanged(QTreeWidget
     DatabaseTableZelvorinRack::ShortDataset rack;
     if (racks->tableRack()->SelectShort(current->data(0, Qt::UserRole).toInt(), rack) != 0)
         return;
-    Halcon::Hobject picture;
-    if (!rack.PictureFilePath.isEmpty() && Halcon_Helper::LoadImageFile(rack.PictureFilePath, picture) == 0)
-        m_view->setPicture(picture, QString(), true);
+    if (!rack.PictureFilePath.isEmpty()) {
+        m_pictureLoader->load({rack.PictureFilePath}, [this](const PictureFileLoader::Result& read) {
+            if (read.code == 0 && !read.pictures.isEmpty())
+                m_view->setPicture(read.pictures.first(), QString(), true);
+        });
+    }
 
     QTreeWidget* containers = ui->m_QTreeWidget_ContainerList;
     containers->clear();

@@ -11,6 +11,7 @@
 
 class ApplicationDatabase;
 class Hobject_View_Gui;
+class PictureFileLoader;
 class QTreeWidgetItem;
 class Ui_ColonyDatabaseGui;
 
@@ -50,6 +51,8 @@ private slots:
 private:
     std::unique_ptr<Ui_ColonyDatabaseGui> ui;
     Hobject_View_Gui* m_view = nullptr;
+    // A rack's picture is read off the GUI thread: an operator's rack picture is megabytes.
+    PictureFileLoader* m_pictureLoader = nullptr;
     QString m_cameraSettingsXml;
     QString m_colonySettingsXml;
     QString m_pictureFilePath;

@@ -6,6 +6,7 @@
 
 #include "Hobject_View_Gui.h"
 #include "MessageBox_Helper.h"
+#include "PictureFileLoader.h"
 #include "Zip_Helper.h"
 
 #include <AppSettings.h>
@@ -99,6 +100,7 @@ private slots:
     void filter_takesTextLiterally();
     void errorRack_markedRed();
     void display_listsPickableColonies();
+    void display_readsPictureOffGuiThread();
     void reevaluate_data();
     void reevaluate();
     void reevaluate_twoSelected();
@@ -268,7 +270,7 @@ void tst_ColonyDatabaseGui::display_listsPickableColonies()
     ColonyDatabaseGui dialog(m_db->holder.get(), nullptr, false);
     QCOMPARE(dialog.selectedRackId(), int(rackId));
     Hobject_View_Gui* view = dialog.findChild<Hobject_View_Gui*>();
-    QCOMPARE(view->getPictureCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(view->getPictureCount(), 1, 30000);
     QTreeWidget* containers = containerList(dialog);
     QCOMPARE(containers->topLevelItemCount(), 2);
     QTreeWidgetItem* first = containers->topLevelItem(0);
@@ -285,6 +287,54 @@ void tst_ColonyDatabaseGui::display_listsPickableColonies()
     QCOMPARE(contours + crosses, 6);
     // Numbers only for pick orders above 0.
     QCOMPARE(texts, 4);
+}
+
+namespace {
+
+// Holds the read of a rack's picture until the test lets it go (or a few seconds passed).
+struct HeldPictureRead : HeldLatch<HeldPictureRead> {
+    static void hook(const QString&) { hold(10000); }
+};
+
+} // namespace
+
+// The browser lists a rack's containers while its picture is still being read on another
+// thread; a rack chosen meanwhile shows its own picture, not the one whose read it cut short.
+void tst_ColonyDatabaseGui::display_readsPictureOffGuiThread()
+{
+    const QString first = writePicture(*m_dir, QStringLiteral("first.png"), 90);
+    QImage wide(128, 32, QImage::Format_RGB32);
+    wide.fill(Qt::gray);
+    const QString second = m_dir->filePath(QStringLiteral("second.png"));
+    QVERIFY(wide.save(second, "PNG"));
+    const Database::ID older = insert(rackRow(QStringLiteral("B"), second, 1));
+    const Database::ID newer = insert(rackRow(QStringLiteral("A"), first, 2));
+    QVERIFY(older > 0 && newer > 0);
+    QVERIFY(addContainer(*m_db->holder, newer, 1) > 0);
+
+    HeldPictureRead::reset();
+    PictureFileLoader::setReadHook(&HeldPictureRead::hook);
+    const auto unhook = qScopeGuard([] {
+        PictureFileLoader::setReadHook(nullptr);
+        HeldPictureRead::reset();
+    });
+    ColonyDatabaseGui dialog(m_db->holder.get(), nullptr, false);
+    QVERIFY(HeldPictureRead::begun().tryAcquire(1, 30000));
+    QVERIFY(HeldPictureRead::thread() != QThread::currentThread());
+    Hobject_View_Gui* view = dialog.findChild<Hobject_View_Gui*>();
+    QCOMPARE(dialog.selectedRackId(), int(newer));
+    QCOMPARE(containerList(dialog)->topLevelItemCount(), 1);
+    QCOMPARE(view->getPictureCount(), 0);
+
+    PictureFileLoader::setReadHook(nullptr);
+    rackList(dialog)->setCurrentItem(rackList(dialog)->topLevelItem(1));
+    QCOMPARE(dialog.selectedRackId(), int(older));
+    HeldPictureRead::released().release();
+    QTRY_COMPARE_WITH_TIMEOUT(view->getPictureCount(), 1, 30000);
+    int width = 0;
+    int height = 0;
+    view->getPictureSize(width, height);
+    QCOMPARE(QSize(width, height), wide.size());
 }
 
 void tst_ColonyDatabaseGui::reevaluate_data()
@@ -527,6 +577,8 @@ void tst_ColonyDatabaseGui::dataExport_cancelled()
              existing ? QStringList{"racks.zip"} : QStringList());
     // Nothing to tell but the question before: the operator stopped it himself.
     QCOMPARE(m_boxes.size(), existing ? 1 : 0);
+    // The racks after the cancel were not begun.
+    QCOMPARE(HeldArchive::begun().available(), 1);
     QVERIFY(!dialog.findChild<QProgressDialog*>());
 }
 
