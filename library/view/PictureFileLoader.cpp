@@ -6,13 +6,6 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
-#include <atomic>
-
-namespace {
-
-std::atomic<PictureFileLoader::ReadHook> g_readHook{nullptr};
-
-} // namespace
 
 PictureFileLoader::PictureFileLoader(int threads, QObject* parent)
     : QObject(parent)
@@ -33,8 +26,6 @@ void PictureFileLoader::load(const QStringList& paths, Done done)
     const quint64 load = ++m_load;
     m_done = std::move(done);
     m_reading = QtConcurrent::mapped(&m_pool, paths, [](const QString& path) {
-        if (const ReadHook hook = g_readHook)
-            hook(path);
         Read read;
         read.code = Halcon_Helper::LoadImageFile(path, read.picture);
         return read;
@@ -78,9 +69,4 @@ void PictureFileLoader::deliver(quint64 load)
     m_done = nullptr;
     m_reading = QFuture<Read>();
     done(result);
-}
-
-void PictureFileLoader::setReadHook(ReadHook hook)
-{
-    g_readHook = hook;
 }

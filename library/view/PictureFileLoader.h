@@ -40,10 +40,6 @@ public:
     // Between load and its done, unless cancelled.
     bool isLoading() const { return m_done != nullptr; }
 
-    // Tests: called on the reading thread before each file is read.
-    using ReadHook = void (*)(const QString& path);
-    static void setReadHook(ReadHook hook);
-
 private:
     struct Read {
         Errors::Type_Error code = 0;

@@ -6,7 +6,7 @@
 
 #include "Hobject_View_Gui.h"
 #include "MessageBox_Helper.h"
-#include "PictureFileLoader.h"
+#include "HeldPictureRead.h"
 #include "Zip_Helper.h"
 
 #include <AppSettings.h>
@@ -91,6 +91,7 @@ class tst_ColonyDatabaseGui : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void emptyDatabase();
@@ -133,6 +134,12 @@ void tst_ColonyDatabaseGui::initTestCase()
         m_fileRequests.append(request);
         return m_fileAnswer;
     });
+    HeldPictureRead::install();
+}
+
+void tst_ColonyDatabaseGui::cleanupTestCase()
+{
+    HeldPictureRead::uninstall();
 }
 
 void tst_ColonyDatabaseGui::init()
@@ -289,15 +296,6 @@ void tst_ColonyDatabaseGui::display_listsPickableColonies()
     QCOMPARE(texts, 4);
 }
 
-namespace {
-
-// Holds the read of a rack's picture until the test lets it go (or a few seconds passed).
-struct HeldPictureRead : HeldLatch<HeldPictureRead> {
-    static void hook(const QString&) { hold(10000); }
-};
-
-} // namespace
-
 // The browser lists a rack's containers while its picture is still being read on another
 // thread; a rack chosen meanwhile shows its own picture, not the one whose read it cut short.
 void tst_ColonyDatabaseGui::display_readsPictureOffGuiThread()
@@ -312,24 +310,18 @@ void tst_ColonyDatabaseGui::display_readsPictureOffGuiThread()
     QVERIFY(older > 0 && newer > 0);
     QVERIFY(addContainer(*m_db->holder, newer, 1) > 0);
 
-    HeldPictureRead::reset();
-    PictureFileLoader::setReadHook(&HeldPictureRead::hook);
-    const auto unhook = qScopeGuard([] {
-        PictureFileLoader::setReadHook(nullptr);
-        HeldPictureRead::reset();
-    });
+    HeldPictureRead held(first);
     ColonyDatabaseGui dialog(m_db->holder.get(), nullptr, false);
-    QVERIFY(HeldPictureRead::begun().tryAcquire(1, 30000));
-    QVERIFY(HeldPictureRead::thread() != QThread::currentThread());
+    QVERIFY(held.waitBegun());
+    QVERIFY(held.thread() != QThread::currentThread());
     Hobject_View_Gui* view = dialog.findChild<Hobject_View_Gui*>();
     QCOMPARE(dialog.selectedRackId(), int(newer));
     QCOMPARE(containerList(dialog)->topLevelItemCount(), 1);
     QCOMPARE(view->getPictureCount(), 0);
 
-    PictureFileLoader::setReadHook(nullptr);
     rackList(dialog)->setCurrentItem(rackList(dialog)->topLevelItem(1));
     QCOMPARE(dialog.selectedRackId(), int(older));
-    HeldPictureRead::released().release();
+    held.release();
     QTRY_COMPARE_WITH_TIMEOUT(view->getPictureCount(), 1, 30000);
     int width = 0;
     int height = 0;
