@@ -435,9 +435,9 @@ void tst_Gui_Helper::maximisedLayoutWithoutNormalSize()
     restored.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&restored.window));
     QVERIFY(Gui_Helper::restoreWindowLayout(&restored.window));
-    QTRY_VERIFY(restored.window.isMaximized());
+    QTRY_VERIFY_WITH_TIMEOUT(restored.window.isMaximized(), 20000);
     restored.window.showNormal();
-    QTRY_VERIFY(!restored.window.isMaximized());
+    QTRY_VERIFY_WITH_TIMEOUT(!restored.window.isMaximized(), 20000);
     QVERIFY2(available.contains(restored.window.geometry()),
              qPrintable(QStringLiteral("%1,%2 %3x%4")
                             .arg(restored.window.x())

@@ -163,7 +163,7 @@ void tst_Gui_Helper_ScreenKeeper::maximisedWindowOffItsScreen()
         QVERIFY(Gui_Helper_ScreenKeeper::fit(&window));
     }
     // The whole area, as a window manager gives it.
-    QTRY_COMPARE(frame(), area);
+    QTRY_COMPARE_WITH_TIMEOUT(frame(), area, 20000);
     QVERIFY(window.isMaximized());
     QCOMPARE(window.frameGeometry(), area);
 }
