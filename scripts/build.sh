@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds. --asan: sanitizer build in build-asan/; --tsan: build-tsan/.
+# Configures and builds. --asan: sanitizer build in build-asan/; --tsan: build-tsan/ (the
+# sanitizer builds leave out the benchmarks: their figures mean nothing there).
 # --program: only the program and what it needs to start (the demo files, the manual, the
 # automation client), not the tests and benchmarks.
 set -euo pipefail
@@ -10,8 +11,8 @@ cmake_args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 targets=()
 for arg in "$@"; do
     case "$arg" in
-        --asan) build_dir=build-asan; cmake_args=(-DCMAKE_BUILD_TYPE=Debug -DZELVORIN_SANITIZE=ON) ;;
-        --tsan) build_dir=build-tsan; cmake_args=(-DCMAKE_BUILD_TYPE=Debug -DZELVORIN_TSAN=ON) ;;
+        --asan) build_dir=build-asan; cmake_args=(-DCMAKE_BUILD_TYPE=Debug -DZELVORIN_SANITIZE=ON -DZELVORIN_BENCH=OFF) ;;
+        --tsan) build_dir=build-tsan; cmake_args=(-DCMAKE_BUILD_TYPE=Debug -DZELVORIN_TSAN=ON -DZELVORIN_BENCH=OFF) ;;
         --program) targets=(--target zelvorin-program) ;;
         *) echo "unknown option: $arg" >&2; exit 2 ;;
     esac
