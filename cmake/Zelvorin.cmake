@@ -18,6 +18,17 @@ function(zelvorin_library name)
     target_link_libraries(zelvorin_${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
+# The time limits only guard against a hang. A sanitizer build on a busy machine runs a test
+# function well past Qt's own 300 s (a mutation loop of shape models took longer under
+# ThreadSanitizer beside another build).
+if(ZELVORIN_SANITIZE OR ZELVORIN_TSAN)
+    set(ZELVORIN_TEST_TIMEOUT 1500)
+    set(ZELVORIN_TEST_ENVIRONMENT ";QTEST_FUNCTION_TIMEOUT=900000")
+else()
+    set(ZELVORIN_TEST_TIMEOUT 600)
+    set(ZELVORIN_TEST_ENVIRONMENT "")
+endif()
+
 # Every tst_*.cpp in the folder is one Qt Test executable, labelled by folder.
 function(zelvorin_tests label)
     cmake_parse_arguments(ARG "" "" "LIBS;SYSTEM_INCLUDES" ${ARGN})
@@ -33,7 +44,7 @@ function(zelvorin_tests label)
         add_test(NAME ${target} COMMAND ${target})
         set_tests_properties(${target} PROPERTIES
             LABELS "${label}"
-            TIMEOUT 600
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELVORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+            TIMEOUT ${ZELVORIN_TEST_TIMEOUT}
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELVORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}${ZELVORIN_TEST_ENVIRONMENT}")
     endforeach()
 endfunction()
