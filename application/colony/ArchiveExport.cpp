@@ -136,9 +136,16 @@ int giveUp(const std::shared_ptr<Job>& job, Automation_Call* call)
 
 int close(const std::shared_ptr<Job>& job, Automation_Call* call)
 {
-    return Automation_Call::then(call, Automation_Call::runForCall(call, [job] { return int(job->zip.Close()); }),
+    // A cancel counts until the archive's bytes are synced and it is about to take its name.
+    const int closed = Automation_Call::runForCall(
+        call, [job] { return int(job->zip.Close([job] { return job->progress->place(); })); });
+    return Automation_Call::then(call, closed,
                                  [job](int code) -> int {
                                      job->closed = true;
+                                     if (job->progress->isCancelled()) {
+                                         job->progress->setDiscarded();
+                                         return code;
+                                     }
                                      if (code != 0) {
                                          job->cannotGenerate();
                                          return code;
@@ -207,6 +214,18 @@ int ArchiveExport::write(const Target& target, const Source& source, Automation_
             QCoreApplication::processEvents();
         return step(job, call);
     });
+}
+
+void ArchiveExport::Progress::cancel()
+{
+    int running = Running;
+    m_state.compare_exchange_strong(running, Cancelled);
+}
+
+bool ArchiveExport::Progress::place()
+{
+    int running = Running;
+    return m_state.compare_exchange_strong(running, Placed) || running == Placed;
 }
 
 void ArchiveExport::setWriteHook(WriteHook hook)

@@ -1,5 +1,6 @@
 #include "ArchiveExport.h"
 #include "ColonyDatabaseGui.h"
+#include "FilePlacing.h"
 #include "HeldLatch.h"
 #include "RackDatabaseFixture.h"
 #include "RackReevaluation.h"
@@ -111,6 +112,8 @@ private slots:
     void dataExport_proposesArchiveName();
     void dataExport_cancelled_data();
     void dataExport_cancelled();
+    void dataExport_cancelledWhileTheArchiveCloses_data();
+    void dataExport_cancelledWhileTheArchiveCloses();
 
 private:
     Database::ID insert(DatabaseTableZelvorinRack::Dataset row);
@@ -572,6 +575,75 @@ void tst_ColonyDatabaseGui::dataExport_cancelled()
     // The racks after the cancel were not begun.
     QCOMPARE(HeldArchive::begun().available(), 1);
     QVERIFY(!dialog.findChild<QProgressDialog*>());
+}
+
+namespace {
+
+// Holds the archive's writer once its bytes are synced, before it takes its name.
+struct HeldClose : HeldLatch<HeldClose> {};
+
+QPushButton* progressCancel(ColonyDatabaseGui& dialog)
+{
+    auto* progress = dialog.findChild<QProgressDialog*>();
+    return progress ? progress->findChild<QPushButton*>() : nullptr;
+}
+
+} // namespace
+
+void tst_ColonyDatabaseGui::dataExport_cancelledWhileTheArchiveCloses_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("new archive") << false;
+    QTest::newRow("existing archive overwritten") << true;
+}
+
+// A Cancel that comes while the archive is closed, up to its rename, still gives it up: no
+// archive, or the old one with its bytes, nothing beside it and no "done".
+void tst_ColonyDatabaseGui::dataExport_cancelledWhileTheArchiveCloses()
+{
+    QFETCH(bool, existing);
+    const QString picture = writePicture(*m_dir, QStringLiteral("rack.png"), 90);
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(insert(rackRow(QStringLiteral("R%1").arg(i), picture, 1)) > 0);
+    const QString archive = m_dir->filePath(QStringLiteral("exports/racks.zip"));
+    QVERIFY(QDir().mkpath(QFileInfo(archive).path()));
+    const QByteArray before = existing ? writeArchiveOfItsOwn(archive) : QByteArray();
+    QCOMPARE(before.isEmpty(), !existing);
+
+    HeldClose::reset();
+    setFilePlacingObserver([archive](const QString& target, FilePlacingStep step, const QString&) {
+        if (target == archive && step == FilePlacingStep::SyncFile)
+            HeldClose::hold(10000);
+    });
+    const auto unhook = qScopeGuard([] {
+        setFilePlacingObserver(nullptr);
+        HeldClose::reset();
+    });
+    ColonyDatabaseGui dialog(m_db->holder.get(), nullptr, false);
+    rackList(dialog)->selectAll();
+    m_fileAnswer = archive;
+    // Overwrite.
+    m_answer = QMessageBox::No;
+    button(dialog, "m_QPushButton_DataExport")->click();
+    m_answer = QMessageBox::NoButton;
+    QTRY_VERIFY_WITH_TIMEOUT(HeldClose::begun().available() > 0, 30000);
+
+    QVERIFY(dialog.isExporting());
+    QPushButton* cancel = progressCancel(dialog);
+    QVERIFY(cancel);
+    cancel->click();
+    HeldClose::released().release();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isExporting(), 30000);
+
+    if (existing) {
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+    QCOMPARE(QDir(QFileInfo(archive).path()).entryList(QDir::Files | QDir::Hidden),
+             existing ? QStringList{"racks.zip"} : QStringList());
+    // Only the question before: neither "done" nor a failure.
+    QCOMPARE(m_boxes.size(), existing ? 1 : 0);
 }
 
 QTEST_MAIN(tst_ColonyDatabaseGui)
