@@ -84,8 +84,10 @@ public:
     // else 73 after a result that could not be read, 74 after an entry that could not be
     // added. Failures of single results do not stop the others. Without a call all of it runs
     // here. With one, the results are read here in short steps between other work and written
-    // on the calls' pool, the answer is Automation_Call::Pending until the archive is closed,
-    // and a cancel of progress (when given) gives the archive up, until it takes its name.
+    // on the calls' pool, the boxes of an interactive export are shown without a loop of their
+    // own (the export goes on once each is closed), the answer is Automation_Call::Pending
+    // until the archive is closed, and a cancel of progress (when given) gives the archive up,
+    // until it takes its name.
     static int write(const Target& target, const Source& source, Automation_Call* call,
                      std::shared_ptr<Progress> progress = nullptr);
 

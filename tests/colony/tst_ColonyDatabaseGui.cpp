@@ -16,12 +16,16 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -114,8 +118,11 @@ private slots:
     void dataExport_cancelled();
     void dataExport_cancelledWhileTheArchiveCloses_data();
     void dataExport_cancelledWhileTheArchiveCloses();
+    void dataExport_rackGoneIsToldWithoutANestedLoop();
 
 private:
+    // Boxes answered by m_answer and recorded in m_boxes.
+    void scriptBoxes();
     Database::ID insert(DatabaseTableZelvorinRack::Dataset row);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -129,15 +136,20 @@ private:
 void tst_ColonyDatabaseGui::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    MessageBox_Helper::setAnswerFunction([this](const MessageBox_Helper::Request& request) {
-        m_boxes.append(request);
-        return m_answer;
-    });
+    scriptBoxes();
     MessageBox_Helper::setFileAnswerFunction([this](const MessageBox_Helper::FileRequest& request) {
         m_fileRequests.append(request);
         return m_fileAnswer;
     });
     HeldPictureRead::install();
+}
+
+void tst_ColonyDatabaseGui::scriptBoxes()
+{
+    MessageBox_Helper::setAnswerFunction([this](const MessageBox_Helper::Request& request) {
+        m_boxes.append(request);
+        return m_answer;
+    });
 }
 
 void tst_ColonyDatabaseGui::cleanupTestCase()
@@ -644,6 +656,58 @@ void tst_ColonyDatabaseGui::dataExport_cancelledWhileTheArchiveCloses()
              existing ? QStringList{"racks.zip"} : QStringList());
     // Only the question before: neither "done" nor a failure.
     QCOMPARE(m_boxes.size(), existing ? 1 : 0);
+}
+
+// A rack a client's save pruned after the list was filled: its box and the end's are shown
+// without an event loop of their own, and the other racks still go into the archive.
+void tst_ColonyDatabaseGui::dataExport_rackGoneIsToldWithoutANestedLoop()
+{
+    const QString picture = writePicture(*m_dir, QStringLiteral("rack.png"), 90);
+    QList<Database::ID> ids;
+    for (int i = 0; i < 3; ++i)
+        ids.append(insert(rackRow(QStringLiteral("R%1").arg(i), picture, 1)));
+    QVERIFY(ids.constLast() > 0);
+    const QString archive = m_dir->filePath(QStringLiteral("racks.zip"));
+    ColonyDatabaseGui dialog(m_db->holder.get(), nullptr, false);
+    rackList(dialog)->selectAll();
+    QCOMPARE(int(m_db->holder->tableRack()->Delete(ids.at(1))), 0);
+
+    // Real boxes, answered by the operator as they appear, with the loop level they came at.
+    MessageBox_Helper::setAnswerFunction({});
+    const auto rescript = qScopeGuard([this] { scriptBoxes(); });
+    struct Shown {
+        QString text;
+        int loopLevel;
+    };
+    QList<Shown> shown;
+    QTimer operatorAnswers;
+    connect(&operatorAnswers, &QTimer::timeout, this, [&shown] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (!box || !box->isVisible())
+                continue;
+            shown.append({box->text(), QThread::currentThread()->loopLevel()});
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    operatorAnswers.start(10);
+    const int level = QThread::currentThread()->loopLevel();
+    m_fileAnswer = archive;
+    button(dialog, "m_QPushButton_DataExport")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isExporting() && shown.size() >= 2, 30000);
+    QTRY_VERIFY(!dialog.findChild<QMessageBox*>());
+
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(0).text, QStringLiteral("Cannot read from the database!"));
+    QCOMPARE(shown.at(1).text, QStringLiteral("Export to archive \"%1\" error: %2!")
+                                   .arg(archive, Errors::getErrorText(ArchiveExport::ErrorPrepareData)));
+    for (const Shown& box : std::as_const(shown))
+        QCOMPARE(box.loopLevel, level);
+    Zip_Helper reader;
+    QCOMPARE(int(reader.Open(archive, true)), 0);
+    // Four entries for each rack still there.
+    QCOMPARE(reader.EntryNames().size(), 8);
+    QCOMPARE(int(reader.Close()), 0);
 }
 
 QTEST_MAIN(tst_ColonyDatabaseGui)
