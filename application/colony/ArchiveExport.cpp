@@ -1,5 +1,6 @@
 #include "ArchiveExport.h"
 
+#include "AppSettings.h"
 #include "Automation_Call.h"
 #include "ExportTarget_Guard.h"
 #include "MessageBox_Helper.h"
@@ -252,4 +253,31 @@ QString ArchiveExport::fileNameFor(const QString& prefix, const QList<int>& ids)
     if (*highest != *lowest)
         name += QString::asprintf("-%08ld", long(*highest));
     return name + QStringLiteral(".zip");
+}
+
+QString ArchiveExport::namePrefix(const QString& kind)
+{
+    return safeFileName(AppSettings::applicationName(), QStringLiteral("zelvorin")) + QLatin1Char('_') + kind;
+}
+
+QString ArchiveExport::folderName(const QString& prefix, int id)
+{
+    return prefix + QString::asprintf("_%08ld", long(id));
+}
+
+QString ArchiveExport::safeFileName(const QString& name, const QString& fallback)
+{
+    QString result = name;
+    const qsizetype slash = std::max(result.lastIndexOf(QLatin1Char('/')), result.lastIndexOf(QLatin1Char('\\')));
+    if (slash >= 0)
+        result = result.mid(slash + 1);
+    for (QChar& c : result) {
+        if (c.unicode() < 0x20 || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>'
+            || c == u'|' || c.unicode() == 0x7f)
+            c = QLatin1Char('_');
+    }
+    result = result.trimmed();
+    if (result.isEmpty() || result == QLatin1String(".") || result == QLatin1String(".."))
+        return fallback;
+    return result;
 }

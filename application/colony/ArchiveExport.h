@@ -98,4 +98,11 @@ public:
     // The archive's name proposed for results ids: "<prefix>_%08ld.zip" for one,
     // "<prefix>_%08ld-%08ld.zip" with the lowest and the highest for several.
     static QString fileNameFor(const QString& prefix, const QList<int>& ids);
+    // "<application>_<kind>": what begins the archive's name and the folder of each result.
+    static QString namePrefix(const QString& kind);
+    // "<prefix>_%08ld": the folder of one result.
+    static QString folderName(const QString& prefix, int id);
+    // The last path part of name (either separator), with characters that could make it a
+    // path or a control sequence replaced by "_"; fallback when nothing usable remains.
+    static QString safeFileName(const QString& name, const QString& fallback);
 };
