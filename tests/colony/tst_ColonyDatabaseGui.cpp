@@ -116,8 +116,6 @@ private slots:
     void dataExport_proposesArchiveName();
     void dataExport_cancelled_data();
     void dataExport_cancelled();
-    void dataExport_cancelledWhileTheArchiveCloses_data();
-    void dataExport_cancelledWhileTheArchiveCloses();
     void dataExport_rackGoneIsToldWithoutANestedLoop();
 
 private:
@@ -522,23 +520,32 @@ struct HeldArchive : HeldLatch<HeldArchive> {
     }
 };
 
+// Holds the archive's writer once its bytes are synced, before it takes its name.
+struct HeldClose : HeldLatch<HeldClose> {};
+
 } // namespace
 
 void tst_ColonyDatabaseGui::dataExport_cancelled_data()
 {
     QTest::addColumn<bool>("existing");
     QTest::addColumn<int>("answer"); // to "append or overwrite"
-    QTest::newRow("new archive") << false << int(QMessageBox::NoButton);
-    QTest::newRow("existing archive overwritten") << true << int(QMessageBox::No);
-    QTest::newRow("existing archive appended to") << true << int(QMessageBox::Yes);
+    QTest::addColumn<bool>("whileClosing"); // else before the first rack is written
+    QTest::newRow("new archive") << false << int(QMessageBox::NoButton) << false;
+    QTest::newRow("existing archive overwritten") << true << int(QMessageBox::No) << false;
+    QTest::newRow("existing archive appended to") << true << int(QMessageBox::Yes) << false;
+    // Up to its rename: the archive's bytes are synced, it is about to take its name.
+    QTest::newRow("new archive, while it closes") << false << int(QMessageBox::NoButton) << true;
+    QTest::newRow("existing archive overwritten, while it closes") << true << int(QMessageBox::No) << true;
 }
 
 // The progress dialog's Cancel gives the archive up: a new one is not there, an existing one
-// keeps its bytes, and no private file is left beside it. Until then the browser stays open.
+// keeps its bytes, and no private file is left beside it; neither "done" nor a failure is
+// told. Until then the browser stays open.
 void tst_ColonyDatabaseGui::dataExport_cancelled()
 {
     QFETCH(bool, existing);
     QFETCH(int, answer);
+    QFETCH(bool, whileClosing);
     const QString picture = writePicture(*m_dir, QStringLiteral("rack.png"), 90);
     for (int i = 0; i < 3; ++i)
         QVERIFY(insert(rackRow(QStringLiteral("R%1").arg(i), picture, 1)) > 0);
@@ -547,12 +554,21 @@ void tst_ColonyDatabaseGui::dataExport_cancelled()
     const QByteArray before = existing ? writeArchiveOfItsOwn(archive) : QByteArray();
     QCOMPARE(before.isEmpty(), !existing);
 
-    HeldArchive::begun().tryAcquire(HeldArchive::begun().available());
-    HeldArchive::released().tryAcquire(HeldArchive::released().available());
-    ArchiveExport::setWriteHook(&HeldArchive::hook);
+    HeldArchive::reset();
+    HeldClose::reset();
+    if (whileClosing) {
+        setFilePlacingObserver([archive](const QString& target, FilePlacingStep step, const QString&) {
+            if (target == archive && step == FilePlacingStep::SyncFile)
+                HeldClose::hold(10000);
+        });
+    } else {
+        ArchiveExport::setWriteHook(&HeldArchive::hook);
+    }
     const auto unhook = qScopeGuard([] {
         ArchiveExport::setWriteHook(nullptr);
+        setFilePlacingObserver(nullptr);
         HeldArchive::released().release();
+        HeldClose::released().release();
     });
     ColonyDatabaseGui dialog(m_db->holder.get(), nullptr, false);
     rackList(dialog)->selectAll();
@@ -561,7 +577,8 @@ void tst_ColonyDatabaseGui::dataExport_cancelled()
     button(dialog, "m_QPushButton_DataExport")->click();
     m_answer = QMessageBox::NoButton;
     // The archive is opened and the racks are read between turns of the event loop.
-    QTRY_VERIFY_WITH_TIMEOUT(HeldArchive::begun().available() > 0, 30000);
+    QSemaphore& held = whileClosing ? HeldClose::begun() : HeldArchive::begun();
+    QTRY_VERIFY_WITH_TIMEOUT(held.available() > 0, 30000);
 
     QVERIFY(dialog.isExporting());
     QCloseEvent close;
@@ -573,6 +590,7 @@ void tst_ColonyDatabaseGui::dataExport_cancelled()
     QVERIFY(cancel);
     cancel->click();
     HeldArchive::released().release();
+    HeldClose::released().release();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isExporting(), 30000);
 
     if (existing) {
@@ -585,77 +603,9 @@ void tst_ColonyDatabaseGui::dataExport_cancelled()
     // Nothing to tell but the question before: the operator stopped it himself.
     QCOMPARE(m_boxes.size(), existing ? 1 : 0);
     // The racks after the cancel were not begun.
-    QCOMPARE(HeldArchive::begun().available(), 1);
+    if (!whileClosing)
+        QCOMPARE(HeldArchive::begun().available(), 1);
     QVERIFY(!dialog.findChild<QProgressDialog*>());
-}
-
-namespace {
-
-// Holds the archive's writer once its bytes are synced, before it takes its name.
-struct HeldClose : HeldLatch<HeldClose> {};
-
-QPushButton* progressCancel(ColonyDatabaseGui& dialog)
-{
-    auto* progress = dialog.findChild<QProgressDialog*>();
-    return progress ? progress->findChild<QPushButton*>() : nullptr;
-}
-
-} // namespace
-
-void tst_ColonyDatabaseGui::dataExport_cancelledWhileTheArchiveCloses_data()
-{
-    QTest::addColumn<bool>("existing");
-    QTest::newRow("new archive") << false;
-    QTest::newRow("existing archive overwritten") << true;
-}
-
-// A Cancel that comes while the archive is closed, up to its rename, still gives it up: no
-// archive, or the old one with its bytes, nothing beside it and no "done".
-void tst_ColonyDatabaseGui::dataExport_cancelledWhileTheArchiveCloses()
-{
-    QFETCH(bool, existing);
-    const QString picture = writePicture(*m_dir, QStringLiteral("rack.png"), 90);
-    for (int i = 0; i < 2; ++i)
-        QVERIFY(insert(rackRow(QStringLiteral("R%1").arg(i), picture, 1)) > 0);
-    const QString archive = m_dir->filePath(QStringLiteral("exports/racks.zip"));
-    QVERIFY(QDir().mkpath(QFileInfo(archive).path()));
-    const QByteArray before = existing ? writeArchiveOfItsOwn(archive) : QByteArray();
-    QCOMPARE(before.isEmpty(), !existing);
-
-    HeldClose::reset();
-    setFilePlacingObserver([archive](const QString& target, FilePlacingStep step, const QString&) {
-        if (target == archive && step == FilePlacingStep::SyncFile)
-            HeldClose::hold(10000);
-    });
-    const auto unhook = qScopeGuard([] {
-        setFilePlacingObserver(nullptr);
-        HeldClose::reset();
-    });
-    ColonyDatabaseGui dialog(m_db->holder.get(), nullptr, false);
-    rackList(dialog)->selectAll();
-    m_fileAnswer = archive;
-    // Overwrite.
-    m_answer = QMessageBox::No;
-    button(dialog, "m_QPushButton_DataExport")->click();
-    m_answer = QMessageBox::NoButton;
-    QTRY_VERIFY_WITH_TIMEOUT(HeldClose::begun().available() > 0, 30000);
-
-    QVERIFY(dialog.isExporting());
-    QPushButton* cancel = progressCancel(dialog);
-    QVERIFY(cancel);
-    cancel->click();
-    HeldClose::released().release();
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isExporting(), 30000);
-
-    if (existing) {
-        QFile file(archive);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), before);
-    }
-    QCOMPARE(QDir(QFileInfo(archive).path()).entryList(QDir::Files | QDir::Hidden),
-             existing ? QStringList{"racks.zip"} : QStringList());
-    // Only the question before: neither "done" nor a failure.
-    QCOMPARE(m_boxes.size(), existing ? 1 : 0);
 }
 
 // A rack a client's save pruned after the list was filled: its box and the end's are shown
