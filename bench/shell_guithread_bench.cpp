@@ -464,32 +464,27 @@ void clientWaits()
     const QString view = StitcherCommands::demoPicturePaths(QStringLiteral("QTray-Plate")).constFirst();
     writeAveragedCamera(window);
     const QString largest = writeLargestPicture(folder);
+    // The analysed demo plate's picture, at percent of its size, with the analyser's drawings
+    // or without.
+    const auto rackPicture = [&](const char* name, const QString& file, int percent, bool drawings) {
+        return ClientRoad{name,
+                          [&] {
+                              failed |= window.Camera_LoadPicture(DemoPicture) != 0;
+                              failed |= window.AnalyseColonies_Start(QStringLiteral("Demo_Plate_gray")) != 0;
+                          },
+                          [&, file, percent, drawings] {
+                              asClientCall([&] {
+                                  failed |= window.AnalyseColonies_ExportRackPicture(-1, false, folder.filePath(file),
+                                                                                     QStringLiteral("png"), false,
+                                                                                     percent, drawings)
+                                      > 0;
+                              });
+                          }};
+    };
     const std::vector<ClientRoad> roads = {
         {"demo.stitcher", {}, [&] { window.form()->m_QAction_Toolbar_Stitcher_Demo_QTrayPlate->trigger(); }},
-        {"automation.rack_picture_export",
-         [&] {
-             failed |= window.Camera_LoadPicture(DemoPicture) != 0;
-             failed |= window.AnalyseColonies_Start(QStringLiteral("Demo_Plate_gray")) != 0;
-         },
-         [&] {
-             asClientCall([&] {
-                 failed |= window.AnalyseColonies_ExportRackPicture(-1, false, folder.filePath(QStringLiteral("large.png")),
-                                                                    QStringLiteral("png"), false, largestPercent, false)
-                     > 0;
-             });
-         }},
-        {"automation.rack_picture_export_drawings",
-         [&] {
-             failed |= window.Camera_LoadPicture(DemoPicture) != 0;
-             failed |= window.AnalyseColonies_Start(QStringLiteral("Demo_Plate_gray")) != 0;
-         },
-         [&] {
-             asClientCall([&] {
-                 failed |= window.AnalyseColonies_ExportRackPicture(-1, false, folder.filePath(QStringLiteral("drawn.png")),
-                                                                    QStringLiteral("png"), false, 100, true)
-                     > 0;
-             });
-         }},
+        rackPicture("automation.rack_picture_export", QStringLiteral("large.png"), largestPercent, false),
+        rackPicture("automation.rack_picture_export_drawings", QStringLiteral("drawn.png"), 100, true),
         {"automation.zip_export",
          [&] {
              asClientCall([&] {
