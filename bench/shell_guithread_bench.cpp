@@ -6,10 +6,11 @@
 // results are shown and its call answered; beside the clock, the GUI thread's own processor
 // time in its longest stretch (on a busy machine the clock counts other programs too). The
 // baseline is the same probe on an idle loop. Last, what another client's trivial call waits
-// over the bus during each long operation (the stitcher demo, a client's largest rack picture
-// and ZIP export, stitcher save, the camera's open, picture and close, the largest picture a
-// client reads, camera picture save), against the same calls to an idle window. Between them,
-// the operator's own saves and exports, each started from its menu or button.
+// over the bus during each long operation (the stitcher demo, a client's largest rack picture,
+// its rack picture with the analyser's drawings and ZIP export, stitcher save, the camera's
+// open, picture and close, the largest picture a client reads, camera picture save), against
+// the same calls to an idle window. Between them, the operator's own saves and exports, each
+// started from its menu or button.
 
 #include "AnalyserGui.h"
 #include "Automation_BusNames.h"
@@ -463,20 +464,27 @@ void clientWaits()
     const QString view = StitcherCommands::demoPicturePaths(QStringLiteral("QTray-Plate")).constFirst();
     writeAveragedCamera(window);
     const QString largest = writeLargestPicture(folder);
+    // The analysed demo plate's picture, at percent of its size, with the analyser's drawings
+    // or without.
+    const auto rackPicture = [&](const char* name, const QString& file, int percent, bool drawings) {
+        return ClientRoad{name,
+                          [&] {
+                              failed |= window.Camera_LoadPicture(DemoPicture) != 0;
+                              failed |= window.AnalyseColonies_Start(QStringLiteral("Demo_Plate_gray")) != 0;
+                          },
+                          [&, file, percent, drawings] {
+                              asClientCall([&] {
+                                  failed |= window.AnalyseColonies_ExportRackPicture(-1, false, folder.filePath(file),
+                                                                                     QStringLiteral("png"), false,
+                                                                                     percent, drawings)
+                                      > 0;
+                              });
+                          }};
+    };
     const std::vector<ClientRoad> roads = {
         {"demo.stitcher", {}, [&] { window.form()->m_QAction_Toolbar_Stitcher_Demo_QTrayPlate->trigger(); }},
-        {"automation.rack_picture_export",
-         [&] {
-             failed |= window.Camera_LoadPicture(DemoPicture) != 0;
-             failed |= window.AnalyseColonies_Start(QStringLiteral("Demo_Plate_gray")) != 0;
-         },
-         [&] {
-             asClientCall([&] {
-                 failed |= window.AnalyseColonies_ExportRackPicture(-1, false, folder.filePath(QStringLiteral("large.png")),
-                                                                    QStringLiteral("png"), false, largestPercent, false)
-                     > 0;
-             });
-         }},
+        rackPicture("automation.rack_picture_export", QStringLiteral("large.png"), largestPercent, false),
+        rackPicture("automation.rack_picture_export_drawings", QStringLiteral("drawn.png"), 100, true),
         {"automation.zip_export",
          [&] {
              asClientCall([&] {

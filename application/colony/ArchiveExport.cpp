@@ -1,5 +1,6 @@
 #include "ArchiveExport.h"
 
+#include "AppSettings.h"
 #include "Automation_Call.h"
 #include "ExportTarget_Guard.h"
 #include "MessageBox_Helper.h"
@@ -43,28 +44,22 @@ struct Job {
     Job& operator=(const Job&) = delete;
 
     QString tr(const char* text) const { return QCoreApplication::translate(target.context, text); }
-    void tell(QMessageBox::Icon icon, const QString& text) const
+    MessageBox_Helper::Request box(QMessageBox::Icon icon, const QString& text) const
     {
-        if (!target.interactive)
-            return;
-        MessageBox_Helper::Request request;
-        request.icon = icon;
-        request.parent = target.messageParent;
-        request.title = tr("Export");
-        request.text = text;
-        request.buttons = QMessageBox::Ok;
-        MessageBox_Helper::ask(request);
+        return MessageBox_Helper::request(icon, target.messageParent, tr("Export"), text, QMessageBox::Ok);
     }
-    void cannotGenerate() const
+    MessageBox_Helper::Request cannotGenerate() const
     {
-        tell(QMessageBox::Critical, tr("Cannot generate export archive \"%1\"!").arg(target.archivePath));
+        return box(QMessageBox::Critical, tr("Cannot generate export archive \"%1\"!").arg(target.archivePath));
     }
     // The entries that failed since the last time, one box each.
-    void tellAddFailures()
+    QList<MessageBox_Helper::Request> addFailures()
     {
+        QList<MessageBox_Helper::Request> boxes;
         for (; told < failedEntries.size(); ++told)
-            tell(QMessageBox::Critical, tr("Cannot add file \"%1\" to export archive \"%2\"!")
-                                            .arg(failedEntries.at(told), target.archivePath));
+            boxes.append(box(QMessageBox::Critical, tr("Cannot add file \"%1\" to export archive \"%2\"!")
+                                                        .arg(failedEntries.at(told), target.archivePath)));
+        return boxes;
     }
 
     const ArchiveExport::Target target;
@@ -122,6 +117,24 @@ void writeItem(Job& job, const ArchiveExport::Item& item)
 
 int step(const std::shared_ptr<Job>& job, Automation_Call* call);
 
+// The boxes of an interactive export one after the other, then next(code). With a call each is
+// opened without a loop of its own and the export goes on once it is closed.
+int tellThen(const std::shared_ptr<Job>& job, Automation_Call* call, QList<MessageBox_Helper::Request> boxes,
+             int code, const Automation_Call::Next& next)
+{
+    if (!job->target.interactive || boxes.isEmpty())
+        return next(code);
+    const MessageBox_Helper::Request first = boxes.takeFirst();
+    return MessageBox_Helper::askThen(call, first, [job, call, boxes, code, next](QMessageBox::StandardButton) {
+        return tellThen(job, call, boxes, code, next);
+    });
+}
+
+int same(int code)
+{
+    return code;
+}
+
 int giveUp(const std::shared_ptr<Job>& job, Automation_Call* call)
 {
     return Automation_Call::then(call, Automation_Call::runForCall(call, [job] {
@@ -136,17 +149,21 @@ int giveUp(const std::shared_ptr<Job>& job, Automation_Call* call)
 
 int close(const std::shared_ptr<Job>& job, Automation_Call* call)
 {
-    return Automation_Call::then(call, Automation_Call::runForCall(call, [job] { return int(job->zip.Close()); }),
-                                 [job](int code) -> int {
-                                     job->closed = true;
-                                     if (code != 0) {
-                                         job->cannotGenerate();
-                                         return code;
-                                     }
-                                     if (job->readFailed)
-                                         return ArchiveExport::ErrorPrepareData;
-                                     return job->addFailed ? ArchiveExport::ErrorAddFile : 0;
-                                 });
+    // A cancel counts until the archive's bytes are synced and it is about to take its name.
+    const int closed = Automation_Call::runForCall(
+        call, [job] { return int(job->zip.Close([job] { return job->progress->place(); })); });
+    return Automation_Call::then(call, closed, [job, call](int code) -> int {
+        job->closed = true;
+        if (job->progress->isCancelled()) {
+            job->progress->setDiscarded();
+            return code;
+        }
+        if (code != 0)
+            return tellThen(job, call, {job->cannotGenerate()}, code, same);
+        if (job->readFailed)
+            return ArchiveExport::ErrorPrepareData;
+        return job->addFailed ? ArchiveExport::ErrorAddFile : 0;
+    });
 }
 
 int step(const std::shared_ptr<Job>& job, Automation_Call* call)
@@ -158,28 +175,31 @@ int step(const std::shared_ptr<Job>& job, Automation_Call* call)
     QElapsedTimer timer;
     timer.start();
     QList<ArchiveExport::Item> items;
+    QList<MessageBox_Helper::Request> readFailures;
     while (job->next < job->source.count && items.size() < kResultsPerStep
            && (!call || timer.nsecsElapsed() < kStepNanoseconds)) {
         ArchiveExport::Item item = job->source.read(job->next++);
         if (item.readFailure) {
             job->readFailed = true;
-            job->tell(QMessageBox::Warning, job->tr(item.readFailure));
+            readFailures.append(job->box(QMessageBox::Warning, job->tr(item.readFailure)));
         }
         items.append(std::move(item));
     }
-    const int written = Automation_Call::runForCall(call, [job, items] {
-        for (const ArchiveExport::Item& item : items) {
-            // A cancel ends the step: the racks after it are not begun.
+    return tellThen(job, call, readFailures, 0, [job, call, items](int) {
+        const int written = Automation_Call::runForCall(call, [job, items] {
+            for (const ArchiveExport::Item& item : items) {
+                // A cancel ends the step: the results after it are not begun.
+                if (job->progress->isCancelled())
+                    break;
+                writeItem(*job, item);
+            }
+            return 0;
+        });
+        return Automation_Call::then(call, written, [job, call](int) {
             if (job->progress->isCancelled())
-                break;
-            writeItem(*job, item);
-        }
-        return 0;
-    });
-    return Automation_Call::then(call, written, [job, call](int) {
-        if (!job->progress->isCancelled())
-            job->tellAddFailures();
-        return step(job, call);
+                return step(job, call);
+            return tellThen(job, call, job->addFailures(), 0, [job, call](int) { return step(job, call); });
+        });
     });
 }
 
@@ -191,8 +211,7 @@ int ArchiveExport::write(const Target& target, const Source& source, Automation_
     const auto job = std::make_shared<Job>(target, source, std::move(progress));
     if (const Errors::Type_Error refused = ExportTarget_Guard::check(target.archivePath); refused != 0) {
         job->closed = true;
-        job->cannotGenerate();
-        return refused;
+        return tellThen(job, call, {job->cannotGenerate()}, refused, same);
     }
     const bool append = target.append && QFileInfo::exists(target.archivePath);
     const int opened = Automation_Call::runForCall(
@@ -200,13 +219,24 @@ int ArchiveExport::write(const Target& target, const Source& source, Automation_
     return Automation_Call::then(call, opened, [job, call](int code) {
         if (code != 0) {
             job->closed = true;
-            job->cannotGenerate();
-            return code;
+            return tellThen(job, call, {job->cannotGenerate()}, code, same);
         }
         if (job->target.interactive && !call)
             QCoreApplication::processEvents();
         return step(job, call);
     });
+}
+
+void ArchiveExport::Progress::cancel()
+{
+    int running = Running;
+    m_state.compare_exchange_strong(running, Cancelled);
+}
+
+bool ArchiveExport::Progress::place()
+{
+    int running = Running;
+    return m_state.compare_exchange_strong(running, Placed) || running == Placed;
 }
 
 void ArchiveExport::setWriteHook(WriteHook hook)
@@ -223,4 +253,31 @@ QString ArchiveExport::fileNameFor(const QString& prefix, const QList<int>& ids)
     if (*highest != *lowest)
         name += QString::asprintf("-%08ld", long(*highest));
     return name + QStringLiteral(".zip");
+}
+
+QString ArchiveExport::namePrefix(const QString& kind)
+{
+    return safeFileName(AppSettings::applicationName(), QStringLiteral("zelvorin")) + QLatin1Char('_') + kind;
+}
+
+QString ArchiveExport::folderName(const QString& prefix, int id)
+{
+    return prefix + QString::asprintf("_%08ld", long(id));
+}
+
+QString ArchiveExport::safeFileName(const QString& name, const QString& fallback)
+{
+    QString result = name;
+    const qsizetype slash = std::max(result.lastIndexOf(QLatin1Char('/')), result.lastIndexOf(QLatin1Char('\\')));
+    if (slash >= 0)
+        result = result.mid(slash + 1);
+    for (QChar& c : result) {
+        if (c.unicode() < 0x20 || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>'
+            || c == u'|' || c.unicode() == 0x7f)
+            c = QLatin1Char('_');
+    }
+    result = result.trimmed();
+    if (result.isEmpty() || result == QLatin1String(".") || result == QLatin1String(".."))
+        return fallback;
+    return result;
 }

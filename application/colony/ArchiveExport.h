@@ -51,16 +51,21 @@ public:
         static constexpr qint64 UnitsPerResult = 1000;
         qint64 done() const { return m_done; }
         void setDone(qint64 units) { m_done = units; }
-        void cancel() { m_cancelled = true; }
-        bool isCancelled() const { return m_cancelled; }
+        // Taken until the archive takes its name; after that there is nothing left to stop.
+        void cancel();
+        bool isCancelled() const { return m_state == Cancelled; }
+        // The archive is about to take its name: false after a cancel, else no cancel is taken
+        // from now on.
+        bool place();
         // The export was given up before its archive was closed: the archive path keeps what
         // it held.
         bool isDiscarded() const { return m_discarded; }
         void setDiscarded() { m_discarded = true; }
 
     private:
+        enum State { Running, Cancelled, Placed };
         std::atomic<qint64> m_done{0};
-        std::atomic<bool> m_cancelled{false};
+        std::atomic<int> m_state{Running};
         std::atomic<bool> m_discarded{false};
     };
 
@@ -79,8 +84,10 @@ public:
     // else 73 after a result that could not be read, 74 after an entry that could not be
     // added. Failures of single results do not stop the others. Without a call all of it runs
     // here. With one, the results are read here in short steps between other work and written
-    // on the calls' pool, the answer is Automation_Call::Pending until the archive is closed,
-    // and a cancel of progress (when given) gives the archive up between two pieces of work.
+    // on the calls' pool, the boxes of an interactive export are shown without a loop of their
+    // own (the export goes on once each is closed), the answer is Automation_Call::Pending
+    // until the archive is closed, and a cancel of progress (when given) gives the archive up,
+    // until it takes its name.
     static int write(const Target& target, const Source& source, Automation_Call* call,
                      std::shared_ptr<Progress> progress = nullptr);
 
@@ -91,4 +98,11 @@ public:
     // The archive's name proposed for results ids: "<prefix>_%08ld.zip" for one,
     // "<prefix>_%08ld-%08ld.zip" with the lowest and the highest for several.
     static QString fileNameFor(const QString& prefix, const QList<int>& ids);
+    // "<application>_<kind>": what begins the archive's name and the folder of each result.
+    static QString namePrefix(const QString& kind);
+    // "<prefix>_%08ld": the folder of one result.
+    static QString folderName(const QString& prefix, int id);
+    // The last path part of name (either separator), with characters that could make it a
+    // path or a control sequence replaced by "_"; fallback when nothing usable remains.
+    static QString safeFileName(const QString& name, const QString& fallback);
 };

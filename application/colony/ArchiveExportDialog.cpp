@@ -90,13 +90,17 @@ std::shared_ptr<ArchiveExport::Progress> ArchiveExportDialog::start(const Reques
         [tr, parent, shown, fileName, progress, over, ended = std::move(ended)](int code) {
             *over = true;
             delete shown.data();
+            // Told without waiting for the box: no event loop turns inside this one for it.
             if (!progress->isDiscarded()) {
                 if (code != 0)
-                    MessageBox_Helper::critical(
-                        parent, tr("Export"),
-                        tr("Export to archive \"%1\" error: %2!").arg(fileName, Errors::getErrorText(Errors::Type_Error(code))));
+                    MessageBox_Helper::tell(MessageBox_Helper::request(
+                        QMessageBox::Critical, parent, tr("Export"),
+                        tr("Export to archive \"%1\" error: %2!").arg(fileName, Errors::getErrorText(Errors::Type_Error(code))),
+                        QMessageBox::Ok));
                 else
-                    MessageBox_Helper::information(parent, tr("Export"), tr("Export to archive \"%1\" done!").arg(fileName));
+                    MessageBox_Helper::tell(MessageBox_Helper::request(QMessageBox::Information, parent, tr("Export"),
+                                                                      tr("Export to archive \"%1\" done!").arg(fileName),
+                                                                      QMessageBox::Ok));
             }
             if (ended)
                 ended();

@@ -578,24 +578,28 @@ Errors::Type_Error ColonyAnalyserGui::ExportRackPicture(int rackID, bool asynchr
     Halcon::Hobject picture;
     QString pictureFile;
     ColonySettingsData settings;
+    // The drawings are drawn with the rest of the work, from the viewer's layers as they are now.
+    std::function<Halcon::Hobject(bool withOverlays)> drawings;
     if (!shownRack) {
         if (const Errors::Type_Error code =
                 ColonyAnalyserExport::readStoredRack(m_database, rackID, pictureFile, settings);
             code != 0)
             return code;
     } else {
-        if (analyserDrawings) {
-            Halcon::Hobject plain;
-            if (!m_view->dumpViewImage(plain, picture))
-                return ErrorGeneral;
-        } else {
+        if (analyserDrawings)
+            drawings = m_view->viewImageDrawer();
+        else
             picture = m_rack.picture;
-        }
         settings = currentSettings();
     }
     Halcon_AsynchronImageSave* saver = asynchronPictureSave ? m_imageSaver : nullptr;
     const auto write = [=]() -> int {
         Halcon::Hobject source = picture;
+        if (drawings) {
+            source = drawings(true);
+            if (Halcon_Helper::CheckImage(source) != 0)
+                return ErrorGeneral;
+        }
         if (!pictureFile.isEmpty())
             if (const Errors::Type_Error code = Halcon_Helper::LoadImageFile(pictureFile, source); code != 0)
                 return code;

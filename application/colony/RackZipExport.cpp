@@ -25,35 +25,18 @@ RackZipExport::RackZipExport(ApplicationDatabase* database, QWidget* messagePare
 {
 }
 
-QString RackZipExport::safeFileName(const QString& name, const QString& fallback)
-{
-    QString result = name;
-    const qsizetype slash = std::max(result.lastIndexOf(QLatin1Char('/')), result.lastIndexOf(QLatin1Char('\\')));
-    if (slash >= 0)
-        result = result.mid(slash + 1);
-    for (QChar& c : result) {
-        if (c.unicode() < 0x20 || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>'
-            || c == u'|' || c.unicode() == 0x7f)
-            c = QLatin1Char('_');
-    }
-    result = result.trimmed();
-    if (result.isEmpty() || result == QLatin1String(".") || result == QLatin1String(".."))
-        return fallback;
-    return result;
-}
-
 namespace {
 
 QString rackPrefix()
 {
-    return RackZipExport::safeFileName(AppSettings::applicationName(), QStringLiteral("zelvorin")) + QStringLiteral("_Rack");
+    return ArchiveExport::namePrefix(QStringLiteral("Rack"));
 }
 
 } // namespace
 
 QString RackZipExport::rackFolderName(Database::ID rackId)
 {
-    return rackPrefix() + QString::asprintf("_%08ld", long(rackId));
+    return ArchiveExport::folderName(rackPrefix(), rackId);
 }
 
 QString RackZipExport::archiveFileName(const QList<int>& rackIds)
@@ -63,19 +46,19 @@ QString RackZipExport::archiveFileName(const QList<int>& rackIds)
 
 QString RackZipExport::appSettingsEntryName(const QString& folder, const QString& name)
 {
-    return folder + QStringLiteral("/Settings/") + safeFileName(name, QStringLiteral("default"))
+    return folder + QStringLiteral("/Settings/") + ArchiveExport::safeFileName(name, QStringLiteral("default"))
         + QStringLiteral(".AppSettings");
 }
 
 QString RackZipExport::cameraSettingsEntryName(const QString& folder, const QString& name)
 {
-    return folder + QStringLiteral("/Settings/camera/") + safeFileName(name, QStringLiteral("default"))
+    return folder + QStringLiteral("/Settings/camera/") + ArchiveExport::safeFileName(name, QStringLiteral("default"))
         + QStringLiteral(".camerasettings.xml");
 }
 
 QString RackZipExport::colonySettingsEntryName(const QString& folder, const QString& name)
 {
-    return folder + QStringLiteral("/Settings/Colony/") + safeFileName(name, QStringLiteral("default"))
+    return folder + QStringLiteral("/Settings/Colony/") + ArchiveExport::safeFileName(name, QStringLiteral("default"))
         + QStringLiteral(".ColonySettings");
 }
 
@@ -136,7 +119,7 @@ ArchiveExport::Item RackZipExport::readRack(int rackId) const
         return failed(QT_TRANSLATE_NOOP("ColonyDatabaseGui", "Cannot read the colony settings from the database!"));
 
     const QString folder = rackFolderName(row.RackID);
-    const QString pictureEntry = folder + QLatin1Char('/') + safeFileName(row.PictureFilePath, QStringLiteral("Rack.png"));
+    const QString pictureEntry = folder + QLatin1Char('/') + ArchiveExport::safeFileName(row.PictureFilePath, QStringLiteral("Rack.png"));
     rack.entries.append({pictureEntry, pictureEntry, row.PictureFilePath, QByteArray(), true});
     const QList<std::pair<QString, QString>> texts = {
         {appSettingsEntryName(folder, appSettings.name), row.XMLSettings},

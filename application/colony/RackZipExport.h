@@ -58,9 +58,6 @@ public:
     static QString rackFolderName(Database::ID rackId);
     // The archive's name proposed for racks: as the folder of one, with the range of several.
     static QString archiveFileName(const QList<int>& rackIds);
-    // The last path part of name (either separator), with characters that could make it a
-    // path or a control sequence replaced by "_"; fallback when nothing usable remains.
-    static QString safeFileName(const QString& name, const QString& fallback);
     static QString appSettingsEntryName(const QString& folder, const QString& name);
     static QString cameraSettingsEntryName(const QString& folder, const QString& name);
     static QString colonySettingsEntryName(const QString& folder, const QString& name);
@@ -70,8 +67,6 @@ public:
     static bool readNamedSettingsText(const QString& text, QString& name);
 
     static constexpr Errors::Type_Error ErrorCreateArchive = 72;
-    static constexpr Errors::Type_Error ErrorPrepareData = 73;
-    static constexpr Errors::Type_Error ErrorAddFile = 74;
     static constexpr Errors::Type_Error ErrorTooManyRacks = 104;
 
 private:

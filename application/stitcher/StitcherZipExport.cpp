@@ -2,11 +2,9 @@
 
 #include "ImageStitcherSettings.h"
 
-#include <AppSettings.h>
 #include <ApplicationDatabase.h>
 #include <DatabaseTableZelvorinImageStitcher.h>
 #include <DatabaseTableZelvorinImageStitcherPicture.h>
-#include <RackZipExport.h>
 
 #include <QDir>
 #include <QWidget>
@@ -28,15 +26,14 @@ namespace {
 
 QString stitcherPrefix()
 {
-    return RackZipExport::safeFileName(AppSettings::applicationName(), QStringLiteral("zelvorin"))
-        + QStringLiteral("_Stitcher");
+    return ArchiveExport::namePrefix(QStringLiteral("Stitcher"));
 }
 
 } // namespace
 
 QString StitcherZipExport::folderName(Database::ID stitcherId)
 {
-    return stitcherPrefix() + QString::asprintf("_%08ld", long(stitcherId));
+    return ArchiveExport::folderName(stitcherPrefix(), stitcherId);
 }
 
 QString StitcherZipExport::archiveFileName(const QList<Database::ID>& stitcherIds)
@@ -52,7 +49,7 @@ QString StitcherZipExport::settingsFolderOf(const QString& settingsName)
 
 QStringList StitcherZipExport::settingsFileNames(const QString& settingsName)
 {
-    const QString base = RackZipExport::safeFileName(settingsName, QStringLiteral("default"));
+    const QString base = ArchiveExport::safeFileName(settingsName, QStringLiteral("default"));
     return {base + ImageStitcherSettings::fileExtension(), base + QStringLiteral(".modelmatching.modelpicture.png"),
             base + QStringLiteral(".modelmatching.referenceposition.modeldata")};
 }
@@ -105,7 +102,7 @@ ArchiveExport::Item StitcherZipExport::readResult(Database::ID stitcherId) const
             if (file.isEmpty())
                 continue;
             const QString entry =
-                folder + QLatin1Char('/') + RackZipExport::safeFileName(file, QStringLiteral("StitcherPicture.png"));
+                folder + QLatin1Char('/') + ArchiveExport::safeFileName(file, QStringLiteral("StitcherPicture.png"));
             result.entries.append({entry, file, file, QByteArray(), true});
         }
     }

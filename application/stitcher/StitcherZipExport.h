@@ -18,14 +18,10 @@ class QWidget;
 // file that is not there counts as an entry that could not be added.
 class StitcherZipExport {
 public:
-    static constexpr Errors::Type_Error ErrorPrepareData = 73;
-    static constexpr Errors::Type_Error ErrorAddFile = 74;
-
     // The database is borrowed; messageParent parents the interactive message boxes.
     explicit StitcherZipExport(ApplicationDatabase* database, QWidget* messageParent = nullptr);
 
-    // 0; the code of Zip_Helper::Open or Close; 73 when a result or its settings could not be
-    // read; else 74 when an entry could not be added. A failing result does not stop the others.
+    // The codes of ArchiveExport::write. A failing result does not stop the others.
     Errors::Type_Error exportToZipArchive(const QList<Database::ID>& stitcherIds, const QString& archivePath,
                                           bool append, bool interactive);
     // The results as ArchiveExport reads them; only the database must stay meanwhile.

@@ -302,6 +302,22 @@ int MessageBox_Helper::askThen(Automation_Call* call, const Request& request,
                 [next](int result) { return next(QMessageBox::StandardButton(result)); });
 }
 
+void MessageBox_Helper::tell(const Request& request)
+{
+    bool scripted = false;
+    {
+        QMutexLocker locker(&g_mutex);
+        scripted = bool(g_answerFunction);
+    }
+    if (scripted || !mayShowWindows()) {
+        ask(request);
+        return;
+    }
+    QDialog* box = createBox(request).release();
+    QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
+    box->open();
+}
+
 std::unique_ptr<QDialog> MessageBox_Helper::createBox(const Request& request)
 {
     // A message box does not scroll and grows with its text beyond the screen.

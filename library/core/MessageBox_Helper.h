@@ -69,6 +69,10 @@ public:
     // come at once, as ask() gives them.
     static int askThen(Automation_Call* call, const Request& request,
                        const std::function<int(QMessageBox::StandardButton answer)>& next);
+    // A box that only tells: opened as open() opens a dialog, without waiting for it or a
+    // nested event loop, and deleted once closed. Scripted answers and the automation server
+    // take it at once, as ask() does.
+    static void tell(const Request& request);
     // The request question(), critical() ... would show.
     static Request request(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,
                            QMessageBox::StandardButtons buttons,

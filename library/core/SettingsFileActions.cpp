@@ -44,11 +44,13 @@ bool SettingsFileActions::save()
     return saveTo(name);
 }
 
-bool SettingsFileActions::saveAs()
+bool SettingsFileActions::saveAs(const QString& proposedName)
 {
     if (!m_operations.usable())
         return false;
-    const QString file = MessageBox_Helper::getSaveFileName(m_parent, m_texts.saveCaption, m_folder, m_filter);
+    const QString proposed =
+        proposedName.isEmpty() ? m_folder : m_folder + QLatin1Char('/') + proposedName + m_extension;
+    const QString file = MessageBox_Helper::getSaveFileName(m_parent, m_texts.saveCaption, proposed, m_filter);
     if (file.isEmpty())
         return false;
     return saveTo(file);
@@ -142,13 +144,14 @@ int SettingsFileActions::offerToSave(const QString& shownName, bool cancellable,
         buttons |= QMessageBox::Cancel;
     const MessageBox_Helper::Request question = MessageBox_Helper::request(
         QMessageBox::Question, m_parent, tr("Save"), m_texts.saveQuestion.arg(shownName), buttons, QMessageBox::Yes);
-    const auto answered = [this, call, saveAsOnly, next](QMessageBox::StandardButton answer) {
+    const auto answered = [this, call, shownName, saveAsOnly, next](QMessageBox::StandardButton answer) {
         if (answer == QMessageBox::Yes) {
             // Save As asks for a file name in a dialog of its own: only settings without a file
-            // of their own go there, and a client's load never offers those.
+            // of their own go there, and a client's load never offers those. The name the
+            // question named is offered.
             const QString name = m_operations.fileName();
             if (saveAsOnly || name.isEmpty())
-                return next(saveAs());
+                return next(saveAs(shownName));
             return saveTo(name, call, next);
         }
         if (answer == QMessageBox::Cancel)

@@ -77,7 +77,8 @@ public:
     void load();
     // true when the settings were written.
     bool save();
-    bool saveAs();
+    // proposedName (no folder, no extension) is offered in the settings folder; empty: none.
+    bool saveAs(const QString& proposedName = QString());
     // Asks question under the defaults title; on Yes replace() resets the record, which then
     // counts as modified (not saved yet).
     void setDefaults(const QString& question, const std::function<bool()>& replace);

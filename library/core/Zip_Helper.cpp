@@ -266,14 +266,14 @@ void Zip_Helper::Discard()
     m_entryNames.clear();
 }
 
-Errors::Type_Error Zip_Helper::Close()
+Errors::Type_Error Zip_Helper::Close(const std::function<bool()>& stillWanted)
 {
     if (!m_archive)
         return c_createArchiveError;
     if (!m_archive->isOpen())
         return 0;
     m_archive->close();
-    const bool complete = m_archive->getZipError() == 0 && m_target && isReadable() && m_target->commit();
+    const bool complete = m_archive->getZipError() == 0 && m_target && isReadable() && m_target->commit(stillWanted);
     discardArchive();
     return complete ? 0 : c_createArchiveError;
 }

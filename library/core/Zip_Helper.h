@@ -32,7 +32,9 @@ public:
     // (at most 65,535 bytes, no lone surrogates).
     Errors::Type_Error AddFile(const QString& entryName, const QString& filePath);
     Errors::Type_Error AddData(const QString& entryName, const QByteArray& data);
-    Errors::Type_Error Close();
+    // stillWanted is asked once the archive's bytes are synced, just before it takes its name:
+    // false gives the archive up as Discard does (72).
+    Errors::Type_Error Close(const std::function<bool()>& stillWanted = {});
     // Gives up the open archive: the archive path keeps what it held (nothing, for a new one)
     // and the private file the archive was written to goes.
     void Discard();

@@ -37,7 +37,7 @@ QFileDevice& ReplacingFile::file()
     return *m_file;
 }
 
-bool ReplacingFile::commit()
+bool ReplacingFile::commit(const std::function<bool()>& stillWanted)
 {
     if (!m_file || !m_file->flush())
         return false;
@@ -52,6 +52,8 @@ bool ReplacingFile::commit()
     if (::fsync(m_file->handle()) != 0)
         return false;
     noteFilePlacingStep(m_target, FilePlacingStep::SyncFile);
+    if (stillWanted && !stillWanted())
+        return false;
     m_file->close();
     if (!renameIntoPlace(m_file->fileName(), m_target))
         return false;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QFileDevice;
@@ -32,8 +33,9 @@ public:
     // The private file; only after a successful open.
     QFileDevice& file();
     // Puts the written file in place of the target: a replaced file keeps its permissions, a
-    // new one gets the usual ones. false (and the target untouched) when that fails.
-    bool commit();
+    // new one gets the usual ones. false (and the target untouched) when that fails, or when
+    // stillWanted, asked once the bytes are synced and just before the rename, says no.
+    bool commit(const std::function<bool()>& stillWanted = {});
     // Removes what was written; the target stays as it was.
     void discard();
 

@@ -1,5 +1,6 @@
 #include "ArchiveExport.h"
 #include "ColonyDatabaseGui.h"
+#include "FilePlacing.h"
 #include "HeldLatch.h"
 #include "RackDatabaseFixture.h"
 #include "RackReevaluation.h"
@@ -15,12 +16,16 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -111,8 +116,11 @@ private slots:
     void dataExport_proposesArchiveName();
     void dataExport_cancelled_data();
     void dataExport_cancelled();
+    void dataExport_rackGoneIsToldWithoutANestedLoop();
 
 private:
+    // Boxes answered by m_answer and recorded in m_boxes.
+    void scriptBoxes();
     Database::ID insert(DatabaseTableZelvorinRack::Dataset row);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -126,15 +134,20 @@ private:
 void tst_ColonyDatabaseGui::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    MessageBox_Helper::setAnswerFunction([this](const MessageBox_Helper::Request& request) {
-        m_boxes.append(request);
-        return m_answer;
-    });
+    scriptBoxes();
     MessageBox_Helper::setFileAnswerFunction([this](const MessageBox_Helper::FileRequest& request) {
         m_fileRequests.append(request);
         return m_fileAnswer;
     });
     HeldPictureRead::install();
+}
+
+void tst_ColonyDatabaseGui::scriptBoxes()
+{
+    MessageBox_Helper::setAnswerFunction([this](const MessageBox_Helper::Request& request) {
+        m_boxes.append(request);
+        return m_answer;
+    });
 }
 
 void tst_ColonyDatabaseGui::cleanupTestCase()
@@ -507,23 +520,32 @@ struct HeldArchive : HeldLatch<HeldArchive> {
     }
 };
 
+// Holds the archive's writer once its bytes are synced, before it takes its name.
+struct HeldClose : HeldLatch<HeldClose> {};
+
 } // namespace
 
 void tst_ColonyDatabaseGui::dataExport_cancelled_data()
 {
     QTest::addColumn<bool>("existing");
     QTest::addColumn<int>("answer"); // to "append or overwrite"
-    QTest::newRow("new archive") << false << int(QMessageBox::NoButton);
-    QTest::newRow("existing archive overwritten") << true << int(QMessageBox::No);
-    QTest::newRow("existing archive appended to") << true << int(QMessageBox::Yes);
+    QTest::addColumn<bool>("whileClosing"); // else before the first rack is written
+    QTest::newRow("new archive") << false << int(QMessageBox::NoButton) << false;
+    QTest::newRow("existing archive overwritten") << true << int(QMessageBox::No) << false;
+    QTest::newRow("existing archive appended to") << true << int(QMessageBox::Yes) << false;
+    // Up to its rename: the archive's bytes are synced, it is about to take its name.
+    QTest::newRow("new archive, while it closes") << false << int(QMessageBox::NoButton) << true;
+    QTest::newRow("existing archive overwritten, while it closes") << true << int(QMessageBox::No) << true;
 }
 
 // The progress dialog's Cancel gives the archive up: a new one is not there, an existing one
-// keeps its bytes, and no private file is left beside it. Until then the browser stays open.
+// keeps its bytes, and no private file is left beside it; neither "done" nor a failure is
+// told. Until then the browser stays open.
 void tst_ColonyDatabaseGui::dataExport_cancelled()
 {
     QFETCH(bool, existing);
     QFETCH(int, answer);
+    QFETCH(bool, whileClosing);
     const QString picture = writePicture(*m_dir, QStringLiteral("rack.png"), 90);
     for (int i = 0; i < 3; ++i)
         QVERIFY(insert(rackRow(QStringLiteral("R%1").arg(i), picture, 1)) > 0);
@@ -532,12 +554,21 @@ void tst_ColonyDatabaseGui::dataExport_cancelled()
     const QByteArray before = existing ? writeArchiveOfItsOwn(archive) : QByteArray();
     QCOMPARE(before.isEmpty(), !existing);
 
-    HeldArchive::begun().tryAcquire(HeldArchive::begun().available());
-    HeldArchive::released().tryAcquire(HeldArchive::released().available());
-    ArchiveExport::setWriteHook(&HeldArchive::hook);
+    HeldArchive::reset();
+    HeldClose::reset();
+    if (whileClosing) {
+        setFilePlacingObserver([archive](const QString& target, FilePlacingStep step, const QString&) {
+            if (target == archive && step == FilePlacingStep::SyncFile)
+                HeldClose::hold(10000);
+        });
+    } else {
+        ArchiveExport::setWriteHook(&HeldArchive::hook);
+    }
     const auto unhook = qScopeGuard([] {
         ArchiveExport::setWriteHook(nullptr);
+        setFilePlacingObserver(nullptr);
         HeldArchive::released().release();
+        HeldClose::released().release();
     });
     ColonyDatabaseGui dialog(m_db->holder.get(), nullptr, false);
     rackList(dialog)->selectAll();
@@ -546,7 +577,8 @@ void tst_ColonyDatabaseGui::dataExport_cancelled()
     button(dialog, "m_QPushButton_DataExport")->click();
     m_answer = QMessageBox::NoButton;
     // The archive is opened and the racks are read between turns of the event loop.
-    QTRY_VERIFY_WITH_TIMEOUT(HeldArchive::begun().available() > 0, 30000);
+    QSemaphore& held = whileClosing ? HeldClose::begun() : HeldArchive::begun();
+    QTRY_VERIFY_WITH_TIMEOUT(held.available() > 0, 30000);
 
     QVERIFY(dialog.isExporting());
     QCloseEvent close;
@@ -558,6 +590,7 @@ void tst_ColonyDatabaseGui::dataExport_cancelled()
     QVERIFY(cancel);
     cancel->click();
     HeldArchive::released().release();
+    HeldClose::released().release();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isExporting(), 30000);
 
     if (existing) {
@@ -570,8 +603,61 @@ void tst_ColonyDatabaseGui::dataExport_cancelled()
     // Nothing to tell but the question before: the operator stopped it himself.
     QCOMPARE(m_boxes.size(), existing ? 1 : 0);
     // The racks after the cancel were not begun.
-    QCOMPARE(HeldArchive::begun().available(), 1);
+    if (!whileClosing)
+        QCOMPARE(HeldArchive::begun().available(), 1);
     QVERIFY(!dialog.findChild<QProgressDialog*>());
+}
+
+// A rack a client's save pruned after the list was filled: its box and the end's are shown
+// without an event loop of their own, and the other racks still go into the archive.
+void tst_ColonyDatabaseGui::dataExport_rackGoneIsToldWithoutANestedLoop()
+{
+    const QString picture = writePicture(*m_dir, QStringLiteral("rack.png"), 90);
+    QList<Database::ID> ids;
+    for (int i = 0; i < 3; ++i)
+        ids.append(insert(rackRow(QStringLiteral("R%1").arg(i), picture, 1)));
+    QVERIFY(ids.constLast() > 0);
+    const QString archive = m_dir->filePath(QStringLiteral("racks.zip"));
+    ColonyDatabaseGui dialog(m_db->holder.get(), nullptr, false);
+    rackList(dialog)->selectAll();
+    QCOMPARE(int(m_db->holder->tableRack()->Delete(ids.at(1))), 0);
+
+    // Real boxes, answered by the operator as they appear, with the loop level they came at.
+    MessageBox_Helper::setAnswerFunction({});
+    const auto rescript = qScopeGuard([this] { scriptBoxes(); });
+    struct Shown {
+        QString text;
+        int loopLevel;
+    };
+    QList<Shown> shown;
+    QTimer operatorAnswers;
+    connect(&operatorAnswers, &QTimer::timeout, this, [&shown] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (!box || !box->isVisible())
+                continue;
+            shown.append({box->text(), QThread::currentThread()->loopLevel()});
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    operatorAnswers.start(10);
+    const int level = QThread::currentThread()->loopLevel();
+    m_fileAnswer = archive;
+    button(dialog, "m_QPushButton_DataExport")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isExporting() && shown.size() >= 2, 30000);
+    QTRY_VERIFY(!dialog.findChild<QMessageBox*>());
+
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(0).text, QStringLiteral("Cannot read from the database!"));
+    QCOMPARE(shown.at(1).text, QStringLiteral("Export to archive \"%1\" error: %2!")
+                                   .arg(archive, Errors::getErrorText(ArchiveExport::ErrorPrepareData)));
+    for (const Shown& box : std::as_const(shown))
+        QCOMPARE(box.loopLevel, level);
+    Zip_Helper reader;
+    QCOMPARE(int(reader.Open(archive, true)), 0);
+    // Four entries for each rack still there.
+    QCOMPARE(reader.EntryNames().size(), 8);
+    QCOMPARE(int(reader.Close()), 0);
 }
 
 QTEST_MAIN(tst_ColonyDatabaseGui)

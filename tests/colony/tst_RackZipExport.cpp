@@ -222,7 +222,7 @@ void tst_RackZipExport::unreadableRacks()
     const QString archive = m_dir->filePath(QStringLiteral("partial.zip"));
     RackZipExport exporter(m_db->holder.get());
     QCOMPARE(int(exporter.exportToZipArchive({int(bad), int(good)}, archive, false, true)),
-             int(RackZipExport::ErrorPrepareData));
+             int(ArchiveExport::ErrorPrepareData));
     bool ok = false;
     const QMap<QString, QByteArray> entries = readArchive(archive, &ok);
     QVERIFY(ok);
@@ -241,7 +241,7 @@ void tst_RackZipExport::missingPicture_settingsStillWritten()
     const QString archive = m_dir->filePath(QStringLiteral("nopic.zip"));
     RackZipExport exporter(m_db->holder.get());
     QCOMPARE(int(exporter.exportToZipArchive({int(id), int(noPath)}, archive, false, true)),
-             int(RackZipExport::ErrorAddFile));
+             int(ArchiveExport::ErrorAddFile));
     bool ok = false;
     const QMap<QString, QByteArray> entries = readArchive(archive, &ok);
     QVERIFY(ok);
@@ -289,7 +289,7 @@ void tst_RackZipExport::safeFileName()
 {
     QFETCH(QString, name);
     QFETCH(QString, expected);
-    QCOMPARE(RackZipExport::safeFileName(name, QStringLiteral("fallback")), expected);
+    QCOMPARE(ArchiveExport::safeFileName(name, QStringLiteral("fallback")), expected);
 }
 
 void tst_RackZipExport::archiveCannotBeCreated()
@@ -317,7 +317,7 @@ void tst_RackZipExport::forACallTheArchiveIsWrittenElsewhere()
     }
     RackZipExport exporter(m_db->holder.get());
     const QString inPlace = m_dir->filePath(QStringLiteral("in place.zip"));
-    QCOMPARE(int(exporter.exportToZipArchive(ids, inPlace, false, false)), int(RackZipExport::ErrorPrepareData));
+    QCOMPARE(int(exporter.exportToZipArchive(ids, inPlace, false, false)), int(ArchiveExport::ErrorPrepareData));
 
     const int owner = 0;
     const std::shared_ptr<Automation_Call> call = Automation_Call::create(&owner);
@@ -331,7 +331,7 @@ void tst_RackZipExport::forACallTheArchiveIsWrittenElsewhere()
     connect(&ticker, &QTimer::timeout, this, [&turns] { ++turns; });
     ticker.start(0);
     QTRY_VERIFY_WITH_TIMEOUT(finished != Automation_Call::Pending, 60000);
-    QCOMPARE(finished, int(RackZipExport::ErrorPrepareData));
+    QCOMPARE(finished, int(ArchiveExport::ErrorPrepareData));
     QVERIFY(turns >= 3);
     bool ok = false;
     const QMap<QString, QByteArray> written = readArchive(elsewhere, &ok);
@@ -366,7 +366,7 @@ void tst_RackZipExport::longerListIsRefused()
     QVERIFY(!QFileInfo::exists(archive));
     // One fewer is taken: the rack goes in, the others are reported.
     ids.removeLast();
-    QCOMPARE(int(exporter.exportToZipArchive(ids, archive, false, false)), int(RackZipExport::ErrorPrepareData));
+    QCOMPARE(int(exporter.exportToZipArchive(ids, archive, false, false)), int(ArchiveExport::ErrorPrepareData));
     bool ok = false;
     QCOMPARE(readArchive(archive, &ok).size(), 4);
 }

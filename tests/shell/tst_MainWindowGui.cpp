@@ -831,6 +831,7 @@ void tst_MainWindowGui::exitAfterAnEditedDemo()
     window.colonySettings()->Colony.AreaMin += 0.5;
     window.colonySettingsGui()->notifySettingsEdited();
     answers.boxes.clear();
+    answers.fileRequests.clear();
     answers.boxAnswer = QMessageBox::StandardButton(answer);
     answers.fileAnswer = saveAs.isEmpty() ? QString() : folder.filePath(saveAs);
 
@@ -838,6 +839,10 @@ void tst_MainWindowGui::exitAfterAnEditedDemo()
 
     QCOMPARE(answers.titles(), QStringList{"Save"});
     QCOMPARE(answers.boxes.first().text, QStringLiteral("Save modified colony settings \"Demo_Plate_gray\" ?"));
+    // Yes goes to Save As, which offers the name the question named, in the settings folder.
+    QCOMPARE(answers.fileRequests.size(), answer == QMessageBox::Yes ? 1 : 0);
+    if (answer == QMessageBox::Yes)
+        QCOMPARE(answers.fileRequests.first().directory, QStringLiteral("settings/Colony/Demo_Plate_gray.ColonySettings"));
     QCOMPARE(window.isVisible(), !closed);
     QCOMPARE(m_quits, closed ? 1 : 0);
     QCOMPARE(window.colonySettingsGui()->isModified(), !closed);

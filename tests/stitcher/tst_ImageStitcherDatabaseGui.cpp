@@ -427,7 +427,7 @@ void tst_ImageStitcherDatabaseGui::exportLeavesOutUnreadableSettings()
     ImageStitcherDatabaseGui dialog(b.database);
     QVERIFY(waitForLoads(dialog));
     const QString archive = b.dir.filePath(QStringLiteral("export.zip"));
-    QCOMPARE(dialog.exportToZipArchive({bad.id, good.id}, archive, false, false), StitcherZipExport::ErrorPrepareData);
+    QCOMPARE(dialog.exportToZipArchive({bad.id, good.id}, archive, false, false), ArchiveExport::ErrorPrepareData);
     bool ok = false;
     const QMap<QString, QByteArray> entries = readArchive(archive, &ok);
     QVERIFY(ok);
