@@ -1,5 +1,6 @@
 #include "Database.h"
 #include "Database_SQLite3Check.h"
+#include "Database_SQLite3Watch.h"
 #include "TestFixtures.h"
 
 #include <QScopeGuard>
@@ -135,6 +136,30 @@ bool overwriteInPlace(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::ReadWrite) && file.write(bytes) == bytes.size() && file.resize(bytes.size());
 }
 
+// A write another process makes into a window of this one's: the next call copies from over
+// to (in place, as the file's other writer would), once.
+struct ForeignWrite {
+    QString from;
+    QString to;
+    bool done = false;
+};
+ForeignWrite g_foreignWrite;
+
+void writeFromAnotherProcess(const QString&)
+{
+    if (g_foreignWrite.done || g_foreignWrite.to.isEmpty())
+        return;
+    g_foreignWrite.done = true;
+    QProcess::execute(QStringLiteral("dd"), {QStringLiteral("if=") + g_foreignWrite.from,
+                                             QStringLiteral("of=") + g_foreignWrite.to, QStringLiteral("conv=notrunc"),
+                                             QStringLiteral("status=none")});
+}
+
+void writeFromAnotherProcessAtDepth(Database_SQLite3Check::Depth)
+{
+    writeFromAnotherProcess(QString());
+}
+
 quint64 inodeOf(const QString& path)
 {
     struct stat info {};
@@ -171,6 +196,8 @@ private slots:
     void checkGoesAsDeepAsTheFilesHistory();
     void writtenBesideOwnCommitsIsRefused_data();
     void writtenBesideOwnCommitsIsRefused();
+    void writtenInsideAnOwnCommitIsRefused();
+    void writtenBetweenDepthAndWatchIsRefused();
     void damagedIntoTheSameInodeIsRefused_data();
     void damagedIntoTheSameInodeIsRefused();
     void ownCommitsKeepTheCheapPath_data();
@@ -502,6 +529,56 @@ void tst_Database::writtenBesideOwnCommitsIsRefused()
         for (const QString& statement : after)
             QCOMPARE(db.execCommand(statement), Errors::Type_Error(0));
     }
+    refusedAtNextOpen(path);
+}
+
+// Another program overwrites a page while this process commits: the watch tells its write from
+// the commit's by the writer, and the next open checks the file fully.
+void tst_Database::writtenInsideAnOwnCommitIsRefused()
+{
+    const QString path = makeIndexedDatabase();
+    QVERIFY(!path.isEmpty());
+    QByteArray bytes = fileBytes(path);
+    QVERIFY(damageIndexedRow(bytes));
+    g_foreignWrite = {m_dir->filePath(QStringLiteral("damaged")), path, false};
+    QVERIFY(writeFile(g_foreignWrite.from, bytes));
+    Database_SQLite3Watch::setCommitObserver(&writeFromAnotherProcess);
+    const auto noObserver = qScopeGuard([] {
+        Database_SQLite3Watch::setCommitObserver(nullptr);
+        g_foreignWrite = {};
+    });
+    {
+        Database db(nullptr, QStringLiteral("tst_Database_held"));
+        QCOMPARE(db.openSQLite3(path), Errors::Type_Error(0));
+        QCOMPARE(db.execCommand(QStringLiteral("INSERT INTO u VALUES ('a')")), Errors::Type_Error(0));
+    }
+    QVERIFY(g_foreignWrite.done);
+    Database_SQLite3Watch::setCommitObserver(nullptr);
+    refusedAtNextOpen(path);
+}
+
+// Written just after the open chose to leave the check out, before the connection is followed:
+// not checked now, and so checked fully at the next open.
+void tst_Database::writtenBetweenDepthAndWatchIsRefused()
+{
+    const QString path = makeIndexedDatabase();
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(Database_SQLite3Check::depthFor(path), Database_SQLite3Check::None);
+    QByteArray bytes = fileBytes(path);
+    QVERIFY(damageIndexedRow(bytes));
+    g_foreignWrite = {m_dir->filePath(QStringLiteral("damaged")), path, false};
+    QVERIFY(writeFile(g_foreignWrite.from, bytes));
+    Database_SQLite3Check::setObserver(&writeFromAnotherProcessAtDepth);
+    const auto noObserver = qScopeGuard([] {
+        Database_SQLite3Check::setObserver(nullptr);
+        g_foreignWrite = {};
+    });
+    {
+        Database db(nullptr, QStringLiteral("tst_Database_held"));
+        QCOMPARE(db.openSQLite3(path), Errors::Type_Error(0));
+    }
+    QVERIFY(g_foreignWrite.done);
+    Database_SQLite3Check::setObserver(nullptr);
     refusedAtNextOpen(path);
 }
 
