@@ -196,8 +196,8 @@ private slots:
     void checkGoesAsDeepAsTheFilesHistory();
     void writtenBesideOwnCommitsIsRefused_data();
     void writtenBesideOwnCommitsIsRefused();
-    void writtenInsideAnOwnCommitIsRefused();
-    void writtenBetweenDepthAndWatchIsRefused();
+    void writtenInAWindowOfTheWatchIsRefused_data();
+    void writtenInAWindowOfTheWatchIsRefused();
     void damagedIntoTheSameInodeIsRefused_data();
     void damagedIntoTheSameInodeIsRefused();
     void ownCommitsKeepTheCheapPath_data();
@@ -532,35 +532,21 @@ void tst_Database::writtenBesideOwnCommitsIsRefused()
     refusedAtNextOpen(path);
 }
 
-// Another program overwrites a page while this process commits: the watch tells its write from
-// the commit's by the writer, and the next open checks the file fully.
-void tst_Database::writtenInsideAnOwnCommitIsRefused()
+void tst_Database::writtenInAWindowOfTheWatchIsRefused_data()
 {
-    const QString path = makeIndexedDatabase();
-    QVERIFY(!path.isEmpty());
-    QByteArray bytes = fileBytes(path);
-    QVERIFY(damageIndexedRow(bytes));
-    g_foreignWrite = {m_dir->filePath(QStringLiteral("damaged")), path, false};
-    QVERIFY(writeFile(g_foreignWrite.from, bytes));
-    Database_SQLite3Watch::setCommitObserver(&writeFromAnotherProcess);
-    const auto noObserver = qScopeGuard([] {
-        Database_SQLite3Watch::setCommitObserver(nullptr);
-        g_foreignWrite = {};
-    });
-    {
-        Database db(nullptr, QStringLiteral("tst_Database_held"));
-        QCOMPARE(db.openSQLite3(path), Errors::Type_Error(0));
-        QCOMPARE(db.execCommand(QStringLiteral("INSERT INTO u VALUES ('a')")), Errors::Type_Error(0));
-    }
-    QVERIFY(g_foreignWrite.done);
-    Database_SQLite3Watch::setCommitObserver(nullptr);
-    refusedAtNextOpen(path);
+    QTest::addColumn<bool>("inCommit");
+    // The watch tells another program's write from the commit's by the writer.
+    QTest::newRow("while this process commits") << true;
+    // Just after the open chose to leave the check out, before the connection is followed: not
+    // checked now, and so at the next open.
+    QTest::newRow("between the depth's choice and the watch") << false;
 }
 
-// Written just after the open chose to leave the check out, before the connection is followed:
-// not checked now, and so checked fully at the next open.
-void tst_Database::writtenBetweenDepthAndWatchIsRefused()
+// Another program overwrites a page in a window where the watch could take the write for this
+// process's own or miss it: the next open checks the file fully.
+void tst_Database::writtenInAWindowOfTheWatchIsRefused()
 {
+    QFETCH(bool, inCommit);
     const QString path = makeIndexedDatabase();
     QVERIFY(!path.isEmpty());
     QCOMPARE(Database_SQLite3Check::depthFor(path), Database_SQLite3Check::None);
@@ -568,17 +554,26 @@ void tst_Database::writtenBetweenDepthAndWatchIsRefused()
     QVERIFY(damageIndexedRow(bytes));
     g_foreignWrite = {m_dir->filePath(QStringLiteral("damaged")), path, false};
     QVERIFY(writeFile(g_foreignWrite.from, bytes));
-    Database_SQLite3Check::setObserver(&writeFromAnotherProcessAtDepth);
-    const auto noObserver = qScopeGuard([] {
+    const auto noObservers = [] {
+        Database_SQLite3Watch::setCommitObserver(nullptr);
         Database_SQLite3Check::setObserver(nullptr);
+    };
+    const auto cleanUp = qScopeGuard([&] {
+        noObservers();
         g_foreignWrite = {};
     });
+    if (inCommit)
+        Database_SQLite3Watch::setCommitObserver(&writeFromAnotherProcess);
+    else
+        Database_SQLite3Check::setObserver(&writeFromAnotherProcessAtDepth);
     {
         Database db(nullptr, QStringLiteral("tst_Database_held"));
         QCOMPARE(db.openSQLite3(path), Errors::Type_Error(0));
+        if (inCommit)
+            QCOMPARE(db.execCommand(QStringLiteral("INSERT INTO u VALUES ('a')")), Errors::Type_Error(0));
     }
     QVERIFY(g_foreignWrite.done);
-    Database_SQLite3Check::setObserver(nullptr);
+    noObservers();
     refusedAtNextOpen(path);
 }
 

@@ -59,6 +59,18 @@ QString staged(const QString& folder, Halcon_AsynchronImageSave* saver)
     return !saver || waitIdle(*saver) ? name : QString();
 }
 
+// A settings document saved over its file, or written as a new one.
+Road settingsRoad(bool newOnly)
+{
+    return [newOnly](const QString& folder) {
+        XML_Settings settings(QStringLiteral("app"), QStringLiteral("1.0"), QStringLiteral("Settings"),
+                              QStringLiteral("1.1"), QStringLiteral(".AppSettings"), nullptr);
+        settings.createDocument();
+        const QString name = QDir(folder).filePath(QStringLiteral("app.AppSettings"));
+        return (newOnly ? settings.writeNew(name) : settings.save(name)) ? name : QString();
+    };
+}
+
 } // namespace
 
 void tst_FilePlacingRoads::initTestCase()
@@ -106,20 +118,8 @@ void tst_FilePlacingRoads::syncedBeforeAndAfterTheName_data()
         return zip.Open(name, false) == 0 && zip.AddData(QStringLiteral("a.txt"), "a") == 0 && zip.Close() == 0
             ? name : QString();
     });
-    QTest::newRow("settings file") << false << Road([](const QString& folder) {
-        XML_Settings settings(QStringLiteral("app"), QStringLiteral("1.0"), QStringLiteral("Settings"),
-                              QStringLiteral("1.1"), QStringLiteral(".AppSettings"), nullptr);
-        settings.createDocument();
-        const QString name = QDir(folder).filePath(QStringLiteral("app.AppSettings"));
-        return settings.save(name) ? name : QString();
-    });
-    QTest::newRow("settings file, new only") << true << Road([](const QString& folder) {
-        XML_Settings settings(QStringLiteral("app"), QStringLiteral("1.0"), QStringLiteral("Settings"),
-                              QStringLiteral("1.1"), QStringLiteral(".AppSettings"), nullptr);
-        settings.createDocument();
-        const QString name = QDir(folder).filePath(QStringLiteral("new.AppSettings"));
-        return settings.writeNew(name) ? name : QString();
-    });
+    QTest::newRow("settings file") << false << settingsRoad(false);
+    QTest::newRow("settings file, new only") << true << settingsRoad(true);
     QTest::newRow("window and editor layout store") << false << Road([](const QString&) {
         const QString organization = QStringLiteral("tst organization");
         const QString application = QStringLiteral("tst_FilePlacingRoads");
