@@ -151,7 +151,13 @@ int close(const std::shared_ptr<Job>& job, Automation_Call* call)
 {
     // A cancel counts until the archive's bytes are synced and it is about to take its name.
     const int closed = Automation_Call::runForCall(
-        call, [job] { return int(job->zip.Close([job] { return job->progress->place(); })); });
+        call, [job] {
+            return int(job->zip.Close([job] {
+                if (const ArchiveExport::WriteHook hook = g_writeHook)
+                    hook(ArchiveExport::Placing);
+                return job->progress->place();
+            }));
+        });
     return Automation_Call::then(call, closed, [job, call](int code) -> int {
         job->closed = true;
         if (job->progress->isCancelled()) {

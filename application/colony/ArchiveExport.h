@@ -91,7 +91,9 @@ public:
     static int write(const Target& target, const Source& source, Automation_Call* call,
                      std::shared_ptr<Progress> progress = nullptr);
 
-    // Tests: called on the writing thread before each result is written, with its number.
+    // Tests: called on the writing thread before each result is written, with its number, and
+    // with Placing once the archive's bytes are synced, before it takes its name.
+    static constexpr qsizetype Placing = -1;
     using WriteHook = void (*)(qsizetype result);
     static void setWriteHook(WriteHook hook);
 

@@ -2,6 +2,7 @@
 #include "ui_ColonyAnalyserGui.h"
 
 #include "ColonyTableColumns.h"
+#include "Gui_Helper_LayoutStore.h"
 
 #include <QSettings>
 #include <QSplitter>
@@ -57,7 +58,13 @@ void ColonyAnalyserLayout::restore(const Ui::ColonyAnalyserGui& form)
 
 void ColonyAnalyserLayout::save(const Ui::ColonyAnalyserGui& form, const ColonyTableColumns& columns)
 {
-    QSettings settings = store();
+    Gui_Helper_LayoutStore::write(QString::fromLatin1(kSettingsOrganization), QString::fromLatin1(kSettingsApplication),
+                                  [&](QSettings& settings) { saveInto(settings, form, columns); });
+}
+
+void ColonyAnalyserLayout::saveInto(QSettings& settings, const Ui::ColonyAnalyserGui& form,
+                                    const ColonyTableColumns& columns)
+{
     settings.beginGroup(QStringLiteral("ColonyAnalyserGui"));
     settings.setValue(QStringLiteral("ColoniesSplitter"), form.m_QSplitter_Colonies->saveState());
     settings.setValue(QStringLiteral("ReferencePointsSpliter"), form.m_QSplitter_ReferencePoints->saveState());

@@ -1,6 +1,7 @@
 #pragma once
 
 class ColonyTableColumns;
+class QSettings;
 
 namespace Ui {
 class ColonyAnalyserGui;
@@ -15,4 +16,7 @@ public:
     // Only widths above 0 are written; a hidden colony column stores the width it had before
     // it was hidden.
     static void save(const Ui::ColonyAnalyserGui& form, const ColonyTableColumns& columns);
+
+private:
+    static void saveInto(QSettings& settings, const Ui::ColonyAnalyserGui& form, const ColonyTableColumns& columns);
 };

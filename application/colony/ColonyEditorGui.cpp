@@ -5,6 +5,7 @@
 #include "ColonySettings.h"
 #include "DrawSettings.h"
 #include "Gui_Helper.h"
+#include "Gui_Helper_LayoutStore.h"
 #include "HalconFunctions.h"
 #include "HalconViewImpl.h"
 #include "Hobject_View_Gui.h"
@@ -162,16 +163,17 @@ ColonyEditorGui::~ColonyEditorGui()
 {
     Gui_Helper::saveWindowLayout(this, QString());
     QTreeWidget* table = ui->m_ColoniesTable;
-    QSettings settings(settingsOrganization(), settingsApplication());
-    settings.beginGroup(settingsGroup());
-    for (int i = 0; i < table->columnCount(); ++i) {
-        int width = table->columnWidth(i);
-        if (width <= 0 && i < m_columns.size() && m_columns.at(i).rememberedWidth != 0)
-            width = m_columns.at(i).rememberedWidth;
-        if (width > 0)
-            settings.setValue(QStringLiteral("%1").arg(i), width);
-    }
-    settings.endGroup();
+    Gui_Helper_LayoutStore::write(settingsOrganization(), settingsApplication(), [&](QSettings& settings) {
+        settings.beginGroup(settingsGroup());
+        for (int i = 0; i < table->columnCount(); ++i) {
+            int width = table->columnWidth(i);
+            if (width <= 0 && i < m_columns.size() && m_columns.at(i).rememberedWidth != 0)
+                width = m_columns.at(i).rememberedWidth;
+            if (width > 0)
+                settings.setValue(QStringLiteral("%1").arg(i), width);
+        }
+        settings.endGroup();
+    });
     // The interface must not outlive the viewer it forwards to.
     m_halconView = nullptr;
     m_halconViewImpl.reset();

@@ -9,6 +9,7 @@
 #include "DatabaseTableZelvorinPicturePlan.h"
 #include "DatabaseTableZelvorinRack.h"
 #include "ExportTarget_Guard.h"
+#include "ReplacingFile.h"
 #include "ResultPictureRecovery.h"
 
 #include <QDir>
@@ -187,11 +188,9 @@ Errors::Type_Error ApplicationDatabase::createSQLite3Database(const QString& fil
     const QFileInfo target(filePath);
     if (!QDir().mkpath(target.absolutePath()))
         return ErrorFileOperation;
-    {
-        QFile file(filePath);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return ErrorFileOperation;
-    }
+    // Its name durable in its folder, and never over a file made meanwhile.
+    if (!ReplacingFile::write(filePath, QByteArray(), ReplacingFile::NewOnly))
+        return ErrorFileOperation;
     Errors::Type_Error result = m_database->openSQLite3(filePath);
     if (result == NoError) {
         // One transaction: a script that fails half-way leaves no half-made tables.
@@ -213,13 +212,28 @@ Errors::Type_Error ApplicationDatabase::createSQLite3Database(const QString& fil
     return result;
 }
 
+bool ApplicationDatabase::copyTemplate(const QString& templatePath, const QString& filePath)
+{
+    QFile source(templatePath);
+    if (filePath.isEmpty() || !QDir().mkpath(QFileInfo(filePath).absolutePath()) || !source.open(QIODevice::ReadOnly))
+        return false;
+    ReplacingFile copy(filePath, ReplacingFile::NewOnly);
+    if (!copy.open())
+        return false;
+    QByteArray block;
+    while (!(block = source.read(1 << 20)).isEmpty())
+        if (copy.file().write(block) != block.size())
+            return false;
+    return source.error() == QFileDevice::NoError && copy.commit();
+}
+
 Errors::Type_Error ApplicationDatabase::createMSAccessDatabase(const QString& filePath, const QString& templatePath)
 {
     if (!QFileInfo(templatePath).isFile())
         return ErrorFileMissing;
     if (filePath.isEmpty() || QFileInfo::exists(filePath))
         return ErrorFileOperation;
-    if (!QDir().mkpath(QFileInfo(filePath).absolutePath()) || !QFile::copy(templatePath, filePath))
+    if (!copyTemplate(templatePath, filePath))
         return ErrorFileOperation;
     const Errors::Type_Error result = m_database->openMSAccess(filePath);
     if (result != NoError) {

@@ -87,6 +87,9 @@ public:
     Errors::Type_Error createSQLite3Database(const QString& filePath, const QString& scriptPath = DatabaseTemplateSQLite3);
     // Copies the template file; without it (as on Linux, where none is shipped) the result is 70.
     Errors::Type_Error createMSAccessDatabase(const QString& filePath, const QString& templatePath = DatabaseTemplateMSAccess);
+    // A copy of the template as a new file (its folder made when missing), synced and named
+    // durably; false when it cannot be, or a file has that name.
+    static bool copyTemplate(const QString& templatePath, const QString& filePath);
     Errors::Type_Error createMSSQLServerDatabase(const AppSettings::MSSqlServerSettings& server,
                                                  const QString& scriptPath = DatabaseTemplateMSSQLServer);
     // Drops the named database from the server's "master" database; the connection is closed

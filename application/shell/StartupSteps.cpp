@@ -84,8 +84,8 @@ void prepareDatabaseFile(ApplicationDatabase& database, const AppSettings::Datab
     switch (settings.Type) {
     case AppSettings::TypeMSAccess: {
         const QString& file = settings.MSAccess.Filename;
-        if (!file.isEmpty() && !QFileInfo::exists(file) && QDir().mkpath(QFileInfo(file).absolutePath()))
-            QFile::copy(DatabaseTemplateMSAccess, file);
+        if (!file.isEmpty() && !QFileInfo::exists(file))
+            ApplicationDatabase::copyTemplate(DatabaseTemplateMSAccess, file);
         break;
     }
     case AppSettings::TypeSQLite3:

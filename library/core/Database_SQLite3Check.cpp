@@ -123,16 +123,15 @@ std::atomic<Database_SQLite3Check::Observer> g_observer{nullptr};
 
 Database_SQLite3Check::Depth Database_SQLite3Check::depthFor(const QString& filePath)
 {
-    if (cutOffWriteBeside(filePath))
-        return Full;
-    return Database_SQLite3Watch::untouched(filePath) ? None : Full;
+    const Depth depth = cutOffWriteBeside(filePath) || !Database_SQLite3Watch::untouched(filePath) ? Full : None;
+    if (const Observer observer = g_observer.load())
+        observer(depth);
+    return depth;
 }
 
 bool Database_SQLite3Check::check(QSqlDatabase& connection, Depth depth, QStringList& problems)
 {
     problems.clear();
-    if (const Observer observer = g_observer.load())
-        observer(depth);
     if (depth == None)
         return true;
     if (!integrityProblems(connection, problems, depth == Quick))

@@ -28,7 +28,8 @@ public:
     // holds the first few lines of what is wrong. None checks nothing.
     static bool check(QSqlDatabase& connection, Depth depth, QStringList& problems);
 
-    // Seam for tests: told the depth of every check (None included). Null: nobody is told.
+    // Seam for tests: told every depth depthFor chooses (None included), as it is chosen, before
+    // the file is followed for the open. Null: nobody is told.
     using Observer = void (*)(Depth depth);
     static void setObserver(Observer observer);
 };

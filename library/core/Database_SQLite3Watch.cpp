@@ -9,9 +9,14 @@
 #include <QSqlDriver>
 #include <QVariant>
 
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+
 #include <sqlite3.h>
 
-#include <sys/inotify.h>
+#include <fcntl.h>
+#include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -80,14 +85,15 @@ QString keyOf(const QString& filePath)
 } // namespace
 
 struct Database_SQLite3Watch::Record {
-    int watch = -1;
+    // The file's identity as the kernel reports it with an event; empty: not watched.
+    QByteArray fileId;
     // After the last own commit (or when following began).
     FileState state;
     // Checked, and since then written by own commits only.
     bool sound = false;
     // Written by anything else, or the file gone from its name.
     bool foreign = false;
-    // Connections of this process inside a commit: what the watch reports then is theirs.
+    // Connections of this process inside a commit: what this process writes then is theirs.
     int committing = 0;
 };
 
@@ -98,27 +104,86 @@ using Record = Database_SQLite3Watch::Record;
 QMutex g_lock;
 QHash<QString, std::shared_ptr<Record>> g_records;
 int g_watches = -2;
+std::atomic<Database_SQLite3Watch::CommitObserver> g_commitObserver{nullptr};
 
+constexpr quint64 kWatchedEvents = FAN_MODIFY | FAN_ATTRIB | FAN_DELETE_SELF | FAN_MOVE_SELF;
+
+// The kernel names the writer of every event (an unprivileged listener learns only whether it
+// was this process): a write that lands while this process commits is told from its own.
 int watchesLocked()
 {
     if (g_watches == -2)
-        g_watches = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        g_watches = ::fanotify_init(FAN_CLASS_NOTIF | FAN_REPORT_FID | FAN_NONBLOCK | FAN_CLOEXEC, O_RDONLY);
     return g_watches;
 }
 
-void noteEventLocked(int watch, quint32 mask)
+QByteArray fileIdOf(const __kernel_fsid_t& fsid, int handleType, const char* handle, unsigned handleBytes)
 {
-    constexpr quint32 gone = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
+    QByteArray id(reinterpret_cast<const char*>(&fsid), sizeof fsid);
+    id.append(reinterpret_cast<const char*>(&handleType), sizeof handleType);
+    id.append(handle, qsizetype(handleBytes));
+    return id;
+}
+
+// The identity events of the file at path will carry; empty when it has none.
+QByteArray fileIdAt(const QString& filePath)
+{
+    const QByteArray path = QFile::encodeName(filePath);
+    struct statfs system {};
+    alignas(struct file_handle) char storage[sizeof(struct file_handle) + MAX_HANDLE_SZ] = {};
+    auto* handle = reinterpret_cast<struct file_handle*>(storage);
+    handle->handle_bytes = MAX_HANDLE_SZ;
+    int mountId = 0;
+    if (::statfs(path.constData(), &system) != 0
+        || ::name_to_handle_at(AT_FDCWD, path.constData(), handle, &mountId, 0) != 0)
+        return QByteArray();
+    __kernel_fsid_t fsid;
+    static_assert(sizeof fsid == sizeof system.f_fsid);
+    std::memcpy(&fsid, &system.f_fsid, sizeof fsid);
+    return fileIdOf(fsid, handle->handle_type, reinterpret_cast<const char*>(handle->f_handle), handle->handle_bytes);
+}
+
+// What the kernel reports for file: only this process's own writes while one of its
+// connections commits belong to it; any other write, or the file gone, is foreign.
+void noteEventLocked(const QByteArray& fileId, quint64 mask, bool ownProcess)
+{
+    constexpr quint64 gone = FAN_DELETE_SELF | FAN_MOVE_SELF;
     for (auto it = g_records.begin(); it != g_records.end();) {
         const std::shared_ptr<Record>& record = it.value();
-        if ((mask & IN_Q_OVERFLOW) != 0 || (record->watch == watch && (record->committing == 0 || (mask & gone) != 0)))
+        const bool about = !fileId.isEmpty() && record->fileId == fileId;
+        if ((mask & FAN_Q_OVERFLOW) != 0 || (about && (!ownProcess || record->committing == 0 || (mask & gone) != 0)))
             record->foreign = true;
-        // The kernel dropped the watch (the file is gone): nothing is known of that name any more.
-        if (record->watch == watch && (mask & IN_IGNORED) != 0)
+        // The file is gone: nothing is known of that name any more (its mark went with it).
+        if (about && (mask & FAN_DELETE_SELF) != 0)
             it = g_records.erase(it);
         else
             ++it;
     }
+}
+
+// The file an event is about, from its information records.
+QByteArray eventFileId(const char* event, quint32 metadataLength, quint32 eventLength)
+{
+    for (quint32 at = metadataLength; at + sizeof(struct fanotify_event_info_header) <= eventLength;) {
+        struct fanotify_event_info_header header {};
+        std::memcpy(&header, event + at, sizeof header);
+        if (header.len < sizeof header || at + header.len > eventLength)
+            return QByteArray();
+        if (header.info_type == FAN_EVENT_INFO_TYPE_FID
+            && header.len >= sizeof(struct fanotify_event_info_fid) + sizeof(struct file_handle)) {
+            const char* info = event + at;
+            __kernel_fsid_t fsid;
+            std::memcpy(&fsid, info + offsetof(struct fanotify_event_info_fid, fsid), sizeof fsid);
+            const char* handleAt = info + sizeof(struct fanotify_event_info_fid);
+            struct file_handle handle {};
+            std::memcpy(&handle, handleAt, sizeof handle);
+            if (sizeof(struct fanotify_event_info_fid) + sizeof handle + handle.handle_bytes > header.len)
+                return QByteArray();
+            return fileIdOf(fsid, handle.handle_type, handleAt + sizeof handle, handle.handle_bytes);
+        }
+        at += header.len;
+    }
+    return QByteArray();
 }
 
 // Takes in what the kernel saw since the last call.
@@ -126,15 +191,22 @@ void drainLocked()
 {
     if (g_watches < 0)
         return;
-    alignas(struct inotify_event) char buffer[4096];
+    const pid_t self = ::getpid();
+    alignas(struct fanotify_event_metadata) char buffer[8192];
     for (;;) {
         const ssize_t length = ::read(g_watches, buffer, sizeof buffer);
         if (length <= 0)
             return;
-        for (ssize_t at = 0; at < length;) {
-            const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
-            noteEventLocked(event->wd, event->mask);
-            at += ssize_t(sizeof(struct inotify_event) + event->len);
+        for (ssize_t at = 0; at + ssize_t(sizeof(struct fanotify_event_metadata)) <= length;) {
+            struct fanotify_event_metadata event {};
+            std::memcpy(&event, buffer + at, sizeof event);
+            if (event.event_len < sizeof event || at + ssize_t(event.event_len) > length)
+                break;
+            noteEventLocked(eventFileId(buffer + at, event.metadata_len, event.event_len), event.mask,
+                            event.pid == self);
+            if (event.fd >= 0)
+                ::close(event.fd);
+            at += ssize_t(event.event_len);
         }
     }
 }
@@ -142,18 +214,21 @@ void drainLocked()
 void forgetLocked(const QString& key)
 {
     const std::shared_ptr<Record> record = g_records.take(key);
-    if (!record || record->watch < 0)
+    if (!record || record->fileId.isEmpty())
         return;
     for (const std::shared_ptr<Record>& other : std::as_const(g_records))
-        if (other->watch == record->watch)
+        if (other->fileId == record->fileId)
             return;
-    ::inotify_rm_watch(g_watches, record->watch);
+    // Only while the name still leads to the marked file; a file gone took its mark along.
+    if (fileIdAt(key) == record->fileId)
+        ::fanotify_mark(g_watches, FAN_MARK_REMOVE, kWatchedEvents, AT_FDCWD, QFile::encodeName(key).constData());
 }
 
 } // namespace
 
 Database_SQLite3Watch::Database_SQLite3Watch(QSqlDatabase& connection, const QString& filePath, bool provenSound)
     : m_filePath(filePath)
+    , m_provenSound(provenSound)
 {
     const QVariant handle = connection.driver() ? connection.driver()->handle() : QVariant();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
@@ -162,20 +237,29 @@ Database_SQLite3Watch::Database_SQLite3Watch(QSqlDatabase& connection, const QSt
 
     QMutexLocker locker(&g_lock);
     drainLocked();
-    int watch = -1;
-    if (m_handle && watchesLocked() >= 0 && !onNetworkFileSystem(filePath))
-        watch = ::inotify_add_watch(g_watches, QFile::encodeName(filePath).constData(),
-                                    IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF);
+    QByteArray fileId;
+    if (m_handle && watchesLocked() >= 0 && !onNetworkFileSystem(filePath)) {
+        fileId = fileIdAt(filePath);
+        if (!fileId.isEmpty()
+            && ::fanotify_mark(g_watches, FAN_MARK_ADD, kWatchedEvents, AT_FDCWD, QFile::encodeName(filePath).constData())
+                != 0)
+            fileId.clear();
+    }
     std::shared_ptr<Record> record = g_records.value(key);
-    if (!record || record->watch != watch || record->foreign || watch < 0) {
-        if (record && record->watch != watch)
+    if (!record || record->fileId != fileId || fileId.isEmpty()) {
+        if (record)
             forgetLocked(key);
         record = std::make_shared<Record>();
-        record->watch = watch;
-        record->foreign = watch < 0;
+        record->fileId = fileId;
+        record->foreign = fileId.isEmpty();
         g_records.insert(key, record);
+    } else if (!provenSound) {
+        // Followed throughout, and checked fully next: what came before that check is its task.
+        record->foreign = false;
     }
-    record->sound = record->sound && provenSound;
+    // Proven when the depth was chosen, the file stays so only if nothing came since: what the
+    // watch saw in between is kept, though the check that would find it was left out.
+    record->sound = record->sound && provenSound && !record->foreign;
     FileState state;
     if (stateOf(filePath, state))
         record->state = state;
@@ -212,6 +296,9 @@ int Database_SQLite3Watch::commitStarts(void* watch)
         self->m_inCommit = true;
         ++self->m_record->committing;
     }
+    locker.unlock();
+    if (const CommitObserver observer = g_commitObserver.load())
+        observer(self->m_filePath);
     return 0;
 }
 
@@ -237,7 +324,8 @@ void Database_SQLite3Watch::checked()
 {
     QMutexLocker locker(&g_lock);
     drainLocked();
-    if (!m_record->foreign)
+    // A check left out proves nothing: the file stays as sound as it was proven to be.
+    if (!m_provenSound && !m_record->foreign)
         m_record->sound = true;
 }
 
@@ -269,4 +357,9 @@ bool Database_SQLite3Watch::untouched(const QString& filePath)
         return false;
     FileState now;
     return stateOf(filePath, now) && now == record->state;
+}
+
+void Database_SQLite3Watch::setCommitObserver(CommitObserver observer)
+{
+    g_commitObserver.store(observer);
 }

@@ -1,7 +1,6 @@
 #include "Halcon_PictureSpool.h"
 
 #include "ErrorCodes.h"
-#include "File_Rename.h"
 #include "Halcon_Helper.h"
 #include "LibraryFunctions.h"
 #include "ReplacingFile.h"
@@ -321,7 +320,7 @@ Errors::Type_Error Halcon_PictureSpool::promote(const QString& spoolFile, const 
 Errors::Type_Error Halcon_PictureSpool::placeEncoded(const QString& encodedFile, const QString& pictureFile)
 {
     const QString key = pendingKey(pictureFile);
-    File_Rename::Result placed = File_Rename::Failed;
+    NewName placed = NewName::Failed;
     {
         // Naming and leaving the pending set are one step for discard: either it finds the
         // picture pending and nothing gets the name, or it finds the name given.
@@ -337,14 +336,13 @@ Errors::Type_Error Halcon_PictureSpool::placeEncoded(const QString& encodedFile,
             g_pending.remove(key);
             return kFileMissing;
         }
-        placed = File_Rename::withoutReplacing(encodedFile, pictureFile);
+        placed = renameWithoutReplacing(encodedFile, pictureFile);
         g_pending.remove(key);
     }
-    if (placed != File_Rename::Renamed)
+    if (placed != NewName::Renamed)
         return kCannotSave;
     // Whatever the sync says, the name is given: a kill no longer takes it away.
-    if (syncFolder(QFileInfo(pictureFile).absolutePath()))
-        noteFilePlacingStep(pictureFile, FilePlacingStep::SyncFolder);
+    syncFolder(QFileInfo(pictureFile).absolutePath());
     return kNoError;
 }
 

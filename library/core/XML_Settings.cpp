@@ -1,6 +1,5 @@
 #include "XML_Settings.h"
 
-#include "FilePlacing.h"
 #include "ReplacingFile.h"
 
 #include <QByteArray>
@@ -18,7 +17,6 @@
 #include <atomic>
 #include <vector>
 
-#include <unistd.h>
 
 namespace {
 
@@ -409,6 +407,7 @@ void XML_Settings::setNameValueText(const QString& text)
 bool XML_Settings::save(const QString& fileName)
 {
     const QString path = filePath(fileName);
+    ReplacingFile::removeLeftovers(path);
     ReplacingFile file(path);
     if (!file.open())
         return false;
@@ -427,7 +426,10 @@ bool XML_Settings::save(const QString& fileName)
 
     const QByteArray data = toString().toUtf8();
     const bool written = g_write.load()(file.file(), data) == data.size();
-    if (!written || !file.commit()) {
+    const bool placed = written && file.commit();
+    // Named though not made durable (the folder could not be synced), the file holds the new
+    // name: the record keeps it too, and the save still counts as failed.
+    if (!file.named()) {
         file.discard();
         if (m_name && hasNameElement)
             setNameValueText(oldNameText);
@@ -435,23 +437,14 @@ bool XML_Settings::save(const QString& fileName)
     }
     if (m_name)
         *m_name = newName;
-    return true;
+    return placed;
 }
 
 bool XML_Settings::writeNew(const QString& path) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
+    ReplacingFile file(path, ReplacingFile::NewOnly);
     const QByteArray data = toString().toUtf8();
-    if (g_write.load()(file, data) != data.size() || !file.flush())
-        return false;
-    noteFilePlacingStep(path, FilePlacingStep::Write);
-    // Synced before the caller gives it the name it stands for.
-    if (::fsync(file.handle()) != 0)
-        return false;
-    noteFilePlacingStep(path, FilePlacingStep::SyncFile);
-    return true;
+    return file.open() && g_write.load()(file.file(), data) == data.size() && file.commit();
 }
 
 bool XML_Settings::readText(const QString& path, QString& text)
@@ -475,6 +468,7 @@ bool XML_Settings::readText(const QString& path, QString& text)
 bool XML_Settings::readFile(QString& text, const QString& fileName)
 {
     const QString path = filePath(fileName);
+    ReplacingFile::removeLeftovers(path);
     if (!readText(path, text))
         return false;
     if (m_name)

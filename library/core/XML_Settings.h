@@ -32,9 +32,9 @@ public:
     // Writes the current document atomically: on failure the previous file is left as it was,
     // and neither the name nor the document change.
     bool save(const QString& fileName);
-    // The current document, as save writes it, into a new file at exactly path (one that is
-    // there is refused), synced: a private file that its caller puts in place itself. Neither
-    // the name nor the document change.
+    // The current document, as save writes it, as a new file at exactly path (a file there is
+    // left whole, and false answered), placed as save places its file: a private file that its
+    // caller puts in place itself. Neither the name nor the document change.
     bool writeNew(const QString& path) const;
     // text becomes the whole file decoded as UTF-8 (empty on failure); a file larger than
     // MaximumFileSize is not read.

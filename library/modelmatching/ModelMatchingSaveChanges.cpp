@@ -118,7 +118,7 @@ bool place(const QString& folder, const ModelMatchingSaveChangeList& changes)
                 return false;
         } else if (const QString written = dir.filePath(change.written); present(written)) {
             // Replaces the target in one step: no moment without either file.
-            if (!renameIntoPlace(written, target))
+            if (renameIntoPlace(written, target) == Placing::NotRenamed)
                 return false;
         }
         step();
@@ -138,7 +138,7 @@ bool undo(const QString& folder, const ModelMatchingSaveChangeList& changes)
                 return false;
         }
         if (const QString backup = dir.filePath(change.backup); !change.backup.isEmpty() && present(backup)
-            && !renameIntoPlace(backup, target))
+            && renameIntoPlace(backup, target) == Placing::NotRenamed)
             return false;
         step();
     }

@@ -17,17 +17,6 @@ namespace {
 
 const char* const c_stageNames[] = {"writing", "placing", "undoing"};
 
-bool writeAll(int descriptor, const QByteArray& bytes)
-{
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t written = ::write(descriptor, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
-
 // Whether path still names the file open at descriptor: a record renamed or removed by its
 // owner meanwhile is not the one that was locked.
 bool namesOpenFile(int descriptor, const QString& path)
@@ -76,27 +65,23 @@ QString ModelMatchingSaveRecord::recordPath(Stage stage) const
 
 bool ModelMatchingSaveRecord::setStage(Stage stage)
 {
-    const QString from = recordPath(m_stage);
-    if (!renameIntoPlace(from, recordPath(stage))) {
-        // The rename may have happened with only the folder's sync failing.
-        if (!ModelMatchingSaveChanges::present(from))
-            m_stage = stage;
-        return false;
-    }
-    m_stage = stage;
-    return true;
+    const Placing placing = renameIntoPlace(recordPath(m_stage), recordPath(stage));
+    if (placing != Placing::NotRenamed)
+        m_stage = stage;
+    return placing == Placing::Placed;
 }
 
 bool ModelMatchingSaveRecord::commit(const ModelMatchingSaveChangeList& changes)
 {
-    // The list is on disk before the name says that it counts.
-    if (m_descriptor < 0 || m_stage != Stage_Writing || ::ftruncate(m_descriptor, 0) != 0
-        || !writeAll(m_descriptor, ModelMatchingSaveChanges::format(changes)))
+    if (m_descriptor < 0 || m_stage != Stage_Writing)
         return false;
-    noteFilePlacingStep(recordPath(m_stage), FilePlacingStep::Write);
-    if (::fsync(m_descriptor) != 0)
+    // The list is on disk before the name says that it counts. Written through the locked
+    // descriptor, which stays open: the lock is the record's.
+    QFile record;
+    const QByteArray list = ModelMatchingSaveChanges::format(changes);
+    if (!record.open(m_descriptor, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) || !record.resize(0)
+        || !record.seek(0) || record.write(list) != list.size() || !syncWritten(record))
         return false;
-    noteFilePlacingStep(recordPath(m_stage), FilePlacingStep::SyncFile);
     return setStage(Stage_Placing);
 }
 

@@ -33,7 +33,7 @@ bool undoUnlisted(const QDir& folder, const QString& key)
         const QString kept = ModelMatchingSaveRecord::privateName(folder.filePath(target), QStringLiteral("keeping"),
                                                                   key, false);
         if (ModelMatchingSaveChanges::present(kept)
-            && !renameIntoPlace(kept, folder.filePath(target)))
+            && renameIntoPlace(kept, folder.filePath(target)) == Placing::NotRenamed)
             return false;
     }
     return syncFolder(folder.path());

@@ -15,15 +15,26 @@ class QTemporaryFile;
 // the old one, and a symbolic link at the target is itself replaced, never written through (it
 // may point at anything, the database too; QSaveFile writes through it and syncs no folder).
 // Going without commit removes what was written.
+//
+// The private name is hidden: the target's name, with a leading dot unless it has one, and a
+// dot and six letters or digits after it. Its writer holds a lock on it while it lives, so that
+// removeLeftovers tells the file of a killed write from one being written.
 class ReplacingFile {
 public:
-    explicit ReplacingFile(const QString& target);
+    // NewOnly: the file takes its name only where none is (a file there stays whole, and commit
+    // answers false).
+    enum Mode { Replace, NewOnly };
+
+    explicit ReplacingFile(const QString& target, Mode mode = Replace);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
     // The whole file at once; false (and the target untouched) when it cannot be placed.
-    static bool write(const QString& target, const QByteArray& bytes);
+    static bool write(const QString& target, const QByteArray& bytes, Mode mode = Replace);
+    // Removes the private files that killed writes of target left beside it; never one whose
+    // writer still lives.
+    static void removeLeftovers(const QString& target);
 
     QString target() const { return m_target; }
     // Makes the private file, open for reading and writing; false when it cannot be made.
@@ -32,14 +43,20 @@ public:
     bool isOpen() const { return m_file != nullptr; }
     // The private file; only after a successful open.
     QFileDevice& file();
-    // Puts the written file in place of the target: a replaced file keeps its permissions, a
-    // new one gets the usual ones. false (and the target untouched) when that fails, or when
-    // stillWanted, asked once the bytes are synced and just before the rename, says no.
+    // Puts the written file in place of the target, durably: a replaced file keeps its
+    // permissions, a new one gets the usual ones. false when that fails, or when stillWanted
+    // (asked once the bytes are synced, just before the rename) says no; the target is then
+    // untouched unless named() says that it holds the new file already (only the folder could
+    // not be synced).
     bool commit(const std::function<bool()>& stillWanted = {});
+    // The target holds the written file.
+    bool named() const { return m_named; }
     // Removes what was written; the target stays as it was.
     void discard();
 
 private:
     QString m_target;
+    Mode m_mode;
     std::unique_ptr<QTemporaryFile> m_file;
+    bool m_named = false;
 };

@@ -1,5 +1,5 @@
 #include "Automation_Registration.h"
-#include "FilePlacingRecorder.h"
+#include "KernelCallTrace.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,11 +75,13 @@ void tst_Automation_Registration::writtenRegistrationIsCurrent()
     QCOMPARE(Automation_Registration::state(m_service, program), Automation_Registration::Missing);
 
     QString error;
-    FilePlacingRecorder placing;
+    KernelCallTrace trace;
+    QVERIFY2(trace.watch(), qPrintable(trace.failure()));
     QVERIFY2(Automation_Registration::write(m_service, program, {QStringLiteral("-activex")}, error),
              qPrintable(error));
-    const QString fault = placing.faultPlacing(Automation_Registration::activationFilePath(m_service));
-    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    if (trace.tell(Automation_Registration::activationFilePath(m_service)))
+        return;
+    QVERIFY2(trace.faultPlacing().isEmpty(), qPrintable(trace.faultPlacing()));
     QCOMPARE(Automation_Registration::activationFilePath(m_service),
              m_dir->filePath(QStringLiteral("data/dbus-1/services/zelvorin.COM_Class.service")));
     QCOMPARE(Automation_Registration::state(m_service, program), Automation_Registration::Current);

@@ -2,7 +2,7 @@
 // from texts written by hand, and what it refuses without changing.
 
 #include "Camera_LiveView_Settings.h"
-#include "FilePlacingRecorder.h"
+#include "KernelCallTrace.h"
 #include "LiveViewTestSupport.h"
 #include "XML_Settings.h"
 
@@ -177,10 +177,12 @@ void tst_Camera_LiveView_Settings::savedFileReadsBack()
     const QString other = folder.filePath("settings/other.cameraliveviewsettings.xml");
     QVERIFY(read.SaveToFile(other));
     {
-        FilePlacingRecorder placing;
+        KernelCallTrace trace;
+        QVERIFY2(trace.watch(), qPrintable(trace.failure()));
         QVERIFY(read.SaveToFile(other));
-        const QString fault = placing.faultPlacing(other);
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        if (trace.tell(other))
+            return;
+        QVERIFY2(trace.faultPlacing().isEmpty(), qPrintable(trace.faultPlacing()));
     }
     QFile file(other);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -4,7 +4,7 @@
 #include "ColonyAnalyserGuiFixture.h"
 #include "ColonyResultExport.h"
 #include "Errors.h"
-#include "FilePlacingRecorder.h"
+#include "KernelCallTrace.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -120,10 +120,12 @@ void tst_ColonyAnalyserGuiExport::heldResult()
     const QString path = p.dir.filePath(QStringLiteral("Colony Positions.csv"));
     {
         // Synced before it takes the name, and the folder after, through the one writer.
-        FilePlacingRecorder placing;
+        KernelCallTrace trace;
+        QVERIFY2(trace.watch(), qPrintable(trace.failure()));
         QCOMPARE(p.page->ExportColonyResultsCurrentRack(path, QString()), Errors::Type_Error(0));
-        const QString fault = placing.faultPlacing(path);
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        if (trace.tell(path))
+            return;
+        QVERIFY2(trace.faultPlacing().isEmpty(), qPrintable(trace.faultPlacing()));
     }
     const QStringList lines = readLines(path);
     QCOMPARE(lines.size(), 5);

@@ -1,6 +1,5 @@
 #include "ArchiveExport.h"
 #include "ColonyDatabaseGui.h"
-#include "FilePlacing.h"
 #include "HeldLatch.h"
 #include "RackDatabaseFixture.h"
 #include "RackReevaluation.h"
@@ -521,7 +520,13 @@ struct HeldArchive : HeldLatch<HeldArchive> {
 };
 
 // Holds the archive's writer once its bytes are synced, before it takes its name.
-struct HeldClose : HeldLatch<HeldClose> {};
+struct HeldClose : HeldLatch<HeldClose> {
+    static void hook(qsizetype result)
+    {
+        if (result == ArchiveExport::Placing)
+            hold(10000);
+    }
+};
 
 } // namespace
 
@@ -556,17 +561,9 @@ void tst_ColonyDatabaseGui::dataExport_cancelled()
 
     HeldArchive::reset();
     HeldClose::reset();
-    if (whileClosing) {
-        setFilePlacingObserver([archive](const QString& target, FilePlacingStep step, const QString&) {
-            if (target == archive && step == FilePlacingStep::SyncFile)
-                HeldClose::hold(10000);
-        });
-    } else {
-        ArchiveExport::setWriteHook(&HeldArchive::hook);
-    }
+    ArchiveExport::setWriteHook(whileClosing ? &HeldClose::hook : &HeldArchive::hook);
     const auto unhook = qScopeGuard([] {
         ArchiveExport::setWriteHook(nullptr);
-        setFilePlacingObserver(nullptr);
         HeldArchive::released().release();
         HeldClose::released().release();
     });

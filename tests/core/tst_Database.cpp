@@ -1,5 +1,6 @@
 #include "Database.h"
 #include "Database_SQLite3Check.h"
+#include "Database_SQLite3Watch.h"
 #include "TestFixtures.h"
 
 #include <QScopeGuard>
@@ -135,6 +136,30 @@ bool overwriteInPlace(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::ReadWrite) && file.write(bytes) == bytes.size() && file.resize(bytes.size());
 }
 
+// A write another process makes into a window of this one's: the next call copies from over
+// to (in place, as the file's other writer would), once.
+struct ForeignWrite {
+    QString from;
+    QString to;
+    bool done = false;
+};
+ForeignWrite g_foreignWrite;
+
+void writeFromAnotherProcess(const QString&)
+{
+    if (g_foreignWrite.done || g_foreignWrite.to.isEmpty())
+        return;
+    g_foreignWrite.done = true;
+    QProcess::execute(QStringLiteral("dd"), {QStringLiteral("if=") + g_foreignWrite.from,
+                                             QStringLiteral("of=") + g_foreignWrite.to, QStringLiteral("conv=notrunc"),
+                                             QStringLiteral("status=none")});
+}
+
+void writeFromAnotherProcessAtDepth(Database_SQLite3Check::Depth)
+{
+    writeFromAnotherProcess(QString());
+}
+
 quint64 inodeOf(const QString& path)
 {
     struct stat info {};
@@ -171,6 +196,8 @@ private slots:
     void checkGoesAsDeepAsTheFilesHistory();
     void writtenBesideOwnCommitsIsRefused_data();
     void writtenBesideOwnCommitsIsRefused();
+    void writtenInAWindowOfTheWatchIsRefused_data();
+    void writtenInAWindowOfTheWatchIsRefused();
     void damagedIntoTheSameInodeIsRefused_data();
     void damagedIntoTheSameInodeIsRefused();
     void ownCommitsKeepTheCheapPath_data();
@@ -502,6 +529,51 @@ void tst_Database::writtenBesideOwnCommitsIsRefused()
         for (const QString& statement : after)
             QCOMPARE(db.execCommand(statement), Errors::Type_Error(0));
     }
+    refusedAtNextOpen(path);
+}
+
+void tst_Database::writtenInAWindowOfTheWatchIsRefused_data()
+{
+    QTest::addColumn<bool>("inCommit");
+    // The watch tells another program's write from the commit's by the writer.
+    QTest::newRow("while this process commits") << true;
+    // Just after the open chose to leave the check out, before the connection is followed: not
+    // checked now, and so at the next open.
+    QTest::newRow("between the depth's choice and the watch") << false;
+}
+
+// Another program overwrites a page in a window where the watch could take the write for this
+// process's own or miss it: the next open checks the file fully.
+void tst_Database::writtenInAWindowOfTheWatchIsRefused()
+{
+    QFETCH(bool, inCommit);
+    const QString path = makeIndexedDatabase();
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(Database_SQLite3Check::depthFor(path), Database_SQLite3Check::None);
+    QByteArray bytes = fileBytes(path);
+    QVERIFY(damageIndexedRow(bytes));
+    g_foreignWrite = {m_dir->filePath(QStringLiteral("damaged")), path, false};
+    QVERIFY(writeFile(g_foreignWrite.from, bytes));
+    const auto noObservers = [] {
+        Database_SQLite3Watch::setCommitObserver(nullptr);
+        Database_SQLite3Check::setObserver(nullptr);
+    };
+    const auto cleanUp = qScopeGuard([&] {
+        noObservers();
+        g_foreignWrite = {};
+    });
+    if (inCommit)
+        Database_SQLite3Watch::setCommitObserver(&writeFromAnotherProcess);
+    else
+        Database_SQLite3Check::setObserver(&writeFromAnotherProcessAtDepth);
+    {
+        Database db(nullptr, QStringLiteral("tst_Database_held"));
+        QCOMPARE(db.openSQLite3(path), Errors::Type_Error(0));
+        if (inCommit)
+            QCOMPARE(db.execCommand(QStringLiteral("INSERT INTO u VALUES ('a')")), Errors::Type_Error(0));
+    }
+    QVERIFY(g_foreignWrite.done);
+    noObservers();
     refusedAtNextOpen(path);
 }
 

@@ -13,10 +13,14 @@
 #include <QVariant>
 #include <QtTest>
 
+#include <csignal>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <type_traits>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -178,6 +182,8 @@ private slots:
     void mutatedFilesReadBackAlike();
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
+    void killedSaveLeavesNothingBehind_data();
+    void killedSaveLeavesNothingBehind();
     void escapeText_data();
     void escapeText();
 
@@ -964,6 +970,55 @@ void tst_XML_Settings::failedSaveKeepsOldFile()
     XML_Settings::setWriteFunction(nullptr);
     QVERIFY(xml.save(oldPath));
     QVERIFY(readBytes(oldPath).contains("<Value>2</Value>"));
+}
+
+void tst_XML_Settings::killedSaveLeavesNothingBehind_data()
+{
+    QTest::addColumn<bool>("saveAgain");
+    QTest::newRow("next save") << true;
+    QTest::newRow("next read") << false;
+}
+
+namespace {
+
+qint64 writeHalfAndDie(QIODevice& device, const QByteArray& data)
+{
+    device.write(data.left(data.size() / 2));
+    ::raise(SIGKILL);
+    return -1;
+}
+
+} // namespace
+
+// A save killed while it writes leaves no file that a list of settings files shows, and the
+// next save or read of that file removes what it left.
+void tst_XML_Settings::killedSaveLeavesNothingBehind()
+{
+    QFETCH(bool, saveAgain);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("Plate.ColonySettings"));
+    XML_Settings xml(QStringLiteral("zelvorin"), QStringLiteral("1.1.0"), QStringLiteral("ColonySettings"),
+                     QStringLiteral("2.1"), QStringLiteral(".ColonySettings"), nullptr);
+    xml.createDocument().addValue(QStringLiteral("Value"), 1);
+    QVERIFY(xml.save(path));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        XML_Settings::setWriteFunction(&writeHalfAndDie);
+        xml.save(path);
+        ::_exit(1);
+    }
+    QVERIFY(child > 0);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    const QDir dir(folder.path());
+    QCOMPARE(dir.entryList(QDir::Files), QStringList{QStringLiteral("Plate.ColonySettings")});
+    QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+    QString text;
+    QVERIFY(saveAgain ? xml.save(path) : xml.readFile(text, path));
+    QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Plate.ColonySettings")});
 }
 
 void tst_XML_Settings::escapeText_data()

@@ -9,6 +9,7 @@
 #include "DatabaseTableZelvorinImageStitcher.h"
 #include "DatabaseTableZelvorinImageStitcherPicture.h"
 #include "DatabaseTableZelvorinRack.h"
+#include "KernelCallTrace.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -70,6 +71,8 @@ private slots:
     void createSQLite3Database();
     void createRefusesAnExistingFileAndCleansUp();
     void createMSAccessDatabaseFailsOnLinux();
+    void newDatabaseFileTakesItsNameSynced_data();
+    void newDatabaseFileTakesItsNameSynced();
     void sqlServerDatabaseIdentifier_data();
     void sqlServerDatabaseIdentifier();
     void transactionNeedsAConnection();
@@ -265,6 +268,45 @@ void tst_ApplicationDatabase::createMSAccessDatabaseFailsOnLinux()
     QCOMPARE(DatabaseTemplateMSAccess, QStringLiteral("database_templates/ZelvorinTemplate.mdb"));
     QCOMPARE(DatabaseTemplateMSSQLServer, QStringLiteral("database_templates/ZelvorinDatabase_MSSQL.sql"));
     QCOMPARE(DatabaseTemplateSQLite3, QStringLiteral("database_templates/ZelvorinDatabase_SQLite3.sql"));
+}
+
+void tst_ApplicationDatabase::newDatabaseFileTakesItsNameSynced_data()
+{
+    QTest::addColumn<bool>("sqlite3");
+    QTest::newRow("SQLite3") << true;
+    QTest::newRow("copy of the MS Access template") << false;
+}
+
+// A new database file is a file like any other the program makes: its bytes and its name in the
+// folder are durable before it counts as made, and it never takes the name of a file made
+// meanwhile, as the kernel receives the calls.
+void tst_ApplicationDatabase::newDatabaseFileTakesItsNameSynced()
+{
+    QFETCH(bool, sqlite3);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString templateFile = dir.filePath(QStringLiteral("template.mdb"));
+    {
+        QFile file(templateFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(QByteArray(300000, 'T')), qint64(300000));
+    }
+    KernelCallTrace trace;
+    QVERIFY2(trace.watch(), qPrintable(trace.failure()));
+    const QString path = dir.filePath(QStringLiteral("made/new.db3"));
+    if (sqlite3) {
+        RecordingErrorHandler handler;
+        ApplicationDatabase holder(&handler, QStringLiteral("made"), nullptr, seamFactory());
+        QCOMPARE(holder.createSQLite3Database(path, sqliteTemplate()), Errors::Type_Error(0));
+    } else {
+        QVERIFY(ApplicationDatabase::copyTemplate(templateFile, path));
+        QCOMPARE(fileHash(path), fileHash(templateFile));
+        QVERIFY(!ApplicationDatabase::copyTemplate(templateFile, path));
+    }
+    if (trace.tell(path))
+        return;
+    QVERIFY2(trace.faultPlacing().isEmpty(), qPrintable(trace.faultPlacing()));
+    QVERIFY2(trace.faultNotReplacing().isEmpty(), qPrintable(trace.faultNotReplacing()));
 }
 
 void tst_ApplicationDatabase::sqlServerDatabaseIdentifier_data()

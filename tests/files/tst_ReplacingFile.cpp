@@ -1,5 +1,6 @@
 #include "FileContents.h"
 #include "FilePlacing.h"
+#include "KernelCallTrace.h"
 #include "ReplacingFile.h"
 
 #include <QtTest>
@@ -9,7 +10,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,24 +44,22 @@ private slots:
     void goneWithoutCommitKeepsTheOldFile_data();
     void goneWithoutCommitKeepsTheOldFile();
     void folderMissing();
+    void newOnlyLeavesAFileThereWhole();
+    void namedThoughTheFolderCannotBeSynced();
+    void leftoversOfKilledWritesGo();
 
 private:
     QTemporaryDir* m_dir = nullptr;
-    QList<QPair<QString, FilePlacingStep>> m_steps;
 };
 
 void tst_ReplacingFile::init()
 {
     m_dir = new QTemporaryDir;
     QVERIFY(m_dir->isValid());
-    m_steps.clear();
-    setFilePlacingObserver(
-        [this](const QString& target, FilePlacingStep step, const QString&) { m_steps.append({target, step}); });
 }
 
 void tst_ReplacingFile::cleanup()
 {
-    setFilePlacingObserver(nullptr);
     delete m_dir;
     m_dir = nullptr;
 }
@@ -66,31 +71,37 @@ void tst_ReplacingFile::stepsInOrder_data()
     QTest::newRow("whole bytes, new file") << true << false;
     QTest::newRow("whole bytes over a file") << true << true;
     QTest::newRow("written piece by piece over a file") << false << true;
+    QTest::newRow("written piece by piece, new file") << false << false;
 }
 
 // The bytes reach the disk before the name changes, and the name reaches it after: a power cut
-// at any instant leaves the old file or the whole new one.
+// at any instant leaves the old file or the whole new one. Watched in the calls the kernel
+// receives; a new file takes no name that another file holds.
 void tst_ReplacingFile::stepsInOrder()
 {
     QFETCH(bool, whole);
     QFETCH(bool, existing);
+    KernelCallTrace trace;
+    QVERIFY2(trace.watch(), qPrintable(trace.failure()));
     const QString target = m_dir->filePath(QStringLiteral("a.txt"));
+    const ReplacingFile::Mode mode = existing ? ReplacingFile::Replace : ReplacingFile::NewOnly;
     if (existing)
         QVERIFY(writeAll(target, "old"));
     if (whole) {
-        QVERIFY(ReplacingFile::write(target, "new bytes"));
+        QVERIFY(ReplacingFile::write(target, "new bytes", mode));
     } else {
-        ReplacingFile file(target);
+        ReplacingFile file(target, mode);
         QVERIFY(file.open());
         QCOMPARE(file.file().write("new "), qint64(4));
         QCOMPARE(file.file().write("bytes"), qint64(5));
-        QVERIFY(m_steps.isEmpty());
         QVERIFY(file.commit());
+        QVERIFY(file.named());
     }
-    using S = FilePlacingStep;
-    const QList<QPair<QString, S>> expected{
-        {target, S::Write}, {target, S::SyncFile}, {target, S::Rename}, {target, S::SyncFolder}};
-    QCOMPARE(m_steps, expected);
+    if (trace.tell(target))
+        return;
+    QVERIFY2(trace.faultPlacing().isEmpty(), qPrintable(trace.faultPlacing()));
+    if (!existing)
+        QVERIFY2(trace.faultNotReplacing().isEmpty(), qPrintable(trace.faultNotReplacing()));
     QCOMPARE(readAll(target), QByteArray("new bytes"));
     QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("a.txt")});
 }
@@ -156,7 +167,6 @@ void tst_ReplacingFile::goneWithoutCommitKeepsTheOldFile()
     }
     QCOMPARE(readAll(target), QByteArray("old"));
     QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("keep.txt")});
-    QVERIFY(m_steps.isEmpty());
 }
 
 void tst_ReplacingFile::folderMissing()
@@ -165,7 +175,114 @@ void tst_ReplacingFile::folderMissing()
     QVERIFY(!ReplacingFile::write(target, "x"));
     QVERIFY(!ReplacingFile::write(QString(), "x"));
     QVERIFY(!QFileInfo::exists(target));
-    QVERIFY(m_steps.isEmpty());
+}
+
+void tst_ReplacingFile::newOnlyLeavesAFileThereWhole()
+{
+    const QString target = m_dir->filePath(QStringLiteral("taken.txt"));
+    QVERIFY(writeAll(target, "theirs"));
+    ReplacingFile file(target, ReplacingFile::NewOnly);
+    QVERIFY(file.open());
+    QCOMPARE(file.file().write("ours"), qint64(4));
+    QVERIFY(!file.commit());
+    QVERIFY(!file.named());
+    file.discard();
+    QCOMPARE(readAll(target), QByteArray("theirs"));
+    QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("taken.txt")});
+}
+
+namespace {
+
+// No descriptor can be opened while it lives (the folder's sync needs one; a rename does not).
+class NoMoreDescriptors {
+public:
+    NoMoreDescriptors()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_before);
+        const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::close(probe);
+        rlimit none = m_before;
+        none.rlim_cur = rlim_t(probe);
+        m_set = probe > 0 && ::setrlimit(RLIMIT_NOFILE, &none) == 0;
+    }
+    ~NoMoreDescriptors() { ::setrlimit(RLIMIT_NOFILE, &m_before); }
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_before {};
+    bool m_set = false;
+};
+
+} // namespace
+
+// Renamed over its target, the file is in place even when its folder cannot be synced: the
+// answer says so (no durability promised), and nothing of the writer is left behind.
+void tst_ReplacingFile::namedThoughTheFolderCannotBeSynced()
+{
+    const QString target = m_dir->filePath(QStringLiteral("n.txt"));
+    const QString from = m_dir->filePath(QStringLiteral("from.txt"));
+    QVERIFY(writeAll(target, "old"));
+    QVERIFY(writeAll(from, "renamed"));
+    Placing placing = Placing::NotRenamed;
+    {
+        NoMoreDescriptors limit;
+        QVERIFY(limit.isSet());
+        placing = renameIntoPlace(from, target);
+    }
+    QCOMPARE(int(placing), int(Placing::FolderUnsynced));
+    QCOMPARE(readAll(target), QByteArray("renamed"));
+
+    ReplacingFile file(target);
+    QVERIFY(file.open());
+    QCOMPARE(file.file().write("new"), qint64(3));
+    bool committed = true;
+    {
+        NoMoreDescriptors limit;
+        QVERIFY(limit.isSet());
+        committed = file.commit();
+    }
+    QVERIFY(!committed);
+    QVERIFY(file.named());
+    QCOMPARE(readAll(target), QByteArray("new"));
+    QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("n.txt")});
+    QCOMPARE(int(renameIntoPlace(from, target)), int(Placing::NotRenamed));
+}
+
+// A write killed before its commit leaves its hidden private file: the next cleaning of that
+// target removes it, but never the file of a write still going, nor a file of another pattern.
+void tst_ReplacingFile::leftoversOfKilledWritesGo()
+{
+    const QString target = m_dir->filePath(QStringLiteral("s.AppSettings"));
+    QVERIFY(writeAll(target, "settings"));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ReplacingFile killed(target);
+        if (killed.open() && killed.file().write("half") == 4 && killed.file().flush())
+            ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    QVERIFY(child > 0);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    QStringList left = entries(m_dir->path());
+    QCOMPARE(left.size(), 2);
+    left.removeAll(QStringLiteral("s.AppSettings"));
+    QVERIFY2(left.first().startsWith(QLatin1String(".s.AppSettings.")), qPrintable(left.first()));
+
+    const QStringList others{QStringLiteral(".s.AppSettings.bak"), QStringLiteral("s.AppSettings.Ab12Cd"),
+                             QStringLiteral(".t.AppSettings.Ab12Cd")};
+    for (const QString& other : others)
+        QVERIFY(writeAll(m_dir->filePath(other), "user's"));
+    ReplacingFile going(target);
+    QVERIFY(going.open());
+    ReplacingFile::removeLeftovers(target);
+    QStringList expected = others;
+    expected << QStringLiteral("s.AppSettings") << QFileInfo(going.file().fileName()).fileName();
+    expected.sort();
+    QCOMPARE(entries(m_dir->path()), expected);
+    QVERIFY(going.file().write("whole") == 5 && going.commit());
+    QCOMPARE(readAll(target), QByteArray("whole"));
 }
 
 QTEST_GUILESS_MAIN(tst_ReplacingFile)

@@ -1,4 +1,4 @@
-#include "FilePlacingRecorder.h"
+#include "KernelCallTrace.h"
 #include "HalconAop.h"
 #include "HalconAop_p.h"
 #include "HalconErrors.h"
@@ -278,10 +278,12 @@ void tst_HalconAop::knowledgeRoundTrip()
     QCOMPARE(info(kProbe).known, Hlong(1));
     // Written again, the file is the same, and reaches its name synced.
     {
-        FilePlacingRecorder placing;
+        KernelCallTrace trace;
+        QVERIFY2(trace.watch(), qPrintable(trace.failure()));
         QCOMPARE(write_aop_knowledge(file.toStdString(), HTuple(), HTuple()), kSuccess);
-        const QString fault = placing.faultPlacing(file);
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        if (trace.tell(file))
+            return;
+        QVERIFY2(trace.faultPlacing().isEmpty(), qPrintable(trace.faultPlacing()));
     }
     QCOMPARE(readAll(file), written);
     // "truncate" makes the table the file's content.

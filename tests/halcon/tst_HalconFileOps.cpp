@@ -1,4 +1,4 @@
-#include "FilePlacingRecorder.h"
+#include "KernelCallTrace.h"
 #include "Halcon.h"
 
 #include <QDir>
@@ -131,10 +131,12 @@ void tst_HalconFileOps::roundTrip()
     const QString base = m_dir.filePath(QStringLiteral("round_%1").arg(QString(QTest::currentDataTag()).replace(' ', '_')));
     {
         // Every format reaches its name synced, through the one replacing writer.
-        FilePlacingRecorder placing;
+        KernelCallTrace trace;
+        QVERIFY2(trace.watch(), qPrintable(trace.failure()));
         QCOMPARE(write_image(picture, format.toStdString(), -1, local(base)), kSuccess);
-        const QString fault = placing.faultPlacing(base + extension);
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        if (trace.tell(base + extension))
+            return;
+        QVERIFY2(trace.faultPlacing().isEmpty(), qPrintable(trace.faultPlacing()));
     }
     QVERIFY(QFile::exists(base + extension));
     Hobject back;

@@ -1,6 +1,6 @@
 #include <Halcon.h>
 #include <ShapeMatchPictures.h>
-#include <FilePlacingRecorder.h>
+#include <KernelCallTrace.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -538,10 +538,12 @@ void tst_HalconShapeModel::fileRoundTrip()
     QCOMPARE(set_shape_model_origin(model, 3.5, -2.0), kSuccess);
     QCOMPARE(set_shape_model_param(model, "timeout", 5000), kSuccess);
     {
-        FilePlacingRecorder placing;
+        KernelCallTrace trace;
+        QVERIFY2(trace.watch(), qPrintable(trace.failure()));
         QCOMPARE(write_shape_model(model, path.c_str()), kSuccess);
-        const QString fault = placing.faultPlacing(QString::fromStdString(path));
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        if (trace.tell(QString::fromStdString(path)))
+            return;
+        QVERIFY2(trace.faultPlacing().isEmpty(), qPrintable(trace.faultPlacing()));
     }
     HTuple copy;
     QCOMPARE(read_shape_model(path.c_str(), &copy), kSuccess);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QSettings;
+
+// The user's settings file of the program (QSettings' file for organization and application),
+// where window layouts and editor column widths live between runs. Read it with QSettings; it is
+// written only here, through the one replacing writer, so that a kill or a power cut leaves the
+// old file or the whole new one.
+class Gui_Helper_LayoutStore {
+public:
+    // Applies edit to the values of the file and puts the result in its place; false (the file
+    // as it was) when it cannot.
+    static bool write(const QString& organization, const QString& application,
+                      const std::function<void(QSettings&)>& edit);
+    // Where that file lies.
+    static QString filePath(const QString& organization, const QString& application);
+};
