@@ -266,6 +266,8 @@ Errors::Type_Error ResultPictureRecovery::run(ApplicationDatabase& database, con
             done.append(row.PlanID);
         } else {
             ++counts.kept;
+            if (owner->state == Process_Identity::Unknown)
+                ++counts.unjudged;
             owner->kept = true;
         }
     }
