@@ -12,7 +12,6 @@
 #include "ResultPictureClaims.h"
 #include "ResultPictureNames.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -159,8 +158,9 @@ Errors::Type_Error DatabaseTableAll::planRemoval(const QStringList& files, std::
         && applicationDatabase->isPicturePlanRecorded()) {
         QStringList folders;
         for (const QString& picture : std::as_const(pictures)) {
-            const QString folder = ResultPictureNames::workFolder(QFileInfo(picture).absolutePath());
-            if (!folders.contains(folder) && QDir().mkpath(folder)) {
+            const QString pictureFolder = QFileInfo(picture).absolutePath();
+            const QString folder = ResultPictureNames::workFolder(pictureFolder);
+            if (!folders.contains(folder) && ResultPictureNames::makeWorkFolder(pictureFolder)) {
                 folders.append(folder);
                 holds.push_back(Process_LifeLock::hold(folder, key));
             }

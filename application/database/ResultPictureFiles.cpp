@@ -11,7 +11,6 @@
 #include "ResultPictureClaims.h"
 #include "ResultPictureKeys.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <utility>
@@ -68,7 +67,7 @@ Errors::Type_Error ResultPictureFiles::add(const Halcon::Hobject& picture)
         if (const Errors::Type_Error code = Halcon_Helper::CheckPictureFolder(ResultPictureNames::path(m_folder, m_kind, 0));
             code != kNoError)
             return code;
-        if (!QDir().mkpath(m_workFolder))
+        if (!ResultPictureNames::makeWorkFolder(m_folder))
             return kPathNotWritable;
         m_staging = std::make_shared<Halcon_PictureStaging>(m_workFolder, ResultPictureNames::privatePrefix(m_kind, m_key),
                                                             ResultPictureNames::pictureSuffix(), kPictureFormat,
