@@ -62,6 +62,11 @@ ApplicationDatabase::ApplicationDatabase(ErrorHandler* errorHandler, const QStri
 ApplicationDatabase::~ApplicationDatabase()
 {
     ExportTarget_Guard::release(this);
+    // A program that ends leaves no claim, lock or plan row of the pictures its background
+    // writers finished: those writers have drained by now. Quietly: nobody is left to tell.
+    m_reportErrors = false;
+    if (m_pictureKeyKnown)
+        m_tablePicturePlan->DeleteFinished(m_pictureKey);
     // The close reports type 0 while every table still exists.
     m_database->close();
     delete m_tableAll;
