@@ -161,7 +161,18 @@ bool recoverSave(ApplicationDatabase& database, const Row& row, const QString& k
     if (named == Named::No)
         for (const QString& claim : folders.claimsOf(row.PrivateFile))
             QFile::remove(claim);
+    QFile::remove(ResultPictureClaims::unfinishedClaimOf(QFileInfo(row.PrivateFile).absolutePath(),
+                                                         QFileInfo(row.PrivateFile).fileName()));
     return true;
+}
+
+// Where the writer of a row held its life lock: beside its private file, or for a picture
+// the pruning removes, in the work folder of the picture's folder.
+QString lockFolderOf(const Row& row)
+{
+    if (!row.PrivateFile.isEmpty())
+        return QFileInfo(row.PrivateFile).absolutePath();
+    return ResultPictureNames::workFolder(QFileInfo(row.PictureFile).absolutePath());
 }
 
 // A name the pruning holds, to be given up once its record has ended.
@@ -175,6 +186,8 @@ struct RemovalClaim {
 bool finishRemoval(ApplicationDatabase& database, const Row& row, const QString& key,
                    QList<RemovalClaim>& claims, ResultPictureRecovery::Report& counts)
 {
+    QFile::remove(
+        ResultPictureClaims::unfinishedClaimOf(lockFolderOf(row), ResultPictureClaims::removalOwner(key, row.PlanID)));
     // Nothing but a picture of ours is ever removed on a record's word.
     if (ResultPictureNames::classify(QFileInfo(row.PictureFile).fileName()).type != ResultPictureNames::Entry::Picture)
         return true;
@@ -212,15 +225,6 @@ void releaseEndedRemovals(const QString& workFolder, const QStringList& names, c
             for (const QString& claimFile : it.value())
                 QFile::remove(claimFile);
     }
-}
-
-// Where the writer of a row held its life lock: beside its private file, or for a picture
-// the pruning removes, in the work folder of the picture's folder.
-QString lockFolderOf(const Row& row)
-{
-    if (!row.PrivateFile.isEmpty())
-        return QFileInfo(row.PrivateFile).absolutePath();
-    return ResultPictureNames::workFolder(QFileInfo(row.PictureFile).absolutePath());
 }
 
 struct Owner {
