@@ -382,6 +382,8 @@ void tst_RackPicturesAfterKill::killedInsidePruning_data()
     for (int occurrence = 1; occurrence < kPrunedSaves; ++occurrence)
         QTest::addRow("before removing, pruning %d", occurrence) << QByteArray("pruning") << occurrence;
     QTest::addRow("removed, record not ended") << QByteArray("pruned") << 2;
+    // The rows' deletion committed, nothing removed yet: the record must be there already.
+    QTest::addRow("deletion committed") << QByteArray("pruning committed") << 1;
 }
 
 void tst_RackPicturesAfterKill::killedInsidePruning()
