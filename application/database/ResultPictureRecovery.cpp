@@ -211,10 +211,17 @@ bool finishRemoval(ApplicationDatabase& database, const Row& row, const QString&
 }
 
 // Claims of the pruning of this database whose record had ended before the plan was read: a
-// kill came between the two.
+// kill came between the two. A copy of the database has the same key and a plan of its own:
+// while any program holds work of that key here, a claim whose record this plan lacks may be
+// that program's, and stays for a later open.
 void releaseEndedRemovals(const QString& workFolder, const QStringList& names, const QList<Row>& rows,
                           const QString& key)
 {
+    const QDir work(workFolder);
+    for (const QString& name : names)
+        if (Process_LifeLock::isFileOfScope(name, key)
+            && Process_LifeLock::probe(work.filePath(name)) == Process_LifeLock::Held)
+            return;
     QSet<Database::ID> recorded;
     for (const Row& row : rows)
         recorded.insert(row.PlanID);

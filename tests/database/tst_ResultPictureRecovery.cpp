@@ -80,6 +80,7 @@ private slots:
     void newDatabaseHasItsKey();
     void openFinishesWhatAnEarlierBootLeft_data();
     void openFinishesWhatAnEarlierBootLeft();
+    void livePruningOfACopyKeepsItsNames();
 
 private:
     // A rack row that names its picture in folder; its key.
@@ -461,6 +462,24 @@ void tst_ResultPictureRecovery::openFinishesWhatAnEarlierBootLeft()
     QCOMPARE(DatabaseTestSupport::workFolderEntries(folder), QStringList());
     QCOMPARE(handler.reports.size(), 1);
     QCOMPARE(handler.reports.at(0).second, ApplicationDatabase::unfinishedPicturesText(1));
+}
+
+void tst_ResultPictureRecovery::livePruningOfACopyKeepsItsNames()
+{
+    // A copy of the database carries the same key and a plan of its own. Its pruning goes on
+    // in the shared folder (its lock held, its names claimed, its record in the copy only): an
+    // open of the original gives none of those names up.
+    Planned planned;
+    QVERIFY(planned.ready());
+    const QString work = Names::workFolder(planned.folder);
+    QVERIFY(QDir().mkpath(work));
+    const auto pruning = Process_LifeLock::hold(work, planned.key);
+    QVERIFY(pruning->isLocked());
+    const QString pruned = Names::path(planned.folder, Names::Rack, 7);
+    QCOMPARE(ResultPictureClaims::claim(pruned, ResultPictureClaims::removalOwner(planned.key, 12)),
+             ResultPictureClaims::Claimed);
+    QCOMPARE(ResultPictureRecovery::run(planned.db(), planned.folder), Errors::Type_Error(0));
+    QVERIFY(ResultPictureClaims::isClaimed(pruned));
 }
 
 QTEST_GUILESS_MAIN(tst_ResultPictureRecovery)
