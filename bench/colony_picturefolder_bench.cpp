@@ -1,7 +1,9 @@
 // What the first rack save into a picture folder costs the GUI thread when the folder already
 // holds 10,000 pictures of another database (whose keys the new database hands out too),
 // against the first save into an empty folder as baseline; at once and for the background
-// writer. Each save goes into a database of its own, made before the clock runs.
+// writer, and as on a database kind whose keys cannot be raised past the taken names in one
+// step (SQL Server, Access). Each save goes into a database of its own, made before the clock
+// runs.
 
 #include "../database/DatabaseTestSupport.h"
 
@@ -11,6 +13,7 @@
 
 #include <Halcon_AsynchronImageSave.h>
 #include <HalconTestPictures.h>
+#include <ResultPictureKeys.h>
 #include <ResultPictureNames.h>
 
 #include <QCoreApplication>
@@ -23,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -93,22 +97,26 @@ int main(int argc, char** argv)
     const Halcon::Hobject picture = HalconTestPictures::gradientRgb(1024, 768);
     Halcon_AsynchronImageSave writer;
     int number = 0;
-    for (const bool background : {false, true}) {
-        std::vector<double> crowded, baseline;
-        for (int i = 0; i < kRepetitions; ++i) {
-            Halcon_AsynchronImageSave* saver = background ? &writer : nullptr;
-            crowded.push_back(firstSave(databases, ++number, shared.path(), saver, picture));
-            baseline.push_back(firstSave(databases, ++number, empty.path(), saver, picture));
-            if (crowded.back() < 0 || baseline.back() < 0) {
-                std::fprintf(stderr, "a save failed\n");
-                return 1;
+    for (const bool raise : {true, false}) {
+        ResultPictureKeys::setRaiseAllowed(raise);
+        for (const bool background : {false, true}) {
+            std::vector<double> crowded, baseline;
+            for (int i = 0; i < kRepetitions; ++i) {
+                Halcon_AsynchronImageSave* saver = background ? &writer : nullptr;
+                crowded.push_back(firstSave(databases, ++number, shared.path(), saver, picture));
+                baseline.push_back(firstSave(databases, ++number, empty.path(), saver, picture));
+                if (crowded.back() < 0 || baseline.back() < 0) {
+                    std::fprintf(stderr, "a save failed\n");
+                    return 1;
+                }
             }
+            const std::string name = std::string("colony.first_save_among_10000_pictures.")
+                + (background ? "background" : "at_once") + (raise ? "" : ".no_key_raise");
+            const double value = median(crowded);
+            const double base = median(baseline);
+            std::printf("%s %.2f ms\n%s.baseline %.2f ms\n%s.ratio %.2f\n", name.c_str(), value, name.c_str(), base,
+                        name.c_str(), value / base);
         }
-        const char* name = background ? "colony.first_save_among_10000_pictures.background"
-                                       : "colony.first_save_among_10000_pictures.at_once";
-        const double value = median(crowded);
-        const double base = median(baseline);
-        std::printf("%s %.2f ms\n%s.baseline %.2f ms\n%s.ratio %.2f\n", name, value, name, base, name, value / base);
     }
     return 0;
 }

@@ -63,6 +63,11 @@ ApplicationDatabase::ApplicationDatabase(ErrorHandler* errorHandler, const QStri
 ApplicationDatabase::~ApplicationDatabase()
 {
     ExportTarget_Guard::release(this);
+    // A program that ends leaves no claim, lock or plan row of the pictures its background
+    // writers finished: those writers have drained by now. Quietly: nobody is left to tell.
+    m_reportErrors = false;
+    if (m_pictureKeyKnown)
+        m_tablePicturePlan->DeleteFinished(m_pictureKey);
     // The close reports type 0 while every table still exists.
     m_database->close();
     delete m_tableAll;
@@ -149,11 +154,14 @@ Errors::Type_Error ApplicationDatabase::openDatabase(const AppSettings::Database
     // tables) still opens and stores results; what it lacks is said once, below.
     const bool reports = std::exchange(m_reportErrors, false);
     QString key;
+    ResultPictureRecovery::Report recovered;
     if (pictureKey(key) == NoError && isPicturePlanRecorded())
-        ResultPictureRecovery::run(*this, settings.PicturePath);
+        ResultPictureRecovery::run(*this, settings.PicturePath, &recovered);
     m_reportErrors = reports;
     if (!m_missingPictureTables.isEmpty())
         databaseError(m_database->databaseName(), missingPictureTablesText(m_missingPictureTables));
+    if (recovered.unjudged > 0)
+        databaseError(m_database->databaseName(), unfinishedPicturesText(recovered.unjudged));
     return NoError;
 }
 
@@ -164,6 +172,16 @@ QString ApplicationDatabase::missingPictureTablesText(const QStringList& tables)
               "unfinished, when the program ends while it writes them, are neither completed nor removed at "
               "the next start. Create the table from the database template to keep that.")
         .arg(tables.join(QStringLiteral(", ")));
+}
+
+QString ApplicationDatabase::unfinishedPicturesText(int pictures)
+{
+    return tr("%n picture(s) of results stored in this database are not finished: the program that saved them "
+              "ran on another computer, or this program cannot see whether it still runs. Their results name "
+              "pictures that are not there yet.\n\n"
+              "Open the database once on the computer that saved them, after that program has ended, to finish "
+              "them.",
+              nullptr, pictures);
 }
 
 Errors::Type_Error ApplicationDatabase::pictureKey(QString& key)

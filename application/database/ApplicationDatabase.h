@@ -67,6 +67,8 @@ public:
     bool isPicturePlanRecorded() const { return m_pictureKeyKnown && m_missingPictureTables.isEmpty(); }
     // What an open says of a database that lacks these tables of the plan.
     static QString missingPictureTablesText(const QStringList& tables);
+    // What an open says of pictures whose saving program it cannot judge (ResultPictureRecovery).
+    static QString unfinishedPicturesText(int pictures);
 
     void setErrorReportEnabled(bool enabled) { m_reportErrors = enabled; }
     bool isErrorReportEnabled() const { return m_reportErrors; }

@@ -12,7 +12,6 @@
 #include "ResultPictureClaims.h"
 #include "ResultPictureNames.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -159,8 +158,9 @@ Errors::Type_Error DatabaseTableAll::planRemoval(const QStringList& files, std::
         && applicationDatabase->isPicturePlanRecorded()) {
         QStringList folders;
         for (const QString& picture : std::as_const(pictures)) {
-            const QString folder = ResultPictureNames::workFolder(QFileInfo(picture).absolutePath());
-            if (!folders.contains(folder) && QDir().mkpath(folder)) {
+            const QString pictureFolder = QFileInfo(picture).absolutePath();
+            const QString folder = ResultPictureNames::workFolder(pictureFolder);
+            if (!folders.contains(folder) && ResultPictureNames::makeWorkFolder(pictureFolder)) {
                 folders.append(folder);
                 holds.push_back(Process_LifeLock::hold(folder, key));
             }
@@ -202,34 +202,19 @@ Errors::Type_Error DatabaseTableAll::DeleteOldRacks(qint32 keepCount, bool repor
 
     DatabaseTableZelvorinRack* rackTable = applicationDatabase->tableRack();
     QStringList pictures;
-    std::function<void()> removal;
-    {
-        // One transaction for the rows: fast, and the files go only once the rows are surely gone.
-        DatabaseTransaction transaction(applicationDatabase);
-        if (transaction.beginResult() != NoError)
-            return transaction.beginResult();
-        for (const Database::ID rackId : ids) {
-            DatabaseTableZelvorinRack::ShortDataset rack;
-            if (rackTable->SelectShort(rackId, rack) != NoError)
-                continue;
-            if (rackTable->Delete(rackId) != NoError)
-                continue;
-            pictures.append(rack.PictureFilePath);
-        }
-        // On record before the commit: a kill after it leaves the next open what to remove.
-        result = planRemoval(pictures, removal);
-        if (result != NoError) {
-            transaction.rollback();
-            return result;
-        }
-        result = transaction.commit();
-        if (result != NoError)
-            return result;
+    // One transaction for the rows: fast, and the files go only once the rows are surely gone.
+    DatabaseTransaction transaction(applicationDatabase);
+    if (transaction.beginResult() != NoError)
+        return transaction.beginResult();
+    for (const Database::ID rackId : ids) {
+        DatabaseTableZelvorinRack::ShortDataset rack;
+        if (rackTable->SelectShort(rackId, rack) != NoError)
+            continue;
+        if (rackTable->Delete(rackId) != NoError)
+            continue;
+        pictures.append(rack.PictureFilePath);
     }
-    // Inside a caller's transaction the rows are final only with its commit, and a rollback
-    // brings them back with the record: their files go then, or never.
-    applicationDatabase->runAfterCommit(std::move(removal));
-    return NoError;
+    return commitPruning(transaction, pictures);
 }
 
 Errors::Type_Error DatabaseTableAll::DeleteOldRacksBySettings(const AppSettings::DatabaseSettings& settings, bool reportError)
@@ -255,45 +240,50 @@ Errors::Type_Error DatabaseTableAll::DeleteOldImageStitchers(qint32 keepCount, b
     DatabaseTableZelvorinImageStitcher* stitcherTable = applicationDatabase->tableImageStitcher();
     DatabaseTableZelvorinImageStitcherPicture* pictureTable = applicationDatabase->tableImageStitcherPicture();
     QStringList files;
-    std::function<void()> removal;
-    {
-        DatabaseTransaction transaction(applicationDatabase);
-        if (transaction.beginResult() != NoError)
-            return transaction.beginResult();
-        for (const Database::ID stitcherId : ids) {
-            DatabaseTableZelvorinImageStitcher::Dataset stitcher;
-            if (stitcherTable->Select(stitcherId, stitcher) != NoError)
-                continue;
-            QList<Database::ID> pictureIds;
-            if (pictureTable->SelectIdsByImageStitcher(stitcherId, pictureIds) != NoError)
-                continue;
-            QStringList stitcherFiles{stitcher.PictureFilePath};
-            bool picturesDeleted = true;
-            for (const Database::ID pictureId : pictureIds) {
-                DatabaseTableZelvorinImageStitcherPicture::Dataset picture;
-                if (pictureTable->Select(pictureId, picture) != NoError || pictureTable->Delete(pictureId) != NoError) {
-                    picturesDeleted = false;
-                    break;
-                }
-                stitcherFiles.append(picture.PictureFilePath);
+    DatabaseTransaction transaction(applicationDatabase);
+    if (transaction.beginResult() != NoError)
+        return transaction.beginResult();
+    for (const Database::ID stitcherId : ids) {
+        DatabaseTableZelvorinImageStitcher::Dataset stitcher;
+        if (stitcherTable->Select(stitcherId, stitcher) != NoError)
+            continue;
+        QList<Database::ID> pictureIds;
+        if (pictureTable->SelectIdsByImageStitcher(stitcherId, pictureIds) != NoError)
+            continue;
+        QStringList stitcherFiles{stitcher.PictureFilePath};
+        bool picturesDeleted = true;
+        for (const Database::ID pictureId : pictureIds) {
+            DatabaseTableZelvorinImageStitcherPicture::Dataset picture;
+            if (pictureTable->Select(pictureId, picture) != NoError || pictureTable->Delete(pictureId) != NoError) {
+                picturesDeleted = false;
+                break;
             }
-            // A stitching result goes whole or not at all: a failure part-way through its
-            // pictures rolls every deletion of this call back, and no file is touched.
-            if (!picturesDeleted || stitcherTable->Delete(stitcherId) != NoError) {
-                transaction.rollback();
-                return ErrorStatement;
-            }
-            files += stitcherFiles;
+            stitcherFiles.append(picture.PictureFilePath);
         }
-        result = planRemoval(files, removal);
-        if (result != NoError) {
+        // A stitching result goes whole or not at all: a failure part-way through its
+        // pictures rolls every deletion of this call back, and no file is touched.
+        if (!picturesDeleted || stitcherTable->Delete(stitcherId) != NoError) {
             transaction.rollback();
-            return result;
+            return ErrorStatement;
         }
-        result = transaction.commit();
-        if (result != NoError)
-            return result;
+        files += stitcherFiles;
     }
+    return commitPruning(transaction, files);
+}
+
+Errors::Type_Error DatabaseTableAll::commitPruning(DatabaseTransaction& transaction, const QStringList& files)
+{
+    // On record before the commit: a kill after it leaves the next open what to remove.
+    std::function<void()> removal;
+    if (const Errors::Type_Error result = planRemoval(files, removal); result != NoError) {
+        transaction.rollback();
+        return result;
+    }
+    if (const Errors::Type_Error result = transaction.commit(); result != NoError)
+        return result;
+    Halcon_PictureSpool::step("pruning committed");
+    // Inside a caller's transaction the rows are final only with its commit, and a rollback
+    // brings them back with the record: their files go then, or never.
     applicationDatabase->runAfterCommit(std::move(removal));
     return NoError;
 }

@@ -11,6 +11,7 @@
 #include <functional>
 
 class ApplicationDatabase;
+class DatabaseTransaction;
 
 // Statements on the database as a whole: the schema version (its own table) and the deletion
 // of old racks and old stitching results with their picture files.
@@ -57,4 +58,7 @@ private:
     // Inside the deleting transaction: the files go on record (where the database keeps the
     // plan); removal removes them once it has committed and then ends the record.
     Errors::Type_Error planRemoval(const QStringList& files, std::function<void()>& removal);
+    // The tail of a pruning's transaction: the files of the rows it deleted go on record, the
+    // rows are committed, and the files removed once the rows are final.
+    Errors::Type_Error commitPruning(DatabaseTransaction& transaction, const QStringList& files);
 };

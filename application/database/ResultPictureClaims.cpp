@@ -2,37 +2,47 @@
 
 #include "AppSettings.h"
 #include "FilePlacing.h"
+#include "Halcon_PictureSpool.h"
 #include "ResultPictureNames.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const QString kSuffix = QStringLiteral(".claim");
+const QString kUnfinishedSuffix = QStringLiteral(".claiming");
 constexpr qsizetype kMaxNameBytes = 1024;
 
-// Where links cannot be made: a file made only where none is, holding the name, synced before
-// it counts.
-ResultPictureClaims::Result claimWithFile(const QByteArray& path, const QByteArray& content)
+std::atomic<bool> g_linksAllowed{true};
+
+// Where links cannot be made: the name written and synced under a file named after its owner,
+// which then takes the claim's name only where none is. A claim always says whose it is; a
+// kill before leaves that file, which the recovery of the owner's save removes.
+ResultPictureClaims::Result claimWithFile(const QString& claimFile, const QString& ownerName)
 {
-    const int descriptor = ::open(path.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
-    if (descriptor < 0)
-        return errno == EEXIST ? ResultPictureClaims::Taken : ResultPictureClaims::Failed;
-    const bool written = ::write(descriptor, content.constData(), size_t(content.size())) == content.size()
-        && ::fsync(descriptor) == 0;
-    ::close(descriptor);
-    if (written)
+    const QString unfinished = ResultPictureClaims::unfinishedClaimOf(QFileInfo(claimFile).absolutePath(), ownerName);
+    QFile file(unfinished);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return ResultPictureClaims::Failed;
+    Halcon_PictureSpool::step("claiming");
+    const QByteArray content = QFile::encodeName(ownerName);
+    const bool written = file.write(content) == content.size() && file.flush();
+    file.close();
+    NewName placed = NewName::Failed;
+    if (written && syncFile(unfinished))
+        placed = renameWithoutReplacing(unfinished, claimFile);
+    if (placed == NewName::Renamed)
         return ResultPictureClaims::Claimed;
-    ::unlink(path.constData());
-    return ResultPictureClaims::Failed;
+    QFile::remove(unfinished);
+    return placed == NewName::NameTaken ? ResultPictureClaims::Taken : ResultPictureClaims::Failed;
 }
 
 } // namespace
@@ -51,21 +61,31 @@ bool ResultPictureClaims::isClaimFileName(const QString& name)
 ResultPictureClaims::Result ResultPictureClaims::claim(const QString& pictureFile, const QString& privateFile)
 {
     const QString claimFile = claimFileOf(pictureFile);
+    const QString ownerName = QFileInfo(privateFile).fileName();
     const QByteArray path = QFile::encodeName(claimFile);
-    const QByteArray content = QFile::encodeName(QFileInfo(privateFile).fileName());
     Result result = Failed;
     // A link holds its text from the moment it exists: nothing to sync for it to say whose it is.
-    if (::symlink(content.constData(), path.constData()) == 0)
+    if (g_linksAllowed.load() && ::symlink(QFile::encodeName(ownerName).constData(), path.constData()) == 0)
         result = Claimed;
-    else if (errno == EEXIST)
+    else if (g_linksAllowed.load() && errno == EEXIST)
         return Taken;
-    else if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS)
-        result = claimWithFile(path, content);
+    else if (!g_linksAllowed.load() || errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS)
+        result = claimWithFile(claimFile, ownerName);
     if (result != Claimed)
         return result;
     // Held through a power cut like the row that will name the picture.
     syncFolder(QFileInfo(claimFile).absolutePath());
     return Claimed;
+}
+
+QString ResultPictureClaims::unfinishedClaimOf(const QString& workFolder, const QString& ownerName)
+{
+    return QDir(workFolder).filePath(ownerName + kUnfinishedSuffix);
+}
+
+void ResultPictureClaims::setLinksAllowed(bool allowed)
+{
+    g_linksAllowed.store(allowed);
 }
 
 bool ResultPictureClaims::isClaimed(const QString& pictureFile)

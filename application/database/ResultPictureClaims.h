@@ -11,7 +11,8 @@
 // name meanwhile. A claim is "<picture file name>.claim" in the work folder
 // (ResultPictureNames::workFolder), made only where none is (exclusive on every file system
 // the folder may lie on), and says which private file it is for: a symbolic link to that
-// file's name, or where links cannot be made a file holding the name, synced. Whoever finds a
+// file's name, or where links cannot be made a file holding the name, written and synced
+// under a name of its owner's (unfinishedClaimOf) before it takes the claim's. Whoever finds a
 // claim leaves the name alone; only the save that made it, or the recovery of that save's
 // plan, gives it up. The pruning of old results holds the names of the pictures it removes
 // the same way, from before the first removal until its record has ended, so that no other
@@ -29,6 +30,11 @@ public:
     static bool isClaimed(const QString& pictureFile);
     // Gives the claim on pictureFile up, if it is privateFile's.
     static void release(const QString& pictureFile, const QString& privateFile);
+    // Where a claim of that owner (a private file's name, or removalOwner) is written in a work
+    // folder before it takes its name, on a file system without links; a kill may leave it.
+    static QString unfinishedClaimOf(const QString& workFolder, const QString& ownerName);
+    // Seam for tests: false claims as on a file system without symbolic links.
+    static void setLinksAllowed(bool allowed);
 
     // The private file name a claim file is for; empty when it says nothing readable.
     static QString privateFileNameOf(const QString& claimFile);

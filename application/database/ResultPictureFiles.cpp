@@ -11,7 +11,6 @@
 #include "ResultPictureClaims.h"
 #include "ResultPictureKeys.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <utility>
@@ -68,7 +67,7 @@ Errors::Type_Error ResultPictureFiles::add(const Halcon::Hobject& picture)
         if (const Errors::Type_Error code = Halcon_Helper::CheckPictureFolder(ResultPictureNames::path(m_folder, m_kind, 0));
             code != kNoError)
             return code;
-        if (!QDir().mkpath(m_workFolder))
+        if (!ResultPictureNames::makeWorkFolder(m_folder))
             return kPathNotWritable;
         m_staging = std::make_shared<Halcon_PictureStaging>(m_workFolder, ResultPictureNames::privatePrefix(m_kind, m_key),
                                                             ResultPictureNames::pictureSuffix(), kPictureFormat,
@@ -173,16 +172,21 @@ Errors::Type_Error ResultPictureFiles::claimName(const QString& privateFile, con
                 ResultPictureClaims::release(name, privateFile);
             }
         }
-        // Every key passed is one more taken name; where the database allows, the names taken
-        // are passed in one step, however many another database's pictures hold.
+        // Every key passed is one more taken name. The names ahead are looked at once: where the
+        // database allows, it gives its next key past them in one step; elsewhere the keys up to
+        // there are passed one by one, none looked at again.
         const ResultPictureNames::Entry entry = ResultPictureNames::classify(QFileInfo(name).fileName());
         const Database::ID ahead = ResultPictureKeys::freeAhead(key, mayTake);
         if (entry.type == ResultPictureNames::Entry::Picture && ahead > key + 1)
             ResultPictureKeys::raise(*m_database, entry.kind, ahead - 1);
-        if (const Errors::Type_Error code = remove(key); code != kNoError)
-            return code;
-        if (const Errors::Type_Error code = insert(key); code != kNoError)
-            return code;
+        Database::ID passed = -1;
+        do {
+            passed = key;
+            if (const Errors::Type_Error code = remove(key); code != kNoError)
+                return code;
+            if (const Errors::Type_Error code = insert(key); code != kNoError)
+                return code;
+        } while (key > passed && key < ahead);
     }
 }
 

@@ -5,7 +5,19 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <atomic>
 #include <limits>
+
+namespace {
+
+std::atomic<bool> g_raiseAllowed{true};
+
+} // namespace
+
+void ResultPictureKeys::setRaiseAllowed(bool allowed)
+{
+    g_raiseAllowed.store(allowed);
+}
 
 Database::ID ResultPictureKeys::freeAhead(Database::ID key, const IsFree& isFree)
 {
@@ -33,7 +45,8 @@ Database::ID ResultPictureKeys::freeAhead(Database::ID key, const IsFree& isFree
 bool ResultPictureKeys::raise(ApplicationDatabase& database, ResultPictureNames::Kind kind, Database::ID last)
 {
     Database* connection = database.database();
-    if (!connection || !connection->isOpen() || connection->databaseType() != Database::KindSQLite3)
+    if (!g_raiseAllowed.load() || !connection || !connection->isOpen()
+        || connection->databaseType() != Database::KindSQLite3)
         return false;
     // AUTOINCREMENT takes the next key above both this and the largest key in the table.
     QSqlQuery query(*connection->getDatabase());

@@ -23,4 +23,6 @@ public:
     // database kind lets no program do that without rights beyond its rows (then keys are
     // passed one by one).
     static bool raise(ApplicationDatabase& database, ResultPictureNames::Kind kind, Database::ID last);
+    // Seam for tests and benchmarks: false makes every database behave as one without the raise.
+    static void setRaiseAllowed(bool allowed);
 };

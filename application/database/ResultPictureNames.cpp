@@ -3,12 +3,18 @@
 #include "AppSettings.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cerrno>
 #include <limits>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +75,26 @@ QString ResultPictureNames::path(const QString& folder, Kind kind, Database::ID 
 QString ResultPictureNames::workFolder(const QString& pictureFolder)
 {
     return QDir(pictureFolder).filePath(QStringLiteral(".%1_Work").arg(AppSettings::applicationName()));
+}
+
+bool ResultPictureNames::makeWorkFolder(const QString& pictureFolder)
+{
+    struct stat pictures {};
+    if (::stat(QFile::encodeName(pictureFolder).constData(), &pictures) != 0)
+        return false;
+    const QByteArray work = QFile::encodeName(workFolder(pictureFolder));
+    if (::mkdir(work.constData(), pictures.st_mode & 0777) != 0)
+        return errno == EEXIST && QFileInfo(QFile::decodeName(work)).isDir();
+    // Every account that saves into the picture folder saves here too, whatever this one's
+    // umask: the picture folder's mode and group, its group's rights only where it has that
+    // group.
+    mode_t mode = pictures.st_mode & 07777;
+    struct stat made {};
+    if (::stat(work.constData(), &made) == 0 && made.st_gid != pictures.st_gid
+        && ::chown(work.constData(), uid_t(-1), pictures.st_gid) != 0)
+        mode &= ~mode_t(S_ISGID | S_IRWXG);
+    ::chmod(work.constData(), mode);
+    return true;
 }
 
 namespace {

@@ -30,6 +30,9 @@ public:
     static QString path(const QString& folder, Kind kind, Database::ID id);
     // ".<application>_Work" inside the picture folder.
     static QString workFolder(const QString& pictureFolder);
+    // Makes the work folder when it is missing, open to whoever the picture folder lets in;
+    // false when it cannot be there.
+    static bool makeWorkFolder(const QString& pictureFolder);
     // The table whose rows name pictures of that kind, and its key column.
     static const char* tableOf(Kind kind);
     static const char* keyColumnOf(Kind kind);

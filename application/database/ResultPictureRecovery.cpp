@@ -161,7 +161,18 @@ bool recoverSave(ApplicationDatabase& database, const Row& row, const QString& k
     if (named == Named::No)
         for (const QString& claim : folders.claimsOf(row.PrivateFile))
             QFile::remove(claim);
+    QFile::remove(ResultPictureClaims::unfinishedClaimOf(QFileInfo(row.PrivateFile).absolutePath(),
+                                                         QFileInfo(row.PrivateFile).fileName()));
     return true;
+}
+
+// Where the writer of a row held its life lock: beside its private file, or for a picture
+// the pruning removes, in the work folder of the picture's folder.
+QString lockFolderOf(const Row& row)
+{
+    if (!row.PrivateFile.isEmpty())
+        return QFileInfo(row.PrivateFile).absolutePath();
+    return ResultPictureNames::workFolder(QFileInfo(row.PictureFile).absolutePath());
 }
 
 // A name the pruning holds, to be given up once its record has ended.
@@ -175,6 +186,8 @@ struct RemovalClaim {
 bool finishRemoval(ApplicationDatabase& database, const Row& row, const QString& key,
                    QList<RemovalClaim>& claims, ResultPictureRecovery::Report& counts)
 {
+    QFile::remove(
+        ResultPictureClaims::unfinishedClaimOf(lockFolderOf(row), ResultPictureClaims::removalOwner(key, row.PlanID)));
     // Nothing but a picture of ours is ever removed on a record's word.
     if (ResultPictureNames::classify(QFileInfo(row.PictureFile).fileName()).type != ResultPictureNames::Entry::Picture)
         return true;
@@ -198,10 +211,17 @@ bool finishRemoval(ApplicationDatabase& database, const Row& row, const QString&
 }
 
 // Claims of the pruning of this database whose record had ended before the plan was read: a
-// kill came between the two.
+// kill came between the two. A copy of the database has the same key and a plan of its own:
+// while any program holds work of that key here, a claim whose record this plan lacks may be
+// that program's, and stays for a later open.
 void releaseEndedRemovals(const QString& workFolder, const QStringList& names, const QList<Row>& rows,
                           const QString& key)
 {
+    const QDir work(workFolder);
+    for (const QString& name : names)
+        if (Process_LifeLock::isFileOfScope(name, key)
+            && Process_LifeLock::probe(work.filePath(name)) == Process_LifeLock::Held)
+            return;
     QSet<Database::ID> recorded;
     for (const Row& row : rows)
         recorded.insert(row.PlanID);
@@ -212,15 +232,6 @@ void releaseEndedRemovals(const QString& workFolder, const QStringList& names, c
             for (const QString& claimFile : it.value())
                 QFile::remove(claimFile);
     }
-}
-
-// Where the writer of a row held its life lock: beside its private file, or for a picture
-// the pruning removes, in the work folder of the picture's folder.
-QString lockFolderOf(const Row& row)
-{
-    if (!row.PrivateFile.isEmpty())
-        return QFileInfo(row.PrivateFile).absolutePath();
-    return ResultPictureNames::workFolder(QFileInfo(row.PictureFile).absolutePath());
 }
 
 struct Owner {
@@ -266,6 +277,8 @@ Errors::Type_Error ResultPictureRecovery::run(ApplicationDatabase& database, con
             done.append(row.PlanID);
         } else {
             ++counts.kept;
+            if (owner->state == Process_Identity::Unknown)
+                ++counts.unjudged;
             owner->kept = true;
         }
     }

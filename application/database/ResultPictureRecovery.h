@@ -24,6 +24,7 @@ public:
         int named = 0;   // pictures that got their names
         int removed = 0; // plans whose files were removed, pictures of prunings included
         int kept = 0;    // plans left for later: their process lives, or the work failed
+        int unjudged = 0; // of those, plans of a process that cannot be judged (another machine)
     };
 
     // pictureFolder: where the database's saves go now, whose work folder may hold the lock of

@@ -1,5 +1,7 @@
 #include "Database_SQLite3Watch.h"
 
+#include "File_System.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -51,29 +53,6 @@ bool stateOf(const QString& filePath, FileState& state)
     state.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     state.changed = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
     return true;
-}
-
-// The kernel sees no write made on another machine.
-bool onNetworkFileSystem(const QString& filePath)
-{
-    struct statfs info {};
-    if (::statfs(QFile::encodeName(filePath).constData(), &info) != 0)
-        return true;
-    static const unsigned long long networkTypes[] = {
-        0x6969,     // NFS
-        0x517B,     // SMB
-        0xFF534D42, // CIFS
-        0xFE534D42, // SMB2
-        0x65735546, // FUSE
-        0x01021997, // 9P
-        0x00C36400, // Ceph
-        0x5346414F, // AFS
-        0x564C,     // NCP
-    };
-    for (const unsigned long long type : networkTypes)
-        if (static_cast<unsigned long long>(info.f_type) == type)
-            return true;
-    return false;
 }
 
 QString keyOf(const QString& filePath)
@@ -238,7 +217,7 @@ Database_SQLite3Watch::Database_SQLite3Watch(QSqlDatabase& connection, const QSt
     QMutexLocker locker(&g_lock);
     drainLocked();
     QByteArray fileId;
-    if (m_handle && watchesLocked() >= 0 && !onNetworkFileSystem(filePath)) {
+    if (m_handle && watchesLocked() >= 0 && !File_System::isNetwork(filePath)) {
         fileId = fileIdAt(filePath);
         if (!fileId.isEmpty()
             && ::fanotify_mark(g_watches, FAN_MARK_ADD, kWatchedEvents, AT_FDCWD, QFile::encodeName(filePath).constData())

@@ -15,7 +15,6 @@
 #include <climits>
 
 #include <signal.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -88,31 +87,6 @@ QString makeCurrent(const Process_Identity::System& system)
     return QStringLiteral("%1/%2/%3/%4/%5").arg(machine, boot, pidNamespace).arg(pid).arg(startTime);
 }
 
-// File systems whose files other machines write too (statfs magic numbers).
-bool isNetworkFileSystem(unsigned long type)
-{
-    static const unsigned long kinds[] = {
-        0x6969,     // NFS
-        0x517B,     // SMB
-        0xFF534D42, // CIFS
-        0xFE534D42, // SMB2
-        0x65735546, // FUSE (sshfs and the like)
-        0x00C36400, // Ceph
-        0x5346414F, // AFS
-        0x01021997, // 9P
-        0x73757245, // Coda
-        0x564C,     // NCP
-        0x7461636F, // OCFS2
-        0x01161970, // GFS2
-        0x0BD00BD0, // Lustre
-        0x47504653, // GPFS
-    };
-    for (const unsigned long kind : kinds)
-        if (type == kind)
-            return true;
-    return false;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -163,15 +137,6 @@ Process_Identity::System::Presence Process_Identity::System::presence(qint64 pid
     return errno == ESRCH ? Absent : Unseen;
 }
 
-bool Process_Identity::System::isNetworkFolder(const QString& folder) const
-{
-    struct statfs info {};
-    // A folder that cannot be asked counts as shared: nothing is taken over on its word.
-    if (::statfs(QFile::encodeName(folder).constData(), &info) != 0)
-        return true;
-    return isNetworkFileSystem((unsigned long)(info.f_type));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Judging
 
@@ -208,16 +173,11 @@ Process_Identity::State Process_Identity::stateOf(const QString& identity, const
         return Alive;
     if (other.machine != own.machine)
         return Unknown;
-    const bool sameBoot = other.boot == own.boot;
-    if (lock == Process_LifeLock::Free) {
-        // One kernel keeps every lock it gave; a lock of another boot left on this machine's own
-        // disk was that boot's, which has ended. On a share, a clone's locks may not show here.
-        if (sameBoot || !system.isNetworkFolder(QFileInfo(lockFile).absolutePath()))
-            return Gone;
-        return Unknown;
-    }
-    // An earlier boot and a running clone of this machine look alike without a lock.
-    if (!sameBoot || other.pidNamespace != own.pidNamespace)
+    // Every process of an earlier boot of this machine has ended; in this boot, one kernel
+    // keeps every lock it gave, and gives up only that of a process that died.
+    if (other.boot != own.boot || lock == Process_LifeLock::Free)
+        return Gone;
+    if (other.pidNamespace != own.pidNamespace)
         return Unknown;
     if (other.pid == own.pid)
         return other.startTime == own.startTime ? Alive : Gone;

@@ -9,14 +9,12 @@
 //
 // The surest sign is the lock a writer holds on its lock file (Process_LifeLock) for as long
 // as it has work recorded: the kernel drops it when the process dies, however it dies. Held,
-// the writer lives. Free, it is gone when the lock was taken under this kernel (the same
-// boot), or when an earlier boot of this machine left it on a disk of its own; a free lock on
-// a network share may belong to another machine whose locks do not reach here. Without a lock
-// file only this kernel's own view can tell: a process of this machine, boot and namespace is
-// gone when the kernel knows no process of that number, or knows it with another start time.
-// A process hidden from /proc, one on a machine cloned with the same machine id, another
-// machine or namespace, or a text this program did not make: unknown, and nothing of it is
-// ever taken over.
+// the writer lives; free, it is gone. Every process of an earlier boot of this machine is
+// gone, wherever its lock lies. Otherwise only this kernel's own view can tell: a process of
+// this machine, boot and namespace is gone when the kernel knows no process of that number, or
+// knows it with another start time. A process hidden from /proc, another machine or namespace
+// without a free lock, or a text this program did not make: unknown, and nothing of it is ever
+// taken over.
 class Process_Identity {
 public:
     enum State { Alive, Gone, Unknown };
@@ -35,8 +33,6 @@ public:
         virtual bool startTime(qint64 pid, quint64& startTime) const;
         // Whether the kernel knows a process of that number in this namespace, seen or not.
         virtual Presence presence(qint64 pid) const;
-        // A folder on a file system that other machines share.
-        virtual bool isNetworkFolder(const QString& folder) const;
     };
 
     // This process; the same text for the whole run (until the system is replaced). Empty

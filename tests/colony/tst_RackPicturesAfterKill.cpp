@@ -18,6 +18,7 @@
 #include "Halcon_AsynchronImageSave.h"
 #include "Halcon_Helper.h"
 #include "Halcon_PictureSpool.h"
+#include "ResultPictureClaims.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,8 +36,9 @@ namespace {
 
 // The child that saves racks until it is killed: folder, first rack number.
 const char* const kSaverSwitch = "--rack-saver";
-// The child that saves rack 1, then dies at a step of saving rack 2: folder, "direct" or
-// "background", the step.
+// The child that saves rack 1, then dies at a step of saving rack 2: folder, "direct",
+// "background" or "direct without links" (claims as on a file system without symbolic links),
+// the step.
 const char* const kStepSwitch = "--rack-saver-dying-at";
 // The child that saves racks one after the other, at once and in the background by turns, and
 // ends by itself: folder, count.
@@ -87,8 +89,10 @@ ColonyRackRecord rackOf(int number)
     return RackRecordFixture::numberedRack(rackPicture(number), number);
 }
 
-int runDyingSaver(const QString& folder, bool background, const QByteArray& step)
+int runDyingSaver(const QString& folder, const QByteArray& mode, const QByteArray& step)
 {
+    const bool background = mode == "background";
+    ResultPictureClaims::setLinksAllowed(mode != "direct without links");
     RecordingErrorHandler handler;
     ApplicationDatabase database(&handler, QStringLiteral("saver"));
     const AppSettings::DatabaseSettings settings = DatabaseTestSupport::sqliteSettingsIn(folder);
@@ -279,30 +283,32 @@ void tst_RackPicturesAfterKill::everyStoredRackHasItsPicture()
 
 void tst_RackPicturesAfterKill::killedAtEachStep_data()
 {
-    QTest::addColumn<bool>("background");
+    QTest::addColumn<QByteArray>("mode");
     QTest::addColumn<QByteArray>("step");
     QTest::addColumn<bool>("stored"); // rack 2 is stored after the next open
-    for (const bool background : {false, true}) {
-        const char* mode = background ? "background" : "at once";
-        QTest::addRow("%s, plan recorded", mode) << background << QByteArray("planned") << false;
-        QTest::addRow("%s, private file written", mode) << background << QByteArray("written") << false;
+    for (const QByteArray mode : {QByteArray("direct"), QByteArray("background")}) {
+        const char* label = mode == "direct" ? "at once" : "background";
+        QTest::addRow("%s, plan recorded", label) << mode << QByteArray("planned") << false;
+        QTest::addRow("%s, private file written", label) << mode << QByteArray("written") << false;
         // The rows are written, the transaction open: the key would go to the next rack.
-        QTest::addRow("%s, name recorded", mode) << background << QByteArray("placed") << false;
-        QTest::addRow("%s, rows committed", mode) << background << QByteArray("committed") << true;
+        QTest::addRow("%s, name recorded", label) << mode << QByteArray("placed") << false;
+        QTest::addRow("%s, rows committed", label) << mode << QByteArray("committed") << true;
     }
-    QTest::addRow("at once, picture named") << false << QByteArray("named") << true;
-    QTest::addRow("background, picture encoded") << true << QByteArray("encoded") << true;
-    QTest::addRow("background, spool removed") << true << QByteArray("unspooled") << true;
+    QTest::addRow("at once, picture named") << QByteArray("direct") << QByteArray("named") << true;
+    QTest::addRow("background, picture encoded") << QByteArray("background") << QByteArray("encoded") << true;
+    QTest::addRow("background, spool removed") << QByteArray("background") << QByteArray("unspooled") << true;
+    // Without links a claim is a file of its own: made, not yet written.
+    QTest::addRow("at once without links, claim made")
+        << QByteArray("direct without links") << QByteArray("claiming") << false;
 }
 
 void tst_RackPicturesAfterKill::killedAtEachStep()
 {
-    QFETCH(bool, background);
+    QFETCH(QByteArray, mode);
     QFETCH(QByteArray, step);
     QFETCH(bool, stored);
     SaverDatabase killed;
-    QVERIFY(killed.runUntilKilled(kStepSwitch,
-                                  {QLatin1String(background ? "background" : "direct"), QString::fromLatin1(step)}));
+    QVERIFY(killed.runUntilKilled(kStepSwitch, {QString::fromLatin1(mode), QString::fromLatin1(step)}));
     const AppSettings::DatabaseSettings& settings = killed.settings;
     QVERIFY2(killed.said.startsWith("saved 1 1\n"), killed.said.constData());
 
@@ -376,6 +382,8 @@ void tst_RackPicturesAfterKill::killedInsidePruning_data()
     for (int occurrence = 1; occurrence < kPrunedSaves; ++occurrence)
         QTest::addRow("before removing, pruning %d", occurrence) << QByteArray("pruning") << occurrence;
     QTest::addRow("removed, record not ended") << QByteArray("pruned") << 2;
+    // The rows' deletion committed, nothing removed yet: the record must be there already.
+    QTest::addRow("deletion committed") << QByteArray("pruning committed") << 1;
 }
 
 void tst_RackPicturesAfterKill::killedInsidePruning()
@@ -469,7 +477,7 @@ int main(int argc, char** argv)
     }
     if (argc == 5 && qstrcmp(argv[1], kStepSwitch) == 0) {
         QApplication app(argc, argv);
-        return runDyingSaver(QString::fromLocal8Bit(argv[2]), qstrcmp(argv[3], "background") == 0, argv[4]);
+        return runDyingSaver(QString::fromLocal8Bit(argv[2]), argv[3], argv[4]);
     }
     if (argc == 4 && qstrcmp(argv[1], kBesideSwitch) == 0) {
         QApplication app(argc, argv);

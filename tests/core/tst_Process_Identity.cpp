@@ -1,9 +1,9 @@
 // Who does a piece of work: this process lives, a process that ended is gone (also when its
-// number is taken again), and whatever cannot be judged surely is unknown, so that no clean-up
-// ever takes over work that may still go on: another machine or namespace, a text of no such
-// form, a process /proc hides, a machine cloned with the same machine id. The life lock a
-// writer holds decides where it is there: held, the writer lives; free, it is gone where the
-// lock was this kernel's or lies on this machine's own disk.
+// number is taken again), every process of an earlier boot of this machine is gone, and
+// whatever cannot be judged surely is unknown, so that no clean-up ever takes over work that
+// may still go on: another machine or namespace, a text of no such form, a process /proc
+// hides. The life lock a writer holds decides where it is there: held, the writer lives;
+// free, it is gone, on this machine's disk or on a share.
 
 #include "Process_Identity.h"
 #include "Process_LifeLock.h"
@@ -54,7 +54,6 @@ class DescribedSystem : public Process_Identity::System {
 public:
     QHash<qint64, quint64> shownInProc; // what /proc shows: number to start time
     QHash<qint64, Presence> kernel;     // what the kernel says; Absent when not named
-    bool network = false;
 
     QString machineId() const override { return QStringLiteral("m1"); }
     QString bootId() const override { return QStringLiteral("b1"); }
@@ -71,7 +70,6 @@ public:
         return true;
     }
     Presence presence(qint64 pid) const override { return kernel.value(pid, Absent); }
-    bool isNetworkFolder(const QString&) const override { return network; }
 };
 
 enum class Lock { None, Held, Free };
@@ -156,9 +154,9 @@ void tst_Process_Identity::judged_data()
     const QString own = Process_Identity::current();
     QTest::newRow("another machine") << ownWith(0, QStringLiteral("0123456789abcdef0123456789abcdef"))
                                      << int(Process_Identity::Unknown);
-    // Without its lock an earlier boot cannot be told from a clone of this machine running now.
+    // A power cut or a reboot ended it, also where its lock went with a folder of the boot.
     QTest::newRow("another boot, no lock") << ownWith(1, QStringLiteral("00000000-0000-0000-0000-000000000000"))
-                                           << int(Process_Identity::Unknown);
+                                           << int(Process_Identity::Gone);
     QTest::newRow("another namespace") << ownWith(2, QStringLiteral("pid:[1]")) << int(Process_Identity::Unknown);
     QTest::newRow("this number, another start") << ownWith(4, QStringLiteral("1")) << int(Process_Identity::Gone);
     QTest::newRow("a number no process can have") << ownWith(3, QString::number(pidMax() + 1))
@@ -184,7 +182,6 @@ void tst_Process_Identity::judgedByWhatIsCertain_data()
     QTest::addColumn<Lock>("lock");
     QTest::addColumn<bool>("shownInProc"); // else /proc hides it
     QTest::addColumn<int>("kernel");       // what the kernel says of the number
-    QTest::addColumn<bool>("network");     // the lock folder is on a share
     QTest::addColumn<int>("state");
     using P = Process_Identity::System;
     const int alive = Process_Identity::Alive;
@@ -196,29 +193,23 @@ void tst_Process_Identity::judgedByWhatIsCertain_data()
     const QString otherMachine = QStringLiteral("m2/b1/pid:[1]/4242/777");
     const QString reused = QStringLiteral("m1/b1/pid:[1]/4242/5");
 
-    QTest::newRow("shown, same start") << same << Lock::None << true << int(P::Present) << false << alive;
-    QTest::newRow("shown, number taken again") << reused << Lock::None << true << int(P::Present) << false << gone;
+    QTest::newRow("shown, same start") << same << Lock::None << true << int(P::Present) << alive;
+    QTest::newRow("shown, number taken again") << reused << Lock::None << true << int(P::Present) << gone;
     // hidepid: /proc shows nothing of other users' processes, which still live.
-    QTest::newRow("hidden, the kernel knows it") << same << Lock::None << false << int(P::Present) << false << unknown;
-    QTest::newRow("hidden, cannot be asked") << same << Lock::None << false << int(P::Unseen) << false << unknown;
-    QTest::newRow("hidden, the kernel knows none") << same << Lock::None << false << int(P::Absent) << false << gone;
-    // A machine cloned with the same machine id runs with another boot id.
-    QTest::newRow("clone, no lock") << otherBoot << Lock::None << false << int(P::Absent) << false << unknown;
-    QTest::newRow("clone, its lock held on a share") << otherBoot << Lock::Held << false << int(P::Absent) << true
-                                                     << alive;
-    QTest::newRow("other boot, lock free on a share") << otherBoot << Lock::Free << false << int(P::Absent) << true
-                                                      << unknown;
-    QTest::newRow("earlier boot, lock left on this disk") << otherBoot << Lock::Free << false << int(P::Absent) << false
-                                                          << gone;
-    QTest::newRow("lock held, /proc shows none") << same << Lock::Held << false << int(P::Absent) << false << alive;
-    QTest::newRow("lock free, hidden") << same << Lock::Free << false << int(P::Present) << false << gone;
-    QTest::newRow("other namespace, no lock") << otherNamespace << Lock::None << false << int(P::Absent) << false
-                                              << unknown;
-    QTest::newRow("other namespace, lock free") << otherNamespace << Lock::Free << false << int(P::Present) << false
-                                                << gone;
-    QTest::newRow("other machine, lock free") << otherMachine << Lock::Free << false << int(P::Absent) << false
-                                              << unknown;
-    QTest::newRow("other machine, lock held") << otherMachine << Lock::Held << false << int(P::Absent) << true << alive;
+    QTest::newRow("hidden, the kernel knows it") << same << Lock::None << false << int(P::Present) << unknown;
+    QTest::newRow("hidden, cannot be asked") << same << Lock::None << false << int(P::Unseen) << unknown;
+    QTest::newRow("hidden, the kernel knows none") << same << Lock::None << false << int(P::Absent) << gone;
+    // What an earlier boot left: its number may be another process's now, and a lock on a
+    // share looks free from here whoever held it then.
+    QTest::newRow("earlier boot, no lock") << otherBoot << Lock::None << true << int(P::Present) << gone;
+    QTest::newRow("earlier boot, lock left free") << otherBoot << Lock::Free << true << int(P::Present) << gone;
+    QTest::newRow("other boot, lock held") << otherBoot << Lock::Held << false << int(P::Absent) << alive;
+    QTest::newRow("lock held, /proc shows none") << same << Lock::Held << false << int(P::Absent) << alive;
+    QTest::newRow("lock free, hidden") << same << Lock::Free << false << int(P::Present) << gone;
+    QTest::newRow("other namespace, no lock") << otherNamespace << Lock::None << false << int(P::Absent) << unknown;
+    QTest::newRow("other namespace, lock free") << otherNamespace << Lock::Free << false << int(P::Present) << gone;
+    QTest::newRow("other machine, lock free") << otherMachine << Lock::Free << false << int(P::Absent) << unknown;
+    QTest::newRow("other machine, lock held") << otherMachine << Lock::Held << false << int(P::Absent) << alive;
 }
 
 void tst_Process_Identity::judgedByWhatIsCertain()
@@ -227,14 +218,12 @@ void tst_Process_Identity::judgedByWhatIsCertain()
     QFETCH(Lock, lock);
     QFETCH(bool, shownInProc);
     QFETCH(int, kernel);
-    QFETCH(bool, network);
     QFETCH(int, state);
     DescribedSystem system;
     const qint64 pid = identity.section(QLatin1Char('/'), 3, 3).toLongLong();
     if (shownInProc)
         system.shownInProc.insert(pid, 777);
     system.kernel.insert(pid, Process_Identity::System::Presence(kernel));
-    system.network = network;
     const SystemReplaced replaced(&system);
     QCOMPARE(Process_Identity::current(), QStringLiteral("m1/b1/pid:[1]/%1/100").arg(::getpid()));
 

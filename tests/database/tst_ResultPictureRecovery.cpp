@@ -14,6 +14,7 @@
 #include "Halcon_PictureSpool.h"
 #include "HalconTestPictures.h"
 #include "Process_Identity.h"
+#include "Process_LifeLock.h"
 #include "ResultPictureClaims.h"
 #include "ResultPictureNames.h"
 #include "ResultPictureRecovery.h"
@@ -77,6 +78,9 @@ private slots:
     void prunedPicturesAndClaimsOfGoneProcesses();
     void planTablesAreMadeInAnOlderDatabase();
     void newDatabaseHasItsKey();
+    void openFinishesWhatAnEarlierBootLeft_data();
+    void openFinishesWhatAnEarlierBootLeft();
+    void livePruningOfACopyKeepsItsNames();
 
 private:
     // A rack row that names its picture in folder; its key.
@@ -405,6 +409,77 @@ void tst_ResultPictureRecovery::newDatabaseHasItsKey()
         keys.append(key);
     }
     QVERIFY(keys.at(0) != keys.at(1));
+}
+
+void tst_ResultPictureRecovery::openFinishesWhatAnEarlierBootLeft_data()
+{
+    QTest::addColumn<bool>("lockLeft");
+    // A disk's lock file stays through a reboot; a share's lock looks free from here whoever
+    // held it, and a folder of the boot loses it.
+    QTest::newRow("lock file left free") << true;
+    QTest::newRow("no lock file") << false;
+}
+
+void tst_ResultPictureRecovery::openFinishesWhatAnEarlierBootLeft()
+{
+    // A background save killed by a power cut after its commit: its spool waits in the work
+    // folder and its rack names a picture that is not there. The open after the reboot gives
+    // the picture its name; work of another machine it cannot judge stays, and the open says so.
+    QFETCH(bool, lockLeft);
+    QTemporaryDir dir;
+    const AppSettings::DatabaseSettings settings = sqliteSettingsIn(dir.path());
+    const QString& folder = settings.PicturePath;
+    const QString work = Names::workFolder(folder);
+    QVERIFY(QDir().mkpath(work));
+    QString key;
+    Database::ID rack = -1;
+    const QString earlierBoot = Process_Identity::current().section(QLatin1Char('/'), 0, 0)
+        + QStringLiteral("/00000000-0000-0000-0000-000000000000/") + Process_Identity::current().section(QLatin1Char('/'), 2);
+    const Halcon::Hobject picture = HalconTestPictures::gradientRgb(30, 20);
+    {
+        std::unique_ptr<OpenDatabase> made = createDatabase(dir, QFileInfo(settings.SQLite3.Filename).fileName());
+        QCOMPARE(made->createResult, Errors::Type_Error(0));
+        ApplicationDatabase& db = *made->holder;
+        QCOMPARE(db.pictureKey(key), Errors::Type_Error(0));
+        rack = addRack(db, folder);
+        QVERIFY(rack > 0);
+        const QString spool = QDir(work).filePath(privateName(Names::Rack, key, 1, ".spool"));
+        QCOMPARE(Halcon_PictureSpool::write(spool, picture, kFormat), Errors::Type_Error(0));
+        QVERIFY(addPlan(db, earlierBoot, spool, Names::path(folder, Names::Rack, rack)) > 0);
+        QCOMPARE(ResultPictureClaims::claim(Names::path(folder, Names::Rack, rack), spool), ResultPictureClaims::Claimed);
+        if (lockLeft)
+            QVERIFY(touch(Process_LifeLock::fileOf(work, earlierBoot, key), earlierBoot.toLatin1()));
+        QVERIFY(addPlan(db, unknownOwner(), QDir(work).filePath(privateName(Names::Rack, key, 2, ".spool"))) > 0);
+    }
+
+    RecordingErrorHandler handler;
+    ApplicationDatabase db(&handler, QStringLiteral("after reboot"));
+    QCOMPARE(db.openDatabase(settings), Errors::Type_Error(0));
+    Halcon::Hobject loaded;
+    QCOMPARE(Halcon_Helper::LoadImageFile(Names::path(folder, Names::Rack, rack), loaded), Errors::Type_Error(0));
+    QCOMPARE(HalconTestPictures::maxPixelDifference(loaded, picture), 0);
+    QCOMPARE(planFiles(db), QStringList{privateName(Names::Rack, key, 2, ".spool")});
+    QCOMPARE(DatabaseTestSupport::workFolderEntries(folder), QStringList());
+    QCOMPARE(handler.reports.size(), 1);
+    QCOMPARE(handler.reports.at(0).second, ApplicationDatabase::unfinishedPicturesText(1));
+}
+
+void tst_ResultPictureRecovery::livePruningOfACopyKeepsItsNames()
+{
+    // A copy of the database carries the same key and a plan of its own. Its pruning goes on
+    // in the shared folder (its lock held, its names claimed, its record in the copy only): an
+    // open of the original gives none of those names up.
+    Planned planned;
+    QVERIFY(planned.ready());
+    const QString work = Names::workFolder(planned.folder);
+    QVERIFY(QDir().mkpath(work));
+    const auto pruning = Process_LifeLock::hold(work, planned.key);
+    QVERIFY(pruning->isLocked());
+    const QString pruned = Names::path(planned.folder, Names::Rack, 7);
+    QCOMPARE(ResultPictureClaims::claim(pruned, ResultPictureClaims::removalOwner(planned.key, 12)),
+             ResultPictureClaims::Claimed);
+    QCOMPARE(ResultPictureRecovery::run(planned.db(), planned.folder), Errors::Type_Error(0));
+    QVERIFY(ResultPictureClaims::isClaimed(pruned));
 }
 
 QTEST_GUILESS_MAIN(tst_ResultPictureRecovery)

@@ -1,7 +1,7 @@
 // Two programs on two databases that share one picture folder, saving racks and stitcher
 // results at the same moments, at once and in the background: every row of each database
-// names its own picture, pixel for pixel, and once both have ended (and each database was
-// opened again) the folder holds nothing but those pictures, and no plan row is left.
+// names its own picture, pixel for pixel, and once both have ended, before any open, the
+// folder holds nothing but those pictures: no private file, claim or lock, and no plan row.
 //
 // Each save is held at the instant its names are chosen until the other program's save has
 // chosen too, so both choose while neither has given a picture its name: the two databases
@@ -30,6 +30,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <array>
@@ -134,6 +136,21 @@ void checkDatabase(const AppSettings::DatabaseSettings& settings, int program, Q
     QCOMPARE(plans.size(), 0);
 }
 
+// The plan rows of a database, read without the open that would finish or remove them.
+int planRowsLeft(const AppSettings::DatabaseSettings& settings)
+{
+    int rows = -1;
+    {
+        QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plan rows"));
+        connection.setDatabaseName(settings.SQLite3.Filename);
+        QSqlQuery query(connection);
+        if (connection.open() && query.exec(QStringLiteral("SELECT COUNT(*) FROM ZelvorinPicturePlan")) && query.next())
+            rows = query.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("plan rows"));
+    return rows;
+}
+
 } // namespace
 
 class tst_SharedPictureFolder : public QObject {
@@ -208,6 +225,13 @@ void tst_SharedPictureFolder::everyRowNamesItsOwnPicture()
         QCOMPARE(savers[program].exitCode(), 0);
     }
 
+    // Each ended as a program ends: nothing of its work is left for a later open.
+    QCOMPARE(QDir(ResultPictureNames::workFolder(pictures)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                           | QDir::NoDotAndDotDot),
+             QStringList());
+    for (int program = 0; program < 2; ++program)
+        QCOMPARE(planRowsLeft(settings[program]), 0);
+
     QSet<QString> named;
     for (int program = 0; program < 2; ++program) {
         checkDatabase(settings[program], program + 1, named);
@@ -217,10 +241,6 @@ void tst_SharedPictureFolder::everyRowNamesItsOwnPicture()
     const QStringList files = QDir(pictures).entryList(QDir::Files | QDir::Hidden | QDir::System);
     QCOMPARE(QSet<QString>(files.cbegin(), files.cend()), named);
     QCOMPARE(named.size(), 2 * kSaves * (1 + 1 + StitcherResult::PositionsCount));
-    // No private file, claim or lock of either program is left.
-    QCOMPARE(QDir(ResultPictureNames::workFolder(pictures)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                                           | QDir::NoDotAndDotDot),
-             QStringList());
 }
 
 int main(int argc, char** argv)

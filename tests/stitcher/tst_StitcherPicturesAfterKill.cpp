@@ -233,6 +233,8 @@ void tst_StitcherPicturesAfterKill::killedInsidePruning_data()
     for (const int occurrence : removals.mid(0, 4))
         QTest::addRow("before removal %d", occurrence) << QByteArray("pruning") << occurrence;
     QTest::addRow("removed, record not ended") << QByteArray("pruned") << 1;
+    // The rows' deletion committed, nothing removed yet: the record must be there already.
+    QTest::addRow("deletion committed") << QByteArray("pruning committed") << 1;
 }
 
 void tst_StitcherPicturesAfterKill::killedInsidePruning()
