@@ -20,9 +20,8 @@ constexpr Errors::Type_Error ErrorGeneral = 3;
 constexpr Errors::Type_Error ErrorCameraNotOpen = 13;
 constexpr Errors::Type_Error ErrorTooLarge = 104;
 
-// How long a client's Camera_Open waits at most for an open camera to take new settings; a
-// reopen for another camera is bounded by the camera's own time-outs well within it.
-constexpr int kSettleBoundMs = 30000;
+// An open camera that did not take a client's settings within its bound (Camera_Timing).
+constexpr Errors::Type_Error ErrorSettleTimeout = 18;
 
 // The call waits until the camera's road that start begins gives its code.
 int waitForCamera(Automation_Call* call, const std::function<void(const Camera::Done& done)>& start,
@@ -89,8 +88,16 @@ Errors::Type_Error CameraOperations::open(const QString& name, Automation_Call* 
             const auto taken = [this] {
                 return !m_editor->settings()->isChangePending() && !m_camera->IsTakingSettings();
             };
-            return call->waitUntil(taken, kSettleBoundMs, Camera_Timing::current().waitStep,
-                                   [](int) { return 0; });
+            const Camera_Timing timing = Camera_Timing::current();
+            return call->waitUntil(taken, timing.settleBound, timing.waitStep, [this](int met) -> int {
+                if (!met)
+                    return ErrorSettleTimeout;
+                if (m_camera->IsOpen())
+                    return 0;
+                // Another camera named: its open failed and left the camera closed.
+                const Errors::Type_Error reopened = m_camera->GetSettingsReopenResult();
+                return reopened ? reopened : ErrorCameraNotOpen;
+            });
         }));
     }
     const auto openCamera = [this, call]() -> int {

@@ -357,9 +357,11 @@ void Camera::slot_camera_settings_changed()
         m_recheckSettings = true;
         return;
     }
+    m_settingsReopenResult = 0;
     // Closed and opened again without waiting here: the change notice comes from the event loop.
     closeThen([this] {
         openThen([this](Errors::Type_Error error) {
+            m_settingsReopenResult = error;
             endExclusive();
             if (error)
                 emit signal_error(error);

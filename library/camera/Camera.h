@@ -80,6 +80,9 @@ public:
     // Changed settings on their way into the camera: a change notice not yet pushed, a push
     // or an open, close or reopen under way.
     bool IsTakingSettings() const;
+    // The code of the reopen the last device change in the record caused, 0 while one is
+    // under way or when it opened the camera.
+    Errors::Type_Error GetSettingsReopenResult() const { return Errors::Type_Error(m_settingsReopenResult.load()); }
     // One finished picture: grab with retries, average, mirror and turn.
     Errors::Type_Error GrabImage(bool byTrigger, Halcon::Hobject& picture);
     Errors::Type_Error AveragePictures(const Halcon::Hobject& pictures, Halcon::Hobject& result);
@@ -189,6 +192,7 @@ private:
     // The outcome of the camera thread's device open, kOpening until it has one.
     std::atomic<int> m_openResult{0};
     std::atomic<bool> m_pushing{false};
+    std::atomic<int> m_settingsReopenResult{0};
     // From GrabPictureLater until its done.
     std::atomic<bool> m_takeUnderWay{false};
 

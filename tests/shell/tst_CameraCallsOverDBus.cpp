@@ -1,6 +1,7 @@
 #include "AppErrors.h"
 #include "Camera.h"
 #include "Camera_Settings.h"
+#include "Camera_Timing.h"
 #include "ClientCallMeanwhile.h"
 #include "ColonySettings.h"
 #include "Halcon_Helper.h"
@@ -102,6 +103,8 @@ private slots:
     void cleanup();
     void otherClientGoesOnWhileTheCameraWaits_data();
     void otherClientGoesOnWhileTheCameraWaits();
+    void openOfAnOpenCameraAnswersItsOwnCode_data();
+    void openOfAnOpenCameraAnswersItsOwnCode();
     void settingsBoxForAClientLeavesOtherClientsGoing_data();
     void settingsBoxForAClientLeavesOtherClientsGoing();
     void largestPictureIsReadElsewhere();
@@ -154,6 +157,7 @@ void tst_CameraCallsOverDBus::init()
 
 void tst_CameraCallsOverDBus::cleanup()
 {
+    Camera_Timing::set(Camera_Timing());
     // Frames come at once from here on: nothing the window's end waits for is held.
     Sim::setFramePacing(false);
     if (m_hold)
@@ -283,6 +287,53 @@ void tst_CameraCallsOverDBus::otherClientGoesOnWhileTheCameraWaits()
     } else {
         QCOMPARE(Sim::state("uEye", 0).open, method == QLatin1String("Camera_Open"));
     }
+}
+
+void tst_CameraCallsOverDBus::openOfAnOpenCameraAnswersItsOwnCode_data()
+{
+    QTest::addColumn<QString>("serialNumber");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("openAfter");
+    // The camera closes for the other one, whose open fails: the open's own code.
+    QTest::newRow("camera not there") << "4300" << 12 << false;
+    // The other camera's open outlasts the bound: a time-out, the open going on.
+    QTest::newRow("settle bound runs out") << "4200" << 18 << false;
+}
+
+// A client's Camera_Open(name) that names another camera to an open one is answered with what
+// became of that camera's open.
+void tst_CameraCallsOverDBus::openOfAnOpenCameraAnswersItsOwnCode()
+{
+    QFETCH(QString, serialNumber);
+    QFETCH(int, result);
+    QFETCH(bool, openAfter);
+    Sim::Camera slowToOpen = kSecond;
+    slowToOpen.openMs = 1000000000;
+    Sim::setCameras("uEye", {kFirst, slowToOpen});
+    Camera_Timing timing;
+    timing.settleBound = 2000;
+    Camera_Timing::set(timing);
+    QVERIFY(makeWindow(true));
+    writeSettings(QStringLiteral("other"), [&](Camera_Settings_Data& data) {
+        data.Device.CameraSerialNumber = serialNumber;
+        data.Device.ConnectionMode = 1;
+    });
+    openInPlace(QString(), false, 1000);
+
+    const MeanwhileOutcome outcome = callMeanwhile(
+        m_served, QStringLiteral("Camera_Open"), {QStringLiteral("other")}, QStringLiteral("GUI_IsVisible"), {},
+        [this](const std::atomic<bool>& callDone) {
+            while (!callDone) {
+                m_frames->advance(1000);
+                QThread::msleep(1);
+            }
+        });
+
+    QVERIFY(outcome.answered);
+    QCOMPARE(resultOf(outcome.reply), result);
+    QCOMPARE(m_window->camera()->IsOpen(), openAfter);
+    // The slow open ends before the window goes.
+    m_frames->advance(2000000000);
 }
 
 void tst_CameraCallsOverDBus::settingsBoxForAClientLeavesOtherClientsGoing_data()
