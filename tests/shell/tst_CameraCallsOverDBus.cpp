@@ -2,6 +2,7 @@
 #include "Camera.h"
 #include "Camera_Settings.h"
 #include "Camera_Timing.h"
+#include "Camera_LiveView_Timing.h"
 #include "ClientCallMeanwhile.h"
 #include "ColonySettings.h"
 #include "Halcon_Helper.h"
@@ -105,6 +106,8 @@ private slots:
     void otherClientGoesOnWhileTheCameraWaits();
     void openOfAnOpenCameraAnswersItsOwnCode_data();
     void openOfAnOpenCameraAnswersItsOwnCode();
+    void lastClientsReleaseLeavesItsCallAnswered_data();
+    void lastClientsReleaseLeavesItsCallAnswered();
     void settingsBoxForAClientLeavesOtherClientsGoing_data();
     void settingsBoxForAClientLeavesOtherClientsGoing();
     void largestPictureIsReadElsewhere();
@@ -334,6 +337,115 @@ void tst_CameraCallsOverDBus::openOfAnOpenCameraAnswersItsOwnCode()
     QCOMPARE(m_window->camera()->IsOpen(), openAfter);
     // The slow open ends before the window goes.
     m_frames->advance(2000000000);
+}
+
+void tst_CameraCallsOverDBus::lastClientsReleaseLeavesItsCallAnswered_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QVariantList>("arguments");
+    QTest::addColumn<Before>("before");
+    // What holds the call: the camera's frames (until the release), a picture file's read or
+    // write (likewise), or the aid's own bound.
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<int>("result");
+    QTest::newRow("picture averaged from 20") << "Camera_TakePicture" << QVariantList() << Before::WarmedUp
+                                              << "frames" << 0;
+    QTest::newRow("open of a camera that takes 5 s") << "Camera_Open" << QVariantList{QString()} << Before::Closed
+                                                     << "frames" << 0;
+    QTest::newRow("picture read") << "Camera_LoadPicture" << QVariantList{DemoPicture} << Before::Closed << "read"
+                                  << 0;
+    QTest::newRow("picture written") << "Camera_SavePicture" << QVariantList{"saved.png", "png", 50}
+                                     << Before::Closed << "write" << 0;
+    QTest::newRow("aid wait without a camera") << "GUI_LiveView_CameraFocus_GetCurrentValue" << QVariantList()
+                                               << Before::Closed << "" << 15;
+}
+
+// The only client releases its object while its call waits: the server ends with its last
+// object, and the call still runs on and is answered with its own code before it does.
+void tst_CameraCallsOverDBus::lastClientsReleaseLeavesItsCallAnswered()
+{
+    QFETCH(QString, method);
+    QFETCH(QVariantList, arguments);
+    QFETCH(Before, before);
+    QFETCH(QString, held);
+    QFETCH(int, result);
+    Sim::setCameras("uEye", {Sim::Camera{"SIM-U5M-C", "1", "4102012345", 640, 480, true, "", "", 5000}});
+    Camera_LiveView_Timing aidTiming = Camera_LiveView_Timing::current();
+    aidTiming.waitTimeout = 2000;
+    Camera_LiveView_Timing::set(aidTiming);
+    QVERIFY(makeWindow(true));
+    writeSettings(QStringLiteral("slow"), [](Camera_Settings_Data& data) {
+        data.Picture.Multiples = 20;
+        data.Settings.FrameRate = 0.5;
+        data.Settings.FrameRateMaxMode = false;
+    });
+    if (before == Before::WarmedUp)
+        openInPlace(QStringLiteral("slow"), true, 2000);
+    if (method == QLatin1String("Camera_SavePicture")) {
+        QCOMPARE(m_window->Camera_LoadPicture(DemoPicture), Errors::Type_Error(0));
+        arguments[0] = m_pictures.filePath(arguments[0].toString());
+        m_hold = std::make_unique<HeldPictureRead>(arguments[0].toString(), HeldPictureRead::Write);
+    } else if (held == QLatin1String("read")) {
+        m_hold = std::make_unique<HeldPictureRead>(QStringLiteral("Demo_Plate_gray.tif"));
+    }
+    // The server's end, as the program's: the event loop quits, then the calls still waiting
+    // are ended.
+    std::atomic<bool> quit{false};
+    setApplicationQuitFunction([&quit] { quit = true; });
+    setApplicationRunning(true);
+    const auto restore = qScopeGuard([] {
+        setApplicationRunning(false);
+        setApplicationQuitFunction({});
+        Camera_LiveView_Timing::set(Camera_LiveView_Timing());
+        QAxFactory::startServer(QAxFactory::MultipleInstances);
+    });
+
+    QDBusMessage reply;
+    std::atomic<bool> released{false};
+    const QDBusConnection connection = m_served.bus().connect(QStringLiteral("last client"));
+    std::unique_ptr<QThread> client(QThread::create([&] {
+        Automation_Client automation(connection, 120000);
+        QString error;
+        if (!automation.attach(
+                Automation_BusNames::serviceName(QStringLiteral("zelvorin"), QStringLiteral("COM_Class")),
+                QStringLiteral("COM_Class"), error))
+            return;
+        QDBusMessage call
+            = QDBusMessage::createMethodCall(automation.serverName(), automation.objectPath(), QString(), method);
+        call.setArguments(arguments);
+        QDBusPendingCall pending = connection.asyncCall(call, 120000);
+        if (m_hold) {
+            m_hold->waitBegun(60000);
+        } else {
+            // Behind the call on the same connection: back once the call was taken up.
+            connection.call(QDBusMessage::createMethodCall(automation.serverName(), automation.objectPath(),
+                                                           QString(), QStringLiteral("GUI_IsVisible")),
+                            QDBus::Block, 30000);
+        }
+        automation.release(error);
+        released = true;
+        pending.waitForFinished();
+        reply = pending.reply();
+    }));
+    client->start();
+    bool ended = false;
+    while (!client->wait(1)) {
+        QCoreApplication::processEvents();
+        if (released) {
+            if (held == QLatin1String("frames"))
+                m_frames->advance(2000);
+            else if (m_hold)
+                m_hold->release();
+        }
+        if (quit && !ended) {
+            ended = true;
+            Automation_Call::endAll();
+        }
+    }
+
+    QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorName() + QLatin1Char(' ') + reply.errorMessage()));
+    QCOMPARE(resultOf(reply), result);
+    QTRY_VERIFY_WITH_TIMEOUT(quit, 10000);
 }
 
 void tst_CameraCallsOverDBus::settingsBoxForAClientLeavesOtherClientsGoing_data()
