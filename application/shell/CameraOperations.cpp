@@ -78,6 +78,8 @@ Errors::Type_Error CameraOperations::open(const QString& name, Automation_Call* 
     if (m_camera->IsOpen()) {
         if (path.isEmpty())
             return 0;
+        // A picture under way is not finished with values of two files.
+        m_camera->EndPicture();
         return Errors::Type_Error(m_editor->loadSettingsFile(path, true, call, [this, call](bool loaded) -> int {
             if (!loaded)
                 return ErrorCannotLoadSettings;

@@ -253,6 +253,8 @@ void Camera::warmUp()
         if (grabs > 0)
             --grabs;
     }
+    const bool mirrorColumns = mirrorLeftRight();
+    const bool mirrorRows = mirrorUpDown();
     grabber.unlock();
     m_state = m_stopRequest ? State_Stopping : State_Running;
 }
@@ -325,6 +327,8 @@ void Camera::pushSettings()
     Camera_Settings_Data current = GetSettingsCopy();
     const QList<Errors::Type_Error> failures = Camera_SettingsPush::apply(*this, current, wanted, m_refusedPushes);
     CopySettings(current);
+    const bool mirrorColumns = mirrorLeftRight();
+    const bool mirrorRows = mirrorUpDown();
     grabber.unlock();
     for (const Errors::Type_Error error : failures)
         emit signal_error(error);
@@ -582,6 +586,19 @@ Errors::Type_Error Camera::GrabPicture(bool byTrigger)
     return 0;
 }
 
+void Camera::EndPicture()
+{
+    std::lock_guard lock(m_grabRequestMutex);
+    if (!m_grabRequested)
+        return;
+    m_grabRequestEnded = true;
+    // Only a grab of the request's own is aborted: a live grab or the warm-up goes on.
+    if (m_grabRequestServed) {
+        m_abort = true;
+        releaseEdgeWait();
+    }
+}
+
 bool Camera::grabRequested()
 {
     std::lock_guard lock(m_grabRequestMutex);
@@ -591,11 +608,14 @@ bool Camera::grabRequested()
 void Camera::serveGrabRequest()
 {
     bool byTrigger = false;
+    bool served = false;
     {
         std::lock_guard lock(m_grabRequestMutex);
         byTrigger = m_grabRequestByTrigger;
+        served = !m_grabRequestEnded && !m_stopRequest;
+        m_grabRequestServed = served;
     }
-    if (m_stopRequest)
+    if (!served)
         return endGrabRequest(17);
     // The picture lock only around the replacement: a reader is not held while the frames
     // come (it finds no picture until the new one is in, as with GrabPicture).
@@ -604,7 +624,18 @@ void Camera::serveGrabRequest()
         Halcon_Helper::ClearObject(m_lastPicture);
     }
     Hobject grabbed;
-    const Errors::Type_Error error = GrabImage(byTrigger, grabbed);
+    Errors::Type_Error error = GrabImage(byTrigger, grabbed);
+    {
+        std::lock_guard lock(m_grabRequestMutex);
+        m_grabRequestServed = false;
+        if (m_grabRequestEnded) {
+            // The abort came after the last frame: it must not end the next grab.
+            m_abort = false;
+            error = 17;
+        }
+    }
+    if (error == 17)
+        return endGrabRequest(17);
     if (error)
         return endGrabRequest(error, reopenMayMend(error, GetSettingsCopy()));
     {
@@ -621,6 +652,7 @@ void Camera::endGrabRequest(Errors::Type_Error error, bool hardFailure)
     {
         std::lock_guard lock(m_grabRequestMutex);
         m_grabRequested = false;
+        m_grabRequestEnded = false;
     }
     emit signal_picture_AsynchronousFinished(error);
     QMetaObject::invokeMethod(
@@ -632,16 +664,18 @@ Errors::Type_Error Camera::GrabImage(bool byTrigger, Hobject& picture)
     Halcon_Helper::ClearObject(picture);
     if (handle() == -1)
         return 13;
+    const Camera_Timing timing = Camera_Timing::current();
+    Hobject collected;
+    // The values are taken under the grabber lock, which a settings push needs too: every
+    // frame of a picture is grabbed with the values the picture is finished with.
+    std::unique_lock grabber(m_grabberMutex);
     const Camera_Settings_Data copy = GetSettingsCopy();
     if (byTrigger && !copy.ExternalTrigger.Used)
         return 19;
     const int multiples = copy.Picture.Multiples;
     if (multiples > MaximumMultiples)
         return 3;
-    const Camera_Timing timing = Camera_Timing::current();
-    Hobject collected;
     {
-        std::lock_guard grabber(m_grabberMutex);
         if (m_abort.exchange(false))
             return 17;
         const int wanted = std::max(1, multiples);
@@ -692,15 +726,18 @@ Errors::Type_Error Camera::GrabImage(bool byTrigger, Hobject& picture)
         if (good < wanted)
             return multiples < 2 && last == Halcon::kErrAcqTimeout ? 18 : 14;
     }
+    const bool mirrorColumns = mirrorLeftRight();
+    const bool mirrorRows = mirrorUpDown();
+    grabber.unlock();
 
     Hobject result = collected;
     if (multiples > 1) {
         if (const Errors::Type_Error error = AveragePictures(collected, result))
             return error;
     }
-    if (mirrorLeftRight() && Halcon::mirror_image(result, &result, "column") != Halcon::H_MSG_TRUE)
+    if (mirrorColumns && Halcon::mirror_image(result, &result, "column") != Halcon::H_MSG_TRUE)
         return 14;
-    if (mirrorUpDown() && Halcon::mirror_image(result, &result, "row") != Halcon::H_MSG_TRUE)
+    if (mirrorRows && Halcon::mirror_image(result, &result, "row") != Halcon::H_MSG_TRUE)
         return 14;
     const double turns[] = {0.0, 0.0, 90.0, 270.0, 180.0};
     const int rotate = copy.Picture.Rotate;

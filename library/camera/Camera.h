@@ -77,6 +77,10 @@ public:
     // asked once more (16 when it could not open the camera again). 13 for a closed camera,
     // 19 as GrabPicture, 20 while another such picture, an open or a close is under way.
     void GrabPictureLater(bool byTrigger, Done done);
+    // Ends the picture of GrabPictureLater under way without waiting: it is answered 17 and
+    // leaves no picture, whatever frames are in already, so that an answer 0 means a picture
+    // taken wholly with the values the camera had before.
+    void EndPicture();
     // Changed settings on their way into the camera: a change notice not yet pushed, a push
     // or an open, close or reopen under way.
     bool IsTakingSettings() const;
@@ -208,6 +212,9 @@ private:
     std::mutex m_grabRequestMutex;
     bool m_grabRequested = false;
     bool m_grabRequestByTrigger = false;
+    // The camera thread grabs for the request right now; EndPicture ended the request.
+    bool m_grabRequestServed = false;
+    bool m_grabRequestEnded = false;
     // GUI thread only.
     GrabDone m_grabRequestDone;
 

@@ -108,6 +108,7 @@ private slots:
     void openOfAnOpenCameraAnswersItsOwnCode();
     void lastClientsReleaseLeavesItsCallAnswered_data();
     void lastClientsReleaseLeavesItsCallAnswered();
+    void openDuringAPictureEndsIt();
     void settingsBoxForAClientLeavesOtherClientsGoing_data();
     void settingsBoxForAClientLeavesOtherClientsGoing();
     void largestPictureIsReadElsewhere();
@@ -446,6 +447,74 @@ void tst_CameraCallsOverDBus::lastClientsReleaseLeavesItsCallAnswered()
     QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorName() + QLatin1Char(' ') + reply.errorMessage()));
     QCOMPARE(resultOf(reply), result);
     QTRY_VERIFY_WITH_TIMEOUT(quit, 10000);
+}
+
+// A client's Camera_Open with new values for the camera ends another client's picture under
+// way: the picture is answered 17 and leaves none, the camera takes the values.
+void tst_CameraCallsOverDBus::openDuringAPictureEndsIt()
+{
+    QVERIFY(makeWindow(true));
+    writeSettings(QStringLiteral("slow"), [](Camera_Settings_Data& data) {
+        data.Picture.Multiples = 20;
+        data.Settings.FrameRate = 0.5;
+        data.Settings.FrameRateMaxMode = false;
+    });
+    writeSettings(QStringLiteral("brighter"), [](Camera_Settings_Data& data) {
+        data.Picture.Multiples = 20;
+        data.Settings.FrameRate = 0.5;
+        data.Settings.FrameRateMaxMode = false;
+        data.Settings.ExposureTime = 20.0;
+    });
+    openInPlace(QStringLiteral("slow"), true, 2000);
+    const Sim::CameraState start = Sim::state("uEye", 0);
+
+    const QString service = Automation_BusNames::serviceName(QStringLiteral("zelvorin"), QStringLiteral("COM_Class"));
+    QDBusMessage picture;
+    QDBusMessage open;
+    QSemaphore takenUp;
+    std::atomic<bool> asked{false};
+    const QDBusConnection pictureConnection = m_served.bus().connect(QStringLiteral("picture client"));
+    const QDBusConnection openConnection = m_served.bus().connect(QStringLiteral("open client"));
+    std::unique_ptr<QThread> pictureClient(QThread::create([&] {
+        Automation_Client client(pictureConnection, 120000);
+        QString error;
+        if (!client.attach(service, QStringLiteral("COM_Class"), error))
+            return;
+        QDBusPendingCall pending = pictureConnection.asyncCall(QDBusMessage::createMethodCall(
+            client.serverName(), client.objectPath(), QString(), QStringLiteral("Camera_TakePicture")));
+        // Behind the picture on the same connection: back once the picture was taken up.
+        pictureConnection.call(QDBusMessage::createMethodCall(client.serverName(), client.objectPath(), QString(),
+                                                              QStringLiteral("GUI_IsVisible")),
+                               QDBus::Block, 30000);
+        takenUp.release();
+        pending.waitForFinished();
+        picture = pending.reply();
+        client.release(error);
+    }));
+    std::unique_ptr<QThread> openClient(QThread::create([&] {
+        Automation_Client client(openConnection, 120000);
+        QString error;
+        if (!client.attach(service, QStringLiteral("COM_Class"), error) || !takenUp.tryAcquire(1, 60000))
+            return;
+        asked = true;
+        open = client.call(QStringLiteral("Camera_Open"), {QStringLiteral("brighter")});
+        client.release(error);
+    }));
+    pictureClient->start();
+    openClient->start();
+    while (!pictureClient->wait(1) || !openClient->wait(1)) {
+        QCoreApplication::processEvents();
+        // The camera's time passes once the open was asked for.
+        if (asked)
+            m_frames->advance(2000);
+    }
+
+    QCOMPARE(resultOf(open), 0);
+    QCOMPARE(resultOf(picture), 17);
+    QVERIFY(Sim::state("uEye", 0).pictures - start.pictures < 20);
+    QCOMPARE(Sim::state("uEye", 0).exposure.D(), 20.0);
+    Halcon::Hobject none;
+    QCOMPARE(m_window->camera()->GetPicture(none), Errors::Type_Error(15));
 }
 
 void tst_CameraCallsOverDBus::settingsBoxForAClientLeavesOtherClientsGoing_data()
