@@ -1,4 +1,5 @@
 #include "AppErrors.h"
+#include "Automation_Call.h"
 #include "Camera.h"
 #include "Camera_Settings.h"
 #include "Camera_Timing.h"
@@ -323,6 +324,8 @@ void tst_CameraCallsOverDBus::openOfAnOpenCameraAnswersItsOwnCode()
         data.Device.ConnectionMode = 1;
     });
     openInPlace(QString(), false, 1000);
+    // The slow open ends before the window goes, whatever failed.
+    const auto openEnds = qScopeGuard([this] { m_frames->advance(2000000000); });
 
     const MeanwhileOutcome outcome = callMeanwhile(
         m_served, QStringLiteral("Camera_Open"), {QStringLiteral("other")}, QStringLiteral("GUI_IsVisible"), {},
@@ -336,8 +339,6 @@ void tst_CameraCallsOverDBus::openOfAnOpenCameraAnswersItsOwnCode()
     QVERIFY(outcome.answered);
     QCOMPARE(resultOf(outcome.reply), result);
     QCOMPARE(m_window->camera()->IsOpen(), openAfter);
-    // The slow open ends before the window goes.
-    m_frames->advance(2000000000);
 }
 
 void tst_CameraCallsOverDBus::lastClientsReleaseLeavesItsCallAnswered_data()
@@ -370,7 +371,8 @@ void tst_CameraCallsOverDBus::lastClientsReleaseLeavesItsCallAnswered()
     QFETCH(Before, before);
     QFETCH(QString, held);
     QFETCH(int, result);
-    Sim::setCameras("uEye", {Sim::Camera{"SIM-U5M-C", "1", "4102012345", 640, 480, true, "", "", 5000}});
+    if (method == QLatin1String("Camera_Open"))
+        Sim::setCameras("uEye", {Sim::Camera{"SIM-U5M-C", "1", "4102012345", 640, 480, true, "", "", 5000}});
     Camera_LiveView_Timing aidTiming = Camera_LiveView_Timing::current();
     aidTiming.waitTimeout = 2000;
     Camera_LiveView_Timing::set(aidTiming);
