@@ -125,7 +125,10 @@ QString writeLargestPicture(const MainWindowFixture::ProgramFolder& folder)
 // The camera open and its warm-up over, in place.
 bool openWarmedUp(MainWindowGui& window)
 {
-    if (!window.camera()->IsOpen() && window.Camera_Open(AveragedCamera) != 0)
+    bool failed = false;
+    if (!window.camera()->IsOpen())
+        asClientCall([&] { failed = window.Camera_Open(AveragedCamera) > 0; });
+    if (failed)
         return false;
     QElapsedTimer timer;
     timer.start();
@@ -250,7 +253,7 @@ void automationRoads()
     // and the largest picture a client may have read.
     writeAveragedCamera(window);
     report("automation.camera_open", [&] {
-        return stretchOf(window, [&] { window.Camera_Close(); }, [&] {
+        return stretchOf(window, [&] { asClientCall([&] { window.Camera_Close(); }); }, [&] {
             asClientCall([&] { failed |= window.Camera_Open(AveragedCamera) > 0; });
         });
     });
@@ -521,7 +524,7 @@ void clientWaits()
          }},
         {"operator.camera_picture", [&] { averageCameraPictures(window); },
          [&] { window.form()->m_QAction_Toolbar_PictureFromCamera->trigger(); }},
-        {"automation.camera_open", [&] { window.Camera_Close(); },
+        {"automation.camera_open", [&] { asClientCall([&] { window.Camera_Close(); }); },
          [&] { asClientCall([&] { failed |= window.Camera_Open(AveragedCamera) > 0; }); }},
         {"automation.camera_take_picture", [&] { failed |= !openWarmedUp(window); },
          [&] { asClientCall([&] { failed |= window.Camera_TakePicture() > 0; }); }},

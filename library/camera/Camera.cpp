@@ -3,7 +3,6 @@
 #include "Camera_Settings.h"
 #include "Camera_SettingsPush.h"
 #include "Camera_Timing.h"
-#include "Gui_Helper.h"
 #include "Halcon_Helper.h"
 
 #include <HalconAcquisition.h>
@@ -57,17 +56,17 @@ Camera::Camera(Camera_Settings* settings, QThread::Priority priority, QObject* p
 
 Camera::~Camera()
 {
-    // Nothing that runs in the waits below may open the camera again, and no step of a road
-    // that does not wait goes on.
+    // Nothing may open the camera again, and no step of a road goes on.
     m_exclusive = true;
     m_terminate = true;
     wakeThread();
     AbortGrab();
-    while (!wait(100)) {
+    while (!wait(100))
         releaseEdgeWait();
-        Gui_Helper::waitProcessingEvents(0);
-    }
-    closeCamera();
+    // The thread ended idle and holds no lock: the close finishes at once.
+    beginClose();
+    if (closeCanFinish())
+        finishClose();
 }
 
 Errors::Type_Error Camera::SetLiveMode(bool on)
@@ -139,13 +138,6 @@ void Camera::wakeThread()
         m_woken = true;
     }
     m_wake.notify_all();
-}
-
-void Camera::waitFor(const std::function<bool()>& done)
-{
-    const int step = Camera_Timing::current().waitStep;
-    while (!done())
-        Gui_Helper::waitProcessingEvents(unsigned(step));
 }
 
 void Camera::releaseEdgeWait()
@@ -385,26 +377,6 @@ bool Camera::IsTakingSettings() const
 
 // ---- Open and close -------------------------------------------------------------------------------
 
-Errors::Type_Error Camera::Open()
-{
-    if (!m_settings)
-        return 3;
-    if (!beginExclusive())
-        return kBusy;
-    const Errors::Type_Error error = openCamera();
-    endExclusive();
-    return error;
-}
-
-Errors::Type_Error Camera::Close()
-{
-    if (!beginExclusive())
-        return kBusy;
-    closeCamera();
-    endExclusive();
-    return 0;
-}
-
 void Camera::beginClose()
 {
     // The stop goes first, so that no grab starts after the abort below.
@@ -485,22 +457,6 @@ Errors::Type_Error Camera::openOutcome()
     return 0;
 }
 
-Errors::Type_Error Camera::openCamera()
-{
-    closeCamera();
-    beginOpen();
-    waitFor([this] { return m_state != State_Start || m_terminate; });
-    return openOutcome();
-}
-
-Errors::Type_Error Camera::closeCamera()
-{
-    beginClose();
-    waitFor([this] { return closeCanFinish(); });
-    finishClose();
-    return 0;
-}
-
 Errors::Type_Error Camera::AbortGrab()
 {
     if (handle() == -1)
@@ -542,47 +498,6 @@ Errors::Type_Error Camera::SetPicture(const Hobject& picture)
     }
     if (m_liveMode)
         emit signal_picture(0, picture);
-    return 0;
-}
-
-Errors::Type_Error Camera::GrabPicture(bool byTrigger)
-{
-    if (m_state == State_Idle)
-        return 13;
-    if (byTrigger && !GetSettingsCopy().ExternalTrigger.Used)
-        return 19;
-    if (m_takeUnderWay)
-        return 14;
-    Hobject grabbed;
-    Errors::Type_Error error = 0;
-    {
-        std::lock_guard lock(m_pictureMutex);
-        m_abort = false;
-        Halcon_Helper::ClearObject(m_lastPicture);
-        error = GrabImage(byTrigger, grabbed);
-        if (!error)
-            m_lastPicture = grabbed;
-    }
-    if (error && !reopenMayMend(error, GetSettingsCopy()))
-        return error;
-    if (error) {
-        // A camera that failed hard often works again after a fresh open.
-        if (!beginExclusive())
-            return 16;
-        closeCamera();
-        Gui_Helper::waitProcessingEvents(unsigned(Camera_Timing::current().reopenPause));
-        const Errors::Type_Error reopened = openCamera();
-        endExclusive();
-        if (reopened)
-            return 16;
-        std::lock_guard lock(m_pictureMutex);
-        error = GrabImage(byTrigger, grabbed);
-        if (error)
-            return error;
-        m_lastPicture = grabbed;
-    }
-    if (m_liveMode)
-        emit signal_picture(0, grabbed);
     return 0;
 }
 

@@ -9,12 +9,15 @@
 #include "Halcon_Helper.h"
 #include "HeldPictureRead.h"
 #include "ImageStitcherSettings.h"
+#include "ui_MainWindowGui.h"
 
 #include <SimulatedCameras.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -86,6 +89,29 @@ bool writeDeclaredBitmap(const QString& path, qint32 width, qint32 height)
     return file.seek(0) && file.write(bytes) == bytes.size();
 }
 
+// Counts the events of one type that reach an object.
+class ObjectEventCounter : public QObject {
+public:
+    ObjectEventCounter(QObject* watched, QEvent::Type type, int& count)
+        : m_type(type)
+        , m_count(count)
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == m_type)
+            ++m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int& m_count;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Before)
@@ -110,6 +136,9 @@ private slots:
     void lastClientsReleaseLeavesItsCallAnswered_data();
     void lastClientsReleaseLeavesItsCallAnswered();
     void openDuringAPictureEndsIt();
+    void operatorsCameraPictureLeavesTheWindowGoing_data();
+    void operatorsCameraPictureLeavesTheWindowGoing();
+    void operatorsCameraConnectDoesNotWait();
     void settingsBoxForAClientLeavesOtherClientsGoing_data();
     void settingsBoxForAClientLeavesOtherClientsGoing();
     void largestPictureIsReadElsewhere();
@@ -193,7 +222,7 @@ void tst_CameraCallsOverDBus::writeSettings(const QString& name,
 
 void tst_CameraCallsOverDBus::openInPlace(const QString& settings, bool warmedUp, int framePeriodMs)
 {
-    QCOMPARE(m_window->Camera_Open(settings), Errors::Type_Error(0));
+    QCOMPARE(MainWindowFixture::answerOf([&] { return int(m_window->Camera_Open(settings)); }), 0);
     if (warmedUp)
         QTRY_VERIFY_WITH_TIMEOUT((m_frames->advance(framePeriodMs),
                                   m_window->camera()->GetState() == Camera::State_Running),
@@ -517,6 +546,122 @@ void tst_CameraCallsOverDBus::openDuringAPictureEndsIt()
     QCOMPARE(Sim::state("uEye", 0).exposure.D(), 20.0);
     Halcon::Hobject none;
     QCOMPARE(m_window->camera()->GetPicture(none), Errors::Type_Error(15));
+}
+
+void tst_CameraCallsOverDBus::operatorsCameraPictureLeavesTheWindowGoing_data()
+{
+    QTest::addColumn<bool>("open");
+    // Opened for the picture and closed again after it, or open already.
+    QTest::newRow("closed camera") << false;
+    QTest::newRow("open camera") << true;
+}
+
+// The operator's Read from Camera, averaged from 20 at 0.5 frames/s (40 s of the camera's time,
+// held until another client's call came back and the window repainted): the window repaints
+// and shows that it is busy, and every client is answered, while the camera works.
+void tst_CameraCallsOverDBus::operatorsCameraPictureLeavesTheWindowGoing()
+{
+    QFETCH(bool, open);
+    QVERIFY(makeWindow(false));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    writeSettings(QStringLiteral("slow"), [](Camera_Settings_Data& data) {
+        data.Picture.Multiples = 20;
+        data.Settings.FrameRate = 0.5;
+        data.Settings.FrameRateMaxMode = false;
+    });
+    if (open) {
+        openInPlace(QStringLiteral("slow"), true, 2000);
+    } else {
+        Camera_Settings_Data& record = m_window->cameraSettings()->data();
+        record.Picture.Multiples = 20;
+        record.Settings.FrameRate = 0.5;
+        record.Settings.FrameRateMaxMode = false;
+    }
+    const qint64 before = Sim::state("uEye", 0).grabAttempts;
+    std::atomic<bool> repainted{false};
+    std::atomic<bool> pictureIn{false};
+    bool busyShown = false;
+    int paints = 0;
+    ObjectEventCounter counter(m_window, QEvent::Paint, paints);
+
+    // Once the camera has begun to work for the picture, another client calls; the camera's
+    // time passes only once that call came back and the window repainted (or after a guard).
+    OtherClientAnswer answer;
+    std::unique_ptr<QThread> other = otherClient(
+        m_served, QStringLiteral("GUI_IsVisible"),
+        [before] {
+            QDeadlineTimer guard(60000);
+            while (Sim::state("uEye", 0).grabAttempts == before && !guard.hasExpired())
+                QThread::msleep(1);
+            return !guard.hasExpired();
+        },
+        [this, &repainted, &pictureIn] {
+            QDeadlineTimer guard(30000);
+            while (!repainted && !guard.hasExpired())
+                QThread::msleep(1);
+            guard.setRemainingTime(120000);
+            while (!pictureIn && !guard.hasExpired()) {
+                m_frames->advance(2000);
+                QThread::msleep(1);
+            }
+        },
+        answer);
+    other->start();
+    QTimer::singleShot(0, m_window, [this] { m_window->form()->m_QAction_Toolbar_PictureFromCamera->trigger(); });
+    int paintsAsked = -1;
+    while (!other->wait(1)) {
+        QCoreApplication::processEvents();
+        if (answer.latencyMs >= 0 && paintsAsked < 0) {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            busyShown = cursor && cursor->shape() == Qt::BusyCursor;
+            paintsAsked = paints;
+            m_window->update();
+        }
+        repainted = paintsAsked >= 0 && paints > paintsAsked;
+        pictureIn = Automation_Call::waitingCount() == 0 && Sim::state("uEye", 0).grabAttempts - before >= 20;
+    }
+
+    QVERIFY(answer.answered);
+    QVERIFY2(answer.latencyMs < MeanwhileAnswerBoundMs,
+             qPrintable(QStringLiteral("the other client waited %1 ms").arg(answer.latencyMs.load())));
+    QVERIFY(repainted);
+    QVERIFY(busyShown);
+    QTRY_VERIFY_WITH_TIMEOUT(!QGuiApplication::overrideCursor(), 10000);
+    for (const MessageBox_Helper::Request& box : std::as_const(m_served.answers.boxes))
+        QVERIFY2(box.title != QLatin1String("Camera error"), qPrintable(box.text));
+    Halcon::Hobject picture;
+    QCOMPARE(m_window->camera()->GetPicture(picture), Errors::Type_Error(0));
+    QCOMPARE(pictureSize(picture), QSize(640, 480));
+    QCOMPARE(m_window->camera()->IsOpen(), open);
+}
+
+// The operator's Camera Connect returns at once while the camera opens: the window shows that
+// it is busy, clients are answered, and the camera opens on its own time.
+void tst_CameraCallsOverDBus::operatorsCameraConnectDoesNotWait()
+{
+    Sim::setCameras("uEye", {Sim::Camera{"SIM-U5M-C", "1", "4102012345", 640, 480, true, "", "", 5000}});
+    QVERIFY(makeWindow(false));
+    QAction* connectAction = m_window->form()->m_QAction_Toolbar_CameraConnect;
+    // Should the command wait in place, this lets the camera's time pass.
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, this, [this] { m_frames->advance(1000000); });
+    guard.start(20000);
+
+    connectAction->trigger();
+    QVERIFY(!m_window->camera()->IsOpen());
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    QVERIFY(cursor && cursor->shape() == Qt::BusyCursor);
+    QCOMPARE(resultOf(callAsClient(QStringLiteral("GUI_IsVisible"), {})), 0);
+    QVERIFY(!m_window->camera()->IsOpen());
+
+    m_frames->advance(5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->camera()->IsOpen() && !QGuiApplication::overrideCursor(), 10000);
+    QTRY_COMPARE(connectAction->text(), QStringLiteral("Camera Disconnect"));
+    connectAction->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->camera()->IsOpen() && !QGuiApplication::overrideCursor(), 10000);
+    QVERIFY(m_served.answers.boxes.isEmpty());
 }
 
 void tst_CameraCallsOverDBus::settingsBoxForAClientLeavesOtherClientsGoing_data()
