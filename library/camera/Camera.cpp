@@ -346,6 +346,10 @@ void Camera::slot_camera_settings_changed()
             m_hasPending = true;
         }
         m_settingsChanged = true;
+        // The camera thread pushes once its grab is over: a picture that waits for its
+        // trigger, which may never come, is ended first.
+        if (m_waitingForTrigger)
+            EndPicture();
         wakeThread();
         return;
     }

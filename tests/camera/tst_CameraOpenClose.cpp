@@ -275,12 +275,17 @@ void tst_CameraOpenClose::deviceChangeDuringAnOpenFollowsIt()
         if (state == Camera::State_Start)
             gate.pass();
     });
-    QObject context;
-    QTimer::singleShot(0, &context, [&] {
+    // Changed once the thread has taken the open up (and waits at the gate).
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (f.camera.GetState() != Camera::State_Start)
+            return;
+        poll.stop();
         f.settings.Device.CameraSerialNumber = QStringLiteral("4200");
         f.settings.setChanged(-1);
         gate.open();
     });
+    poll.start(1);
     QCOMPARE(int(openNow(f.camera)), 0);
     // Once the open is over, the camera goes over to the camera the record names now.
     QTRY_COMPARE_WITH_TIMEOUT(f.relay.events, (QStringList{"close", "open", "close", "close", "open"}), 10000);

@@ -656,11 +656,13 @@ void tst_CameraCallsOverDBus::operatorsCameraConnectDoesNotWait()
     QCOMPARE(resultOf(callAsClient(QStringLiteral("GUI_IsVisible"), {})), 0);
     QVERIFY(!m_window->camera()->IsOpen());
 
-    m_frames->advance(5000);
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->camera()->IsOpen() && !QGuiApplication::overrideCursor(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((m_frames->advance(1000), m_window->camera()->IsOpen() && !QGuiApplication::overrideCursor()),
+                             10000);
     QTRY_COMPARE(connectAction->text(), QStringLiteral("Camera Disconnect"));
     connectAction->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->camera()->IsOpen() && !QGuiApplication::overrideCursor(), 10000);
+    // The close ends the warm-up after its frame.
+    QTRY_VERIFY_WITH_TIMEOUT((m_frames->advance(1000), !m_window->camera()->IsOpen() && !QGuiApplication::overrideCursor()),
+                             10000);
     QVERIFY(m_served.answers.boxes.isEmpty());
 }
 
