@@ -11,6 +11,7 @@
 
 #include "BenchSupport.h"
 #include "CameraPictureRate.h"
+#include "CameraRoads.h"
 
 #include <HalconAcquisition.h>
 #include <HalconTransformOps.h>
@@ -68,7 +69,7 @@ double minimalLoopRate(int frames, bool turn)
 double liveRate(Camera_Settings& settings, int frames)
 {
     Camera camera(&settings, QThread::NormalPriority);
-    if (camera.Open())
+    if (CameraTestSupport::openNow(camera))
         return 0.0;
     camera.SetLiveMode(true);
     const double rate = CameraPictureRate::receivedPerSecond(camera, frames);
@@ -118,7 +119,7 @@ int main(int argc, char** argv)
     double cameraRate = 0.0, unused = 0.0;
     {
         Camera camera(&settings, QThread::NormalPriority);
-        camera.Open();
+        CameraTestSupport::openNow(camera);
         camera.GetFrameRateRange(unused, cameraRate);
     }
     const double paced = median([&] { return liveRate(settings, 60); });

@@ -18,6 +18,7 @@
 
 #include "BenchSupport.h"
 #include "CameraPictureRate.h"
+#include "CameraRoads.h"
 
 #include <Hobject_View_Gui.h>
 #include <Hobject_View_Gui_Picture.h>
@@ -177,7 +178,7 @@ int main(int argc, char** argv)
     });
     report("camera_liveview.focus_capacity", withFocus, withoutAid, "pictures/s");
 
-    if (camera.Open() != 0) {
+    if (CameraTestSupport::openNow(camera) != 0) {
         std::printf("camera_liveview.focus_live failed to open the simulated camera\n");
         return 1;
     }
@@ -188,7 +189,7 @@ int main(int argc, char** argv)
     const double liveFocus = median([&] { return CameraPictureRate::receivedPerSecond(camera, kLiveFrames); });
     report("camera_liveview.focus_live", liveFocus, frameRate, "pictures/s");
     live.hide();
-    camera.Close();
+    CameraTestSupport::closeNow(camera);
     QuendralLibrary::Stop();
     return 0;
 }

@@ -8,9 +8,10 @@
 // baseline is the same probe on an idle loop. Last, what another client's trivial call waits
 // over the bus during each long operation (the stitcher demo, a client's largest rack picture,
 // its rack picture with the analyser's drawings and ZIP export, stitcher save, the camera's
-// open, picture and close, the largest picture a client reads, camera picture save), against
-// the same calls to an idle window. Between them, the operator's own saves and exports, each
-// started from its menu or button.
+// open, picture and close, the largest picture a client reads, camera picture save, the
+// operator's camera picture), against the same calls to an idle window. Between them, the
+// operator's own saves and exports and his picture from the camera, each started from its menu
+// or button.
 
 #include "AnalyserGui.h"
 #include "Automation_BusNames.h"
@@ -102,6 +103,16 @@ void writeAveragedCamera(MainWindowGui& window)
     });
 }
 
+// The operator's camera pictures averaged as the averaged camera's: the closed camera reads the
+// record when Read from Camera opens it for the picture.
+void averageCameraPictures(MainWindowGui& window)
+{
+    Camera_Settings_Data& camera = window.cameraSettings()->data();
+    camera.Picture.Multiples = 4;
+    camera.Settings.FrameRate = 5.0;
+    camera.Settings.FrameRateMaxMode = false;
+}
+
 // The largest picture a client may have read: 100 megapixels.
 QString writeLargestPicture(const MainWindowFixture::ProgramFolder& folder)
 {
@@ -115,7 +126,10 @@ QString writeLargestPicture(const MainWindowFixture::ProgramFolder& folder)
 // The camera open and its warm-up over, in place.
 bool openWarmedUp(MainWindowGui& window)
 {
-    if (!window.camera()->IsOpen() && window.Camera_Open(AveragedCamera) != 0)
+    bool failed = false;
+    if (!window.camera()->IsOpen())
+        asClientCall([&] { failed = window.Camera_Open(AveragedCamera) > 0; });
+    if (failed)
         return false;
     QElapsedTimer timer;
     timer.start();
@@ -240,7 +254,7 @@ void automationRoads()
     // and the largest picture a client may have read.
     writeAveragedCamera(window);
     report("automation.camera_open", [&] {
-        return stretchOf(window, [&] { window.Camera_Close(); }, [&] {
+        return stretchOf(window, [&] { asClientCall([&] { window.Camera_Close(); }); }, [&] {
             asClientCall([&] { failed |= window.Camera_Open(AveragedCamera) > 0; });
         });
     });
@@ -383,6 +397,10 @@ void operatorRoads(const MainWindowFixture::ProgramFolder& folder, MainWindowFix
         return stretchOf(window, [&] { QFile::remove(archive); },
                          [&] { form.m_QAction_Menubar_PictureFromDatabase->trigger(); });
     });
+    averageCameraPictures(window);
+    report("operator.camera_picture", [&] {
+        return stretchOf(window, {}, [&] { form.m_QAction_Toolbar_PictureFromCamera->trigger(); });
+    });
     const auto missing = [](const char* road, const QString& file) {
         return QString::fromLatin1(road).contains(g_only) && !QFileInfo::exists(file);
     };
@@ -512,7 +530,9 @@ void clientWaits()
                      > 0;
              });
          }},
-        {"automation.camera_open", [&] { window.Camera_Close(); },
+        {"operator.camera_picture", [&] { averageCameraPictures(window); },
+         [&] { window.form()->m_QAction_Toolbar_PictureFromCamera->trigger(); }},
+        {"automation.camera_open", [&] { asClientCall([&] { window.Camera_Close(); }); },
          [&] { asClientCall([&] { failed |= window.Camera_Open(AveragedCamera) > 0; }); }},
         {"automation.camera_take_picture", [&] { failed |= !openWarmedUp(window); },
          [&] { asClientCall([&] { failed |= window.Camera_TakePicture() > 0; }); }},

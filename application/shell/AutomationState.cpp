@@ -1,5 +1,6 @@
 #include "AutomationState.h"
 
+#include "Automation_Call.h"
 #include "IAutomationOperations.h"
 #include "LibraryFunctions.h"
 #include "QAxFactory.h"
@@ -17,6 +18,11 @@ std::atomic<Errors::Type_Error> g_startError{0};
 std::atomic<int> g_objectCount{0};
 std::atomic<int> g_callDepth{0};
 std::function<void()> g_quit;
+
+// The longest the end of the server waits for the calls its last client left: beyond the
+// bounds of every wait a call makes (a camera picture averaged at the lowest frame rate, its
+// reopen and second try included).
+constexpr int kCallsEndBoundMs = 120000;
 
 } // namespace
 
@@ -117,7 +123,8 @@ void automationObjectReleased()
     stopAutomationServer();
     const IAutomationOperations* window = g_mainWindow;
     if (g_automationServer || (window && window->isWindowHidden()))
-        quitApplication();
+        // The calls the last client left are answered first, with their own codes.
+        Automation_Call::whenNoneWaiting(&quitApplication, kCallsEndBoundMs);
     else
         QAxFactory::startServer(QAxFactory::SingleInstance);
 }

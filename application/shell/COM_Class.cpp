@@ -156,12 +156,15 @@ int COM_Class::forwardLater(Errors::Type_Error (IAutomationOperations::*operatio
         outputs = *kept;
         return result;
     }
-    const auto reply = std::make_shared<Automation_PendingReply>(this, static_cast<QDBusContext&>(*this));
-    call->setFinished([reply, kept](int code) {
+    const auto answerOf = [](int code, const std::tuple<Outputs...>& values) {
         QVariantList answer{code};
-        std::apply([&answer](const auto&... values) { (answer.append(QVariant::fromValue(values)), ...); }, *kept);
-        reply->answer(answer);
-    });
+        std::apply([&answer](const auto&... value) { (answer.append(QVariant::fromValue(value)), ...); }, values);
+        return answer;
+    };
+    const auto reply = std::make_shared<Automation_PendingReply>(this, static_cast<QDBusContext&>(*this));
+    // A call the program's end cuts short is still answered with a code, its outputs preset.
+    reply->setDroppedAnswer(answerOf(c_generalApplicationError, outputs));
+    call->setFinished([reply, kept, answerOf](int code) { reply->answer(answerOf(code, *kept)); });
     return result;
 }
 

@@ -20,9 +20,8 @@ constexpr Errors::Type_Error ErrorGeneral = 3;
 constexpr Errors::Type_Error ErrorCameraNotOpen = 13;
 constexpr Errors::Type_Error ErrorTooLarge = 104;
 
-// How long a client's Camera_Open waits at most for an open camera to take new settings; a
-// reopen for another camera is bounded by the camera's own time-outs well within it.
-constexpr int kSettleBoundMs = 30000;
+// An open camera that did not take a client's settings within its bound (Camera_Timing).
+constexpr Errors::Type_Error ErrorSettleTimeout = 18;
 
 // The call waits until the camera's road that start begins gives its code.
 int waitForCamera(Automation_Call* call, const std::function<void(const Camera::Done& done)>& start,
@@ -76,21 +75,31 @@ Errors::Type_Error CameraOperations::open(const QString& name, Automation_Call* 
                                                                   Camera_Settings::fileExtension(), path))
             return code;
     }
+    if (!call)
+        return ErrorGeneral;
     if (m_camera->IsOpen()) {
         if (path.isEmpty())
             return 0;
+        // A picture under way is not finished with values of two files.
+        m_camera->EndPicture();
         return Errors::Type_Error(m_editor->loadSettingsFile(path, true, call, [this, call](bool loaded) -> int {
             if (!loaded)
                 return ErrorCannotLoadSettings;
-            if (!call)
-                return 0;
             // The open camera takes the new values through the record's change notice: the
             // client is answered once it has them.
             const auto taken = [this] {
                 return !m_editor->settings()->isChangePending() && !m_camera->IsTakingSettings();
             };
-            return call->waitUntil(taken, kSettleBoundMs, Camera_Timing::current().waitStep,
-                                   [](int) { return 0; });
+            const Camera_Timing timing = Camera_Timing::current();
+            return call->waitUntil(taken, timing.settleBound, timing.waitStep, [this](int met) -> int {
+                if (!met)
+                    return ErrorSettleTimeout;
+                if (m_camera->IsOpen())
+                    return 0;
+                // Another camera named: its open failed and left the camera closed.
+                const Errors::Type_Error reopened = m_camera->GetSettingsReopenResult();
+                return reopened ? reopened : ErrorCameraNotOpen;
+            });
         }));
     }
     const auto openCamera = [this, call]() -> int {
@@ -99,9 +108,7 @@ Errors::Type_Error CameraOperations::open(const QString& name, Automation_Call* 
                 m_connectedByOperator = false;
             return code;
         };
-        if (!call)
-            return opened(m_camera->Open());
-        return waitForCamera(call, [this](const Camera::Done& done) { m_camera->OpenLater(done); }, opened);
+        return waitForCamera(call, [this](const Camera::Done& done) { m_camera->Open(done); }, opened);
     };
     // Without notice: the closed camera reads the record when it opens.
     if (path.isEmpty())
@@ -113,12 +120,12 @@ Errors::Type_Error CameraOperations::open(const QString& name, Automation_Call* 
 
 Errors::Type_Error CameraOperations::close(bool automationServer, Automation_Call* call)
 {
+    if (!call)
+        return ErrorGeneral;
     if (!automationServer && m_connectedByOperator)
         return 0;
-    if (!call)
-        return m_camera->Close();
     return Errors::Type_Error(waitForCamera(
-        call, [this](const Camera::Done& done) { m_camera->CloseLater(done); }, [](int code) { return code; }));
+        call, [this](const Camera::Done& done) { m_camera->Close(done); }, [](int code) { return code; }));
 }
 
 Errors::Type_Error CameraOperations::isOpen(bool& open) const
@@ -131,16 +138,16 @@ Errors::Type_Error CameraOperations::takePicture(Automation_Call* call)
 {
     if (!m_camera->IsOpen())
         return ErrorCameraNotOpen;
+    if (!call)
+        return ErrorGeneral;
     const auto taken = [](int code) {
         if (code == 0)
             CorrectionInfo::resetCurrent();
         return code;
     };
-    if (!call)
-        return Errors::Type_Error(taken(m_camera->GrabPicture(false)));
     // The grab, its averaging included, runs on the camera's thread.
     return Errors::Type_Error(waitForCamera(
-        call, [this](const Camera::Done& done) { m_camera->GrabPictureLater(false, done); }, taken));
+        call, [this](const Camera::Done& done) { m_camera->GrabPicture(false, done); }, taken));
 }
 
 Errors::Type_Error CameraOperations::savePicture(const QString& path, const QString& format, int sizePercent,
@@ -187,27 +194,39 @@ Errors::Type_Error CameraOperations::loadPicture(const QString& path, Automation
     }));
 }
 
-Errors::Type_Error CameraOperations::toggleByOperator()
+Errors::Type_Error CameraOperations::toggleByOperator(Automation_Call* call)
 {
     if (m_camera->IsOpen())
-        return m_camera->Close();
-    if (const Errors::Type_Error code = m_camera->Open())
-        return code;
-    m_connectedByOperator = true;
-    return 0;
+        return close(true, call);
+    return Errors::Type_Error(waitForCamera(call, [this](const Camera::Done& done) { m_camera->Open(done); },
+                                            [this](int code) {
+                                                if (code == 0)
+                                                    m_connectedByOperator = true;
+                                                return code;
+                                            }));
 }
 
-Errors::Type_Error CameraOperations::grabForOperator(Halcon::Hobject& picture)
+Errors::Type_Error CameraOperations::grabForOperator(Automation_Call* call,
+                                                    const std::shared_ptr<Halcon::Hobject>& picture)
 {
     const bool openedHere = !m_camera->IsOpen();
-    if (openedHere) {
-        if (const Errors::Type_Error code = m_camera->Open())
-            return code;
-    }
-    Errors::Type_Error code = m_camera->GrabPicture(false);
-    if (code == 0)
-        code = m_camera->GetPicture(picture);
-    if (openedHere)
-        m_camera->Close();
-    return code;
+    const auto grab = [this, call, picture, openedHere](int opened) -> int {
+        if (opened != 0)
+            return opened;
+        return waitForCamera(
+            call, [this](const Camera::Done& done) { m_camera->GrabPicture(false, done); },
+            [this, call, picture, openedHere](int code) -> int {
+                if (code == 0)
+                    code = m_camera->GetPicture(*picture);
+                if (!openedHere)
+                    return code;
+                // Closed again also after a failed grab; the grab's code stands.
+                return waitForCamera(
+                    call, [this](const Camera::Done& done) { m_camera->Close(done); }, [code](int) { return code; });
+            });
+    };
+    if (!openedHere)
+        return Errors::Type_Error(grab(0));
+    return Errors::Type_Error(
+        waitForCamera(call, [this](const Camera::Done& done) { m_camera->Open(done); }, grab));
 }

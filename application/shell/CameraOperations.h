@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class Automation_Call;
 class Camera;
 class Camera_Settings_Gui;
@@ -16,8 +18,10 @@ class Camera_Settings_Gui;
 // stand-alone program then keeps it open when a client asks to close it. Each new picture
 // resets the current optical-axis correction, as a camera picture is no stitched picture.
 // Settings files go through the camera settings editor, which keeps the file's name and
-// offers to save changed settings before another file replaces them. GUI thread; no
-// message boxes of its own.
+// offers to save changed settings before another file replaces them. The camera is never
+// waited for in place: each road to it is part of a call (Automation_Call), a client's or the
+// operator's (Gui_Helper_OperatorCall), and without one it answers 3. GUI thread; no message
+// boxes of its own.
 class CameraOperations {
 public:
     static constexpr Errors::Type_Error ErrorCannotLoadSettings = 60;
@@ -39,16 +43,16 @@ public:
     // Camera_Open: a name (never a path) of a file in the camera settings folder. An open
     // camera takes the new settings through the record's change notice; a closed one is
     // opened with them. 104 for a name that is no plain name, 60 when the file does not
-    // load, else the open's code. With a call (Automation_Call) every wait is part of it: the
-    // question before the file is replaced, the open, and the open camera taking the values
-    // (bounded); without one they are waited for in place.
+    // load, else the open's code. Every wait is part of the call: the question before the file
+    // is replaced, the open, and the open camera taking the values (18 when it has not within
+    // Camera_Timing's bound; another camera's open answers its own code). An open camera's
+    // picture under way is ended (Camera::EndPicture).
     Errors::Type_Error open(const QString& name, Automation_Call* call = nullptr);
     // A stand-alone program keeps a camera the operator connected.
     Errors::Type_Error close(bool automationServer, Automation_Call* call = nullptr);
     Errors::Type_Error isOpen(bool& open) const;
-    // With a call the camera thread takes the picture and the call is answered once it is in
-    // (Camera::GrabPictureLater: 20 while the camera is busy with another client's picture,
-    // open or close).
+    // The camera thread takes the picture and the call is answered once it is in
+    // (Camera::GrabPicture: 20 while the camera is busy with another picture, open or close).
     Errors::Type_Error takePicture(Automation_Call* call = nullptr);
     // 104 for a target that ExportTarget_Guard refuses or a picture beyond
     // PictureScaling::MaximumPixels as written, before anything is scaled; 15 without a
@@ -63,10 +67,10 @@ public:
     Errors::Type_Error loadPicture(const QString& path, Automation_Call* call = nullptr);
 
     // The operator's Camera Connect: closes an open camera, else opens it; the open's code.
-    Errors::Type_Error toggleByOperator();
-    // One picture for the operator's "Read from Camera": opens the camera for the grab when
-    // it is closed and closes it again afterwards, also when the grab fails.
-    Errors::Type_Error grabForOperator(Halcon::Hobject& picture);
+    Errors::Type_Error toggleByOperator(Automation_Call* call);
+    // One picture for the operator's "Read from Camera" into picture: opens the camera for the
+    // grab when it is closed and closes it again afterwards, also when the grab fails.
+    Errors::Type_Error grabForOperator(Automation_Call* call, const std::shared_ptr<Halcon::Hobject>& picture);
 
 private:
     Camera* m_camera;

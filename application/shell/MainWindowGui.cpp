@@ -20,6 +20,7 @@
 #include "DatabaseQueries.h"
 #include "DefaultWindowLayout.h"
 #include "Gui_Helper.h"
+#include "Gui_Helper_OperatorCall.h"
 #include "Gui_Helper_ScreenKeeper.h"
 #include "Hobject_View_Gui.h"
 #include "ImageStitcherGui.h"
@@ -627,8 +628,12 @@ void MainWindowGui::slot_QAction_Menubar_Help_PDFManual_triggered()
 
 void MainWindowGui::slot_QAction_CameraConnect_triggered()
 {
-    if (const Errors::Type_Error code = m_cameraOperations->toggleByOperator())
-        CommandFailureBox::showCode(this, tr("Camera error"), code);
+    Gui_Helper_OperatorCall::run(
+        [this](Automation_Call* call) { return int(m_cameraOperations->toggleByOperator(call)); },
+        [this](int code) {
+            if (code != 0)
+                CommandFailureBox::showCode(this, tr("Camera error"), Errors::Type_Error(code));
+        });
 }
 
 void MainWindowGui::toggleDock(QDockWidget* dock, bool raise)

@@ -11,6 +11,7 @@
 #include "ColonySettingsFiles.h"
 #include "ColonySettingsGui.h"
 #include "CorrectionInfo.h"
+#include "Gui_Helper_OperatorCall.h"
 #include "Halcon_Helper.h"
 #include "CommandFailureBox.h"
 #include "MessageBox_Helper.h"
@@ -19,6 +20,8 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+
+#include <memory>
 
 namespace {
 
@@ -109,13 +112,19 @@ void PictureCommands::fromCamera()
         CommandFailureBox::showCode(m_parts.window, tr("Analyse error"), code);
         return;
     }
-    Halcon::Hobject picture;
-    if (const Errors::Type_Error code = m_parts.camera->grabForOperator(picture)) {
-        CommandFailureBox::showCode(m_parts.window, tr("Camera error"), code);
-        return;
-    }
-    if (const Errors::Type_Error code = placeOnCurrentPage(picture))
-        CommandFailureBox::showCode(m_parts.window, tr("Analyse error"), code);
+    // The picture goes to the page that was reset for it, whatever view is shown by then.
+    const bool colony = colonyView();
+    const auto picture = std::make_shared<Halcon::Hobject>();
+    Gui_Helper_OperatorCall::run(
+        [this, picture](Automation_Call* call) { return int(m_parts.camera->grabForOperator(call, picture)); },
+        [this, picture, colony](int code) {
+            if (code != 0) {
+                CommandFailureBox::showCode(m_parts.window, tr("Camera error"), Errors::Type_Error(code));
+                return;
+            }
+            if (const Errors::Type_Error placed = placeOnPage(colony, *picture))
+                CommandFailureBox::showCode(m_parts.window, tr("Analyse error"), placed);
+        });
 }
 
 Errors::Type_Error PictureCommands::resetCurrentPage()
@@ -123,9 +132,9 @@ Errors::Type_Error PictureCommands::resetCurrentPage()
     return colonyView() ? m_parts.page->Reset() : m_parts.stitcherPage->Reset();
 }
 
-Errors::Type_Error PictureCommands::placeOnCurrentPage(const Halcon::Hobject& picture)
+Errors::Type_Error PictureCommands::placeOnPage(bool colony, const Halcon::Hobject& picture)
 {
-    return colonyView() ? m_parts.page->Analyse(picture) : m_parts.stitcherPage->SetCurrentTabPicture(picture);
+    return colony ? m_parts.page->Analyse(picture) : m_parts.stitcherPage->SetCurrentTabPicture(picture);
 }
 
 void PictureCommands::fromFile()

@@ -51,6 +51,8 @@ public:
 
     explicit PictureCommands(const Parts& parts);
 
+    // The picture goes the way of a call of the operator's own (Gui_Helper_OperatorCall): the
+    // window repaints and clients are answered while the camera opens and grabs.
     void fromCamera();
     void fromFile();
     void fromDatabase();
@@ -77,7 +79,7 @@ private:
     // Colony view: the page analyses the picture; stitcher view: it takes the picture on its
     // current tab.
     Errors::Type_Error resetCurrentPage();
-    Errors::Type_Error placeOnCurrentPage(const Halcon::Hobject& picture);
+    Errors::Type_Error placeOnPage(bool colony, const Halcon::Hobject& picture);
 
     Parts m_parts;
     QString m_lastPictureFile;

@@ -3,7 +3,6 @@
 #include "Camera_Settings.h"
 #include "Camera_SettingsPush.h"
 #include "Camera_Timing.h"
-#include "Gui_Helper.h"
 #include "Halcon_Helper.h"
 
 #include <HalconAcquisition.h>
@@ -57,17 +56,17 @@ Camera::Camera(Camera_Settings* settings, QThread::Priority priority, QObject* p
 
 Camera::~Camera()
 {
-    // Nothing that runs in the waits below may open the camera again, and no step of a road
-    // that does not wait goes on.
+    // Nothing may open the camera again, and no step of a road goes on.
     m_exclusive = true;
     m_terminate = true;
     wakeThread();
     AbortGrab();
-    while (!wait(100)) {
+    while (!wait(100))
         releaseEdgeWait();
-        Gui_Helper::waitProcessingEvents(0);
-    }
-    closeCamera();
+    // The thread ended idle and holds no lock: the close finishes at once.
+    beginClose();
+    if (closeCanFinish())
+        finishClose();
 }
 
 Errors::Type_Error Camera::SetLiveMode(bool on)
@@ -139,13 +138,6 @@ void Camera::wakeThread()
         m_woken = true;
     }
     m_wake.notify_all();
-}
-
-void Camera::waitFor(const std::function<bool()>& done)
-{
-    const int step = Camera_Timing::current().waitStep;
-    while (!done())
-        Gui_Helper::waitProcessingEvents(unsigned(step));
 }
 
 void Camera::releaseEdgeWait()
@@ -253,6 +245,8 @@ void Camera::warmUp()
         if (grabs > 0)
             --grabs;
     }
+    const bool mirrorColumns = mirrorLeftRight();
+    const bool mirrorRows = mirrorUpDown();
     grabber.unlock();
     m_state = m_stopRequest ? State_Stopping : State_Running;
 }
@@ -325,6 +319,8 @@ void Camera::pushSettings()
     Camera_Settings_Data current = GetSettingsCopy();
     const QList<Errors::Type_Error> failures = Camera_SettingsPush::apply(*this, current, wanted, m_refusedPushes);
     CopySettings(current);
+    const bool mirrorColumns = mirrorLeftRight();
+    const bool mirrorRows = mirrorUpDown();
     grabber.unlock();
     for (const Errors::Type_Error error : failures)
         emit signal_error(error);
@@ -350,6 +346,10 @@ void Camera::slot_camera_settings_changed()
             m_hasPending = true;
         }
         m_settingsChanged = true;
+        // The camera thread pushes once its grab is over: a picture that waits for its
+        // trigger, which may never come, is ended first.
+        if (m_waitingForTrigger)
+            EndPicture();
         wakeThread();
         return;
     }
@@ -357,9 +357,11 @@ void Camera::slot_camera_settings_changed()
         m_recheckSettings = true;
         return;
     }
+    m_settingsReopenResult = 0;
     // Closed and opened again without waiting here: the change notice comes from the event loop.
     closeThen([this] {
         openThen([this](Errors::Type_Error error) {
+            m_settingsReopenResult = error;
             endExclusive();
             if (error)
                 emit signal_error(error);
@@ -378,26 +380,6 @@ bool Camera::IsTakingSettings() const
 }
 
 // ---- Open and close -------------------------------------------------------------------------------
-
-Errors::Type_Error Camera::Open()
-{
-    if (!m_settings)
-        return 3;
-    if (!beginExclusive())
-        return kBusy;
-    const Errors::Type_Error error = openCamera();
-    endExclusive();
-    return error;
-}
-
-Errors::Type_Error Camera::Close()
-{
-    if (!beginExclusive())
-        return kBusy;
-    closeCamera();
-    endExclusive();
-    return 0;
-}
 
 void Camera::beginClose()
 {
@@ -479,22 +461,6 @@ Errors::Type_Error Camera::openOutcome()
     return 0;
 }
 
-Errors::Type_Error Camera::openCamera()
-{
-    closeCamera();
-    beginOpen();
-    waitFor([this] { return m_state != State_Start || m_terminate; });
-    return openOutcome();
-}
-
-Errors::Type_Error Camera::closeCamera()
-{
-    beginClose();
-    waitFor([this] { return closeCanFinish(); });
-    finishClose();
-    return 0;
-}
-
 Errors::Type_Error Camera::AbortGrab()
 {
     if (handle() == -1)
@@ -539,45 +505,17 @@ Errors::Type_Error Camera::SetPicture(const Hobject& picture)
     return 0;
 }
 
-Errors::Type_Error Camera::GrabPicture(bool byTrigger)
+void Camera::EndPicture()
 {
-    if (m_state == State_Idle)
-        return 13;
-    if (byTrigger && !GetSettingsCopy().ExternalTrigger.Used)
-        return 19;
-    if (m_takeUnderWay)
-        return 14;
-    Hobject grabbed;
-    Errors::Type_Error error = 0;
-    {
-        std::lock_guard lock(m_pictureMutex);
-        m_abort = false;
-        Halcon_Helper::ClearObject(m_lastPicture);
-        error = GrabImage(byTrigger, grabbed);
-        if (!error)
-            m_lastPicture = grabbed;
+    std::lock_guard lock(m_grabRequestMutex);
+    if (!m_grabRequested)
+        return;
+    m_grabRequestEnded = true;
+    // Only a grab of the request's own is aborted: a live grab or the warm-up goes on.
+    if (m_grabRequestServed) {
+        m_abort = true;
+        releaseEdgeWait();
     }
-    if (error && !reopenMayMend(error, GetSettingsCopy()))
-        return error;
-    if (error) {
-        // A camera that failed hard often works again after a fresh open.
-        if (!beginExclusive())
-            return 16;
-        closeCamera();
-        Gui_Helper::waitProcessingEvents(unsigned(Camera_Timing::current().reopenPause));
-        const Errors::Type_Error reopened = openCamera();
-        endExclusive();
-        if (reopened)
-            return 16;
-        std::lock_guard lock(m_pictureMutex);
-        error = GrabImage(byTrigger, grabbed);
-        if (error)
-            return error;
-        m_lastPicture = grabbed;
-    }
-    if (m_liveMode)
-        emit signal_picture(0, grabbed);
-    return 0;
 }
 
 bool Camera::grabRequested()
@@ -589,11 +527,14 @@ bool Camera::grabRequested()
 void Camera::serveGrabRequest()
 {
     bool byTrigger = false;
+    bool served = false;
     {
         std::lock_guard lock(m_grabRequestMutex);
         byTrigger = m_grabRequestByTrigger;
+        served = !m_grabRequestEnded && !m_stopRequest;
+        m_grabRequestServed = served;
     }
-    if (m_stopRequest)
+    if (!served)
         return endGrabRequest(17);
     // The picture lock only around the replacement: a reader is not held while the frames
     // come (it finds no picture until the new one is in, as with GrabPicture).
@@ -602,7 +543,18 @@ void Camera::serveGrabRequest()
         Halcon_Helper::ClearObject(m_lastPicture);
     }
     Hobject grabbed;
-    const Errors::Type_Error error = GrabImage(byTrigger, grabbed);
+    Errors::Type_Error error = GrabImage(byTrigger, grabbed);
+    {
+        std::lock_guard lock(m_grabRequestMutex);
+        m_grabRequestServed = false;
+        if (m_grabRequestEnded) {
+            // The abort came after the last frame: it must not end the next grab.
+            m_abort = false;
+            error = 17;
+        }
+    }
+    if (error == 17)
+        return endGrabRequest(17);
     if (error)
         return endGrabRequest(error, reopenMayMend(error, GetSettingsCopy()));
     {
@@ -619,6 +571,7 @@ void Camera::endGrabRequest(Errors::Type_Error error, bool hardFailure)
     {
         std::lock_guard lock(m_grabRequestMutex);
         m_grabRequested = false;
+        m_grabRequestEnded = false;
     }
     emit signal_picture_AsynchronousFinished(error);
     QMetaObject::invokeMethod(
@@ -630,16 +583,18 @@ Errors::Type_Error Camera::GrabImage(bool byTrigger, Hobject& picture)
     Halcon_Helper::ClearObject(picture);
     if (handle() == -1)
         return 13;
+    const Camera_Timing timing = Camera_Timing::current();
+    Hobject collected;
+    // The values are taken under the grabber lock, which a settings push needs too: every
+    // frame of a picture is grabbed with the values the picture is finished with.
+    std::unique_lock grabber(m_grabberMutex);
     const Camera_Settings_Data copy = GetSettingsCopy();
     if (byTrigger && !copy.ExternalTrigger.Used)
         return 19;
     const int multiples = copy.Picture.Multiples;
     if (multiples > MaximumMultiples)
         return 3;
-    const Camera_Timing timing = Camera_Timing::current();
-    Hobject collected;
     {
-        std::lock_guard grabber(m_grabberMutex);
         if (m_abort.exchange(false))
             return 17;
         const int wanted = std::max(1, multiples);
@@ -690,15 +645,18 @@ Errors::Type_Error Camera::GrabImage(bool byTrigger, Hobject& picture)
         if (good < wanted)
             return multiples < 2 && last == Halcon::kErrAcqTimeout ? 18 : 14;
     }
+    const bool mirrorColumns = mirrorLeftRight();
+    const bool mirrorRows = mirrorUpDown();
+    grabber.unlock();
 
     Hobject result = collected;
     if (multiples > 1) {
         if (const Errors::Type_Error error = AveragePictures(collected, result))
             return error;
     }
-    if (mirrorLeftRight() && Halcon::mirror_image(result, &result, "column") != Halcon::H_MSG_TRUE)
+    if (mirrorColumns && Halcon::mirror_image(result, &result, "column") != Halcon::H_MSG_TRUE)
         return 14;
-    if (mirrorUpDown() && Halcon::mirror_image(result, &result, "row") != Halcon::H_MSG_TRUE)
+    if (mirrorRows && Halcon::mirror_image(result, &result, "row") != Halcon::H_MSG_TRUE)
         return 14;
     const double turns[] = {0.0, 0.0, 90.0, 270.0, 180.0};
     const int rotate = copy.Picture.Rotate;

@@ -19,10 +19,10 @@
 class Camera_Settings;
 
 // The one camera of the system: a thread that opens the device and warms it up, grabs
-// continuously in live mode, takes the single pictures asked for without waiting and pushes
-// changed settings into the open camera, plus the operations the GUI thread calls (open,
-// close, take a picture, the last picture) and, inherited, the device control of
-// Camera_Control.
+// continuously in live mode, takes the single pictures asked for and pushes changed settings
+// into the open camera, plus the roads the GUI thread asks it by (open, close, take a
+// picture: none of them waits, Camera_Roads.cpp), the last picture and, inherited, the
+// device control of Camera_Control.
 //
 // Thread use: the GUI thread asks for opens, closes and pictures and changes the record; the
 // camera thread opens the device, warms up, grabs and pushes settings. The record is read only
@@ -42,8 +42,9 @@ public:
     Camera(Camera_Settings* settings, QThread::Priority priority, QObject* parent = nullptr);
     ~Camera() override;
 
-    // What the roads below that do not wait give their caller: the code, in the camera
-    // object's thread from its event loop, never inside the call that asked.
+    // What the camera's roads give their caller: the code, in the camera object's thread from
+    // its event loop, never inside the call that asked. No road waits: each step runs from the
+    // event loop once the camera thread has done its part.
     using Done = std::function<void(Errors::Type_Error code)>;
 
     // Open once the device is open; not while the camera thread still opens it.
@@ -56,30 +57,29 @@ public:
     Camera_Settings_Data GetSettingsCopy() const;
     void CopySettings(const Camera_Settings_Data& from);
 
-    // Closes, then lets the thread open the camera of the record and warm it up; 0 or the
-    // first failing code (the camera is closed then). Both wait with the calling thread's
-    // events flowing; an open or close asked for meanwhile, from there or elsewhere, is
-    // refused with 20 and changes nothing. A close ends a picture of GrabPictureLater, which
-    // then answers 17.
-    Errors::Type_Error Open();
-    Errors::Type_Error Close();
-    // The same without waiting: done gets the code once the camera is open (its warm-up
-    // begun) or closed.
-    void OpenLater(Done done);
-    void CloseLater(Done done);
-    // One picture into the last picture; after a hard failure the camera is closed, reopened
-    // after a pause (the calling thread's events keep flowing) and asked once more. Settings
-    // that the camera refuses (3, 23) are not retried: a reopen would not mend them. 14 while
-    // a picture of GrabPictureLater is under way.
-    Errors::Type_Error GrabPicture(bool byTrigger);
-    // The same without waiting: the camera thread takes the picture once its warm-up is over,
-    // and done gets the code once the picture is in or the reopen after a hard failure has
-    // asked once more (16 when it could not open the camera again). 13 for a closed camera,
-    // 19 as GrabPicture, 20 while another such picture, an open or a close is under way.
-    void GrabPictureLater(bool byTrigger, Done done);
+    // Closes, then lets the thread open the camera of the record and warm it up: done gets 0
+    // once the camera is open (its warm-up begun), or the first failing code (the camera is
+    // closed then). One open or close at a time: another one asked for meanwhile is answered
+    // 20 and changes nothing. A close ends a picture of GrabPicture, which then answers 17.
+    void Open(Done done);
+    void Close(Done done);
+    // One picture into the last picture: the camera thread takes it once its warm-up is over,
+    // and done gets the code once the picture is in. After a hard failure the camera is closed,
+    // reopened after a pause and asked once more (16 when it could not open the camera again);
+    // settings that the camera refuses (3, 23) are not retried: a reopen would not mend them.
+    // 13 for a closed camera, 19 when byTrigger is set without an external trigger, 20 while
+    // another picture, an open or a close is under way.
+    void GrabPicture(bool byTrigger, Done done);
+    // Ends the picture of GrabPicture under way without waiting: it is answered 17 and leaves
+    // no picture, whatever frames are in already, so that an answer 0 means a picture taken
+    // wholly with the values the camera had before.
+    void EndPicture();
     // Changed settings on their way into the camera: a change notice not yet pushed, a push
     // or an open, close or reopen under way.
     bool IsTakingSettings() const;
+    // The code of the reopen the last device change in the record caused, 0 while one is
+    // under way or when it opened the camera.
+    Errors::Type_Error GetSettingsReopenResult() const { return Errors::Type_Error(m_settingsReopenResult.load()); }
     // One finished picture: grab with retries, average, mirror and turn.
     Errors::Type_Error GrabImage(bool byTrigger, Halcon::Hobject& picture);
     Errors::Type_Error AveragePictures(const Halcon::Hobject& pictures, Halcon::Hobject& result);
@@ -97,7 +97,7 @@ public:
 
 signals:
     void signal_picture(Errors::Type_Error error, Halcon::Hobject HobjectPicture);
-    // After every picture of GrabPictureLater, in the camera thread.
+    // After every picture of GrabPicture, in the camera thread.
     void signal_picture_AsynchronousFinished(Errors::Type_Error error);
     void signal_open();
     void signal_close();
@@ -118,9 +118,9 @@ protected:
     void parameterRefused(Errors::Type_Error error, const QString& parameter, const QString& value) override;
 
 private:
-    // Roads of the GUI thread that do not wait: each step runs from the event loop.
+    // Roads of the GUI thread: each step runs from the event loop.
     using GrabDone = std::function<void(Errors::Type_Error code, bool hardFailure)>;
-    // Open and close wait with events flowing; one of them at a time.
+    // One open or close at a time.
     bool beginExclusive();
     void endExclusive();
     // The steps of a close and an open, with the exclusive turn held: the close asks the
@@ -132,9 +132,6 @@ private:
     void finishClose();
     void beginOpen();
     Errors::Type_Error openOutcome();
-    // Waiting in place for the steps, events flowing.
-    Errors::Type_Error openCamera();
-    Errors::Type_Error closeCamera();
     // Runs then from the event loop once ready() holds, looked at every wait step.
     void whenReady(std::function<bool()> ready, std::function<void()> then);
     void closeThen(std::function<void()> then);
@@ -168,8 +165,6 @@ private:
     // Camera thread: sleeps up to the time unless woken.
     void threadSleep(int milliseconds);
     void wakeThread();
-    // GUI thread: waits in steps, keeping its events flowing, until done() holds.
-    void waitFor(const std::function<bool()>& done);
     void discardPendingSettings();
 
     // m_openResult while the camera thread opens the device.
@@ -189,7 +184,8 @@ private:
     // The outcome of the camera thread's device open, kOpening until it has one.
     std::atomic<int> m_openResult{0};
     std::atomic<bool> m_pushing{false};
-    // From GrabPictureLater until its done.
+    std::atomic<int> m_settingsReopenResult{0};
+    // From GrabPicture until its done.
     std::atomic<bool> m_takeUnderWay{false};
 
     // Refused values of the open under way, told with its outcome.
@@ -204,6 +200,9 @@ private:
     std::mutex m_grabRequestMutex;
     bool m_grabRequested = false;
     bool m_grabRequestByTrigger = false;
+    // The camera thread grabs for the request right now; EndPicture ended the request.
+    bool m_grabRequestServed = false;
+    bool m_grabRequestEnded = false;
     // GUI thread only.
     GrabDone m_grabRequestDone;
 
@@ -219,7 +218,7 @@ private:
     std::mutex m_hookMutex;
     std::function<void(int)> m_stateHook;
 
-    // Held while the last picture is replaced or read, and during a whole GrabPicture.
+    // Held while the last picture is replaced or read.
     std::mutex m_pictureMutex;
     Halcon::Hobject m_lastPicture;
 

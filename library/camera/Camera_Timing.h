@@ -13,6 +13,7 @@ struct Camera_Timing {
     int grabRetryPause = 200; // after a failed grab
     int reopenPause = 3000; // between closing and reopening after a hard failure
     int pushRetryPause = 100; // settings push while a grab holds the camera
+    int settleBound = 30000; // a client's open camera taking new settings, at most
 
     static Camera_Timing current();
     static void set(const Camera_Timing& timing);

@@ -16,6 +16,15 @@ namespace {
 Automation_Call* g_current = nullptr;
 // The calls that wait: they live on here after their method returned.
 std::vector<std::shared_ptr<Automation_Call>> g_waiting;
+// What runs once no call waits (whenNoneWaiting).
+std::vector<std::function<void()>> g_whenNoneWaiting;
+
+void noneWaiting()
+{
+    const std::vector<std::function<void()>> then = std::exchange(g_whenNoneWaiting, {});
+    for (const std::function<void()>& run : then)
+        run();
+}
 
 // Apart from the global pool, which the vision operators fill with their own parts: work that
 // waits for those must not take a thread they need.
@@ -228,6 +237,9 @@ void Automation_Call::runRest(int code)
     g_waiting.erase(std::remove(g_waiting.begin(), g_waiting.end(), shared_from_this()), g_waiting.end());
     if (const std::function<void(int)> finished = std::exchange(m_finished, nullptr))
         finished(code);
+    // Not inside the rest's frame: what waited for this may end the event loop.
+    if (g_waiting.empty() && !g_whenNoneWaiting.empty() && QCoreApplication::instance())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &noneWaiting, Qt::QueuedConnection);
 }
 
 void Automation_Call::ownerGone(const void* owner)
@@ -262,4 +274,20 @@ void Automation_Call::endAll()
 int Automation_Call::waitingCount()
 {
     return int(g_waiting.size());
+}
+
+void Automation_Call::whenNoneWaiting(std::function<void()> then, int boundMs)
+{
+    if (g_waiting.empty() || !QCoreApplication::instance()) {
+        then();
+        return;
+    }
+    // Whichever comes first runs it, once.
+    const auto pending = std::make_shared<std::function<void()>>(std::move(then));
+    const auto once = [pending] {
+        if (const std::function<void()> run = std::exchange(*pending, nullptr))
+            run();
+    };
+    g_whenNoneWaiting.push_back(once);
+    QTimer::singleShot(std::max(0, boundMs), QCoreApplication::instance(), once);
 }

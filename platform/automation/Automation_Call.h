@@ -78,10 +78,15 @@ public:
     // Ends every waiting call. A call whose wait ended already (its rest was on its way through
     // the event loop, as a dialog's that its client's release closed) runs that rest now and is
     // answered with its code. Any other goes without the rest of its work: what it waits for
-    // is cancelled and its answer dropped, which answers its client an error. Work on another
-    // thread is let finish first. For the end of the server, before what the calls use goes.
+    // is cancelled and its finish dropped (a client's reply then answers what it holds for
+    // that). Work on another thread is let finish first. For the end of the server, before
+    // what the calls use goes.
     static void endAll();
     static int waitingCount();
+    // Runs then once no call waits any more: at once when none does, else from the event loop
+    // once the last one finished, or once boundMs passed, whichever comes first. The server's
+    // end: the calls its last client left run on and are answered with their own codes.
+    static void whenNoneWaiting(std::function<void()> then, int boundMs);
 
 private:
     explicit Automation_Call(const void* owner);

@@ -56,6 +56,8 @@ Automation_PendingReply::Automation_PendingReply(const QDBusConnection& connecti
 
 Automation_PendingReply::~Automation_PendingReply()
 {
+    if (!m_droppedAnswer.isEmpty() && answer(m_droppedAnswer))
+        return;
     fail(Automation_BusNames::errorNotAnswered(),
          QStringLiteral("The call %1 ended without an answer").arg(m_message.member()));
 }

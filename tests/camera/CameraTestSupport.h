@@ -5,6 +5,7 @@
 // signals in the test's thread.
 
 #include "Camera.h"
+#include "CameraRoads.h"
 #include "Camera_Settings.h"
 #include "Camera_Timing.h"
 
@@ -186,7 +187,7 @@ struct CameraFixture {
 // Opens the camera and waits until the warm-up is over.
 inline bool openAndRun(CameraFixture& f)
 {
-    if (f.camera.Open())
+    if (openNow(f.camera))
         return false;
     return QTest::qWaitFor([&] { return f.camera.GetState() == Camera::State_Running; }, 10000);
 }

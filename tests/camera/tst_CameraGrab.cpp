@@ -19,21 +19,6 @@ using Halcon::Hobject;
 
 namespace {
 
-// A grab of the camera in a thread of its own, so that the test can trigger or abort it.
-class BackgroundGrabPicture {
-public:
-    BackgroundGrabPicture(Camera& camera, bool byTrigger)
-        : m_thread([this, &camera, byTrigger] { result = camera.GrabPicture(byTrigger); })
-    {
-    }
-    ~BackgroundGrabPicture() { m_thread.join(); }
-    bool done() const { return result != -1; }
-    std::atomic<int> result{-1};
-
-private:
-    std::thread m_thread;
-};
-
 bool waitingForTrigger()
 {
     return Sim::state("uEye", 0).waitingForTrigger;
@@ -175,7 +160,7 @@ void tst_CameraGrab::averagingNeedsAColourSpace()
     CameraFixture f;
     f.settings.Settings.ColorSpace = 5; // opens as colour, but no averaging knows it
     f.settings.Picture.Multiples = 2;
-    QCOMPARE(int(f.camera.Open()), 0);
+    QCOMPARE(int(openNow(f.camera)), 0);
     Hobject picture;
     QCOMPARE(int(f.camera.GrabImage(false, picture)), 3);
     QVERIFY(picture.IsEmpty());
@@ -217,7 +202,7 @@ void tst_CameraGrab::mirrorAndTurn()
     f.settings.Device.CameraDevice = m_folder->path();
     f.settings.Device.ConnectionMode = 2;
     f.settings.Picture = {leftRight, upDown, rotate, 1};
-    QCOMPARE(int(f.camera.Open()), 0);
+    QCOMPARE(int(openNow(f.camera)), 0);
     Hobject picture;
     QCOMPARE(int(f.camera.GrabImage(false, picture)), 0);
     int pw = 0, ph = 0;
@@ -269,7 +254,7 @@ void tst_CameraGrab::triggerCodes()
     }
     const qint64 before = Sim::state("uEye", 0).grabAttempts;
     {
-        BackgroundGrabPicture grab(f.camera, true);
+        PictureAsked grab(f.camera, true);
         if (code == 0 || code == 18) {
             QTRY_VERIFY_WITH_TIMEOUT(waitingForTrigger(), 10000);
             if (fire)
@@ -278,7 +263,7 @@ void tst_CameraGrab::triggerCodes()
                 clock->advance(timeoutSeconds * 1000);
         }
         QTRY_VERIFY_WITH_TIMEOUT(grab.done(), 10000);
-        QCOMPARE(grab.result.load(), code);
+        QCOMPARE(grab.result(), code);
     }
     QCOMPARE(Sim::state("uEye", 0).grabAttempts - before, qint64(code == 13 || code == 19 ? 0 : 1));
     Hobject picture;
@@ -295,14 +280,14 @@ void tst_CameraGrab::waitWithoutLimitGoesOn()
     QVERIFY(openAndRun(f));
     const qint64 before = Sim::state("uEye", 0).grabAttempts;
     {
-        BackgroundGrabPicture grab(f.camera, true);
+        PictureAsked grab(f.camera, true);
         QTRY_VERIFY_WITH_TIMEOUT(waitingForTrigger(), 10000);
         clock->advance(200000000); // the camera's own time-out
         QTRY_VERIFY_WITH_TIMEOUT(Sim::state("uEye", 0).grabAttempts - before == 2 && waitingForTrigger(), 10000);
         QVERIFY(!grab.done());
         Sim::fireTrigger("uEye");
         QTRY_VERIFY_WITH_TIMEOUT(grab.done(), 10000);
-        QCOMPARE(grab.result.load(), 0);
+        QCOMPARE(grab.result(), 0);
     }
     Sim::setClock(nullptr);
 }
@@ -315,11 +300,11 @@ void tst_CameraGrab::triggeredGrabRestoresTheSoftwareTrigger()
     QVERIFY(openAndRun(f));
     Sim::clearLogs();
     {
-        BackgroundGrabPicture grab(f.camera, true);
+        PictureAsked grab(f.camera, true);
         QTRY_VERIFY_WITH_TIMEOUT(waitingForTrigger(), 10000);
         Sim::fireTrigger("uEye");
         QTRY_VERIFY_WITH_TIMEOUT(grab.done(), 10000);
-        QCOMPARE(grab.result.load(), 0);
+        QCOMPARE(grab.result(), 0);
     }
     // Only the first grab of the picture waits for the edge.
     QCOMPARE(parameterWrites(), (QStringList{"trigger_delay=250", "trigger_signal=rising", "trigger_delay=0",
@@ -332,13 +317,13 @@ void tst_CameraGrab::abortEndsATriggerWait()
     f.settings.ExternalTrigger = {true, 1, 0, 0.0};
     QVERIFY(openAndRun(f));
     {
-        BackgroundGrabPicture grab(f.camera, true);
+        PictureAsked grab(f.camera, true);
         QTRY_VERIFY_WITH_TIMEOUT(waitingForTrigger(), 10000);
         QCOMPARE(int(f.camera.AbortGrab()), 0);
         QTRY_VERIFY_WITH_TIMEOUT(grab.done(), 10000);
-        QCOMPARE(grab.result.load(), 17);
+        QCOMPARE(grab.result(), 17);
     }
-    QCOMPARE(int(f.camera.GrabPicture(false)), 0); // the abort does not linger
+    QCOMPARE(int(grabNow(f.camera, false)), 0); // the abort does not linger
 }
 
 void tst_CameraGrab::tooManyMultiplesRefused()
@@ -376,7 +361,7 @@ void tst_CameraGrab::refusedSettingsAreNotRetried()
     f.settings.ExternalTrigger = {true, triggerSignal, 5, 0.0};
     QVERIFY(openAndRun(f));
     const size_t opens = Sim::openLog().size();
-    QCOMPARE(int(f.camera.GrabPicture(byTrigger)), code);
+    QCOMPARE(int(grabNow(f.camera, byTrigger)), code);
     // The camera stays open as it was: no close, no reopen.
     QVERIFY(f.camera.IsOpen());
     QCOMPARE(Sim::openLog().size(), opens);
@@ -399,7 +384,7 @@ void tst_CameraGrab::hardFailureReopens()
         QTimer::singleShot(0, &context, [&] { openWhenServed.append(f.camera.IsOpen()); });
     });
     Sim::injectFault("uEye", Sim::Fault::GrabFails, 4);
-    QCOMPARE(int(f.camera.GrabPicture(false)), 0);
+    QCOMPARE(int(grabNow(f.camera, false)), 0);
     Camera_Timing::set(fastTiming());
     QVERIFY(!openWhenServed.isEmpty());
     QCOMPARE(openWhenServed.first(), false);
@@ -414,7 +399,7 @@ void tst_CameraGrab::reopenFails()
     QVERIFY(openAndRun(f));
     Sim::injectFault("uEye", Sim::Fault::GrabFails, -1);
     Sim::injectFault("uEye", Sim::Fault::OpenFails, 1);
-    QCOMPARE(int(f.camera.GrabPicture(false)), 16);
+    QCOMPARE(int(grabNow(f.camera, false)), 16);
     QVERIFY(!f.camera.IsOpen());
     Hobject picture;
     QCOMPARE(int(f.camera.GetPicture(picture)), 15);
@@ -436,7 +421,7 @@ void tst_CameraGrab::lastPicture()
     QCOMPARE(int(f.camera.SetPicture(loaded)), 0); // announced while live
     QTRY_COMPARE(f.relay.pictureErrors, QList<Errors::Type_Error>{0});
     QVERIFY(f.relay.pictures.first().SharesElementsWith(loaded));
-    QCOMPARE(int(f.camera.GrabPicture(false)), 13); // a loaded picture is no open camera
+    QCOMPARE(int(grabNow(f.camera, false)), 13); // a loaded picture is no open camera
 }
 
 QTEST_MAIN(tst_CameraGrab)

@@ -28,7 +28,7 @@ struct Later {
 };
 
 // What comes while a picture is being taken.
-enum class Meanwhile { LaterPicture, PictureInPlace, LaterClose, LaterOpen, CloseInPlace };
+enum class Meanwhile { LaterPicture, LaterClose, LaterOpen };
 
 } // namespace
 
@@ -75,7 +75,7 @@ void tst_CameraLater::pictureIsTakenOnTheCameraThread()
             [&grabbedIn] { grabbedIn = QThread::currentThread(); }, Qt::DirectConnection);
     const qint64 before = Sim::state("uEye", 0).pictures;
     Later picture;
-    f.camera.GrabPictureLater(false, picture.done());
+    f.camera.GrabPicture(false, picture.done());
     // Never answered inside the call.
     QVERIFY(!picture.answered());
     QTRY_VERIFY_WITH_TIMEOUT(picture.answered(), 10000);
@@ -86,11 +86,11 @@ void tst_CameraLater::pictureIsTakenOnTheCameraThread()
     QCOMPARE(int(f.camera.GetPicture(taken)), 0);
     // A closed camera and a trigger that is not in use are answered at once, later.
     Later triggered;
-    f.camera.GrabPictureLater(true, triggered.done());
+    f.camera.GrabPicture(true, triggered.done());
     QTRY_COMPARE(triggered.code, 19);
-    QCOMPARE(int(f.camera.Close()), 0);
+    QCOMPARE(int(closeNow(f.camera)), 0);
     Later closed;
-    f.camera.GrabPictureLater(false, closed.done());
+    f.camera.GrabPicture(false, closed.done());
     QTRY_COMPARE(closed.code, 13);
 }
 
@@ -102,10 +102,8 @@ void tst_CameraLater::whatComesWhileAPictureIsTaken_data()
     QTest::addColumn<bool>("openAfter");
     // One thing at a time: another picture is refused, a close or an open ends the picture.
     QTest::newRow("another picture") << Meanwhile::LaterPicture << 0 << 20 << true;
-    QTest::newRow("a picture in place") << Meanwhile::PictureInPlace << 0 << 14 << true;
     QTest::newRow("a close") << Meanwhile::LaterClose << 17 << 0 << false;
     QTest::newRow("an open") << Meanwhile::LaterOpen << 17 << 0 << true;
-    QTest::newRow("a close in place") << Meanwhile::CloseInPlace << 17 << 0 << false;
 }
 
 void tst_CameraLater::whatComesWhileAPictureIsTaken()
@@ -121,32 +119,24 @@ void tst_CameraLater::whatComesWhileAPictureIsTaken()
     // Before the camera goes, whatever failed: its close must not wait for the test's time.
     const auto realTime = qScopeGuard([] { Sim::setFrameClock(nullptr); });
     f.settings.Picture.Multiples = 3;
-    QVERIFY(f.camera.Open() == 0);
+    QVERIFY(openNow(f.camera) == 0);
     QTRY_VERIFY_WITH_TIMEOUT((frames->advance(1000), f.camera.GetState() == Camera::State_Running), 10000);
     const qint64 before = Sim::state("uEye", 0).grabAttempts;
     Later picture;
-    f.camera.GrabPictureLater(false, picture.done());
+    f.camera.GrabPicture(false, picture.done());
     // Its first frame came, the second is waited for.
     QTRY_VERIFY_WITH_TIMEOUT(Sim::state("uEye", 0).grabAttempts - before >= 2, 10000);
 
     Later other;
     switch (meanwhile) {
     case Meanwhile::LaterPicture:
-        f.camera.GrabPictureLater(false, other.done());
-        break;
-    case Meanwhile::PictureInPlace:
-        other.code = f.camera.GrabPicture(false);
+        f.camera.GrabPicture(false, other.done());
         break;
     case Meanwhile::LaterClose:
-        f.camera.CloseLater(other.done());
+        f.camera.Close(other.done());
         break;
     case Meanwhile::LaterOpen:
-        f.camera.OpenLater(other.done());
-        break;
-    case Meanwhile::CloseInPlace:
-        // Its wait lets the camera's time pass.
-        QTimer::singleShot(0, &f.camera, [&frames] { frames->advance(1000); });
-        other.code = f.camera.Close();
+        f.camera.Open(other.done());
         break;
     }
     QTRY_VERIFY_WITH_TIMEOUT((frames->advance(1000), picture.answered() && other.answered()), 10000);
@@ -183,7 +173,7 @@ void tst_CameraLater::hardFailureReopensTheCamera()
     if (reopenFails)
         Sim::injectFault("uEye", Sim::Fault::OpenFails, 1);
     Later picture;
-    f.camera.GrabPictureLater(false, picture.done());
+    f.camera.GrabPicture(false, picture.done());
     QTRY_VERIFY_WITH_TIMEOUT(picture.answered(), 10000);
     QCOMPARE(picture.code, code);
     QTRY_COMPARE(f.relay.events, events);
@@ -196,19 +186,18 @@ void tst_CameraLater::openAndCloseAnswerLater()
 {
     CameraFixture f;
     Later opened;
-    f.camera.OpenLater(opened.done());
+    f.camera.Open(opened.done());
     QVERIFY(!opened.answered());
     // Meanwhile an open or close is refused and changes nothing.
-    QCOMPARE(int(f.camera.Close()), 20);
     Later refused;
-    f.camera.CloseLater(refused.done());
+    f.camera.Close(refused.done());
     QTRY_VERIFY_WITH_TIMEOUT(opened.answered() && refused.answered(), 10000);
     QCOMPARE(opened.code, 0);
     QCOMPARE(refused.code, 20);
     QVERIFY(f.camera.IsOpen());
     QVERIFY(Sim::state("uEye", 0).open);
     Later closed;
-    f.camera.CloseLater(closed.done());
+    f.camera.Close(closed.done());
     QVERIFY(!closed.answered());
     QTRY_COMPARE_WITH_TIMEOUT(closed.code, 0, 10000);
     QVERIFY(!f.camera.IsOpen());
@@ -217,7 +206,7 @@ void tst_CameraLater::openAndCloseAnswerLater()
     // A refused setting fails the open and leaves the camera closed.
     f.settings.Settings.PixelClock = 100;
     Later failed;
-    f.camera.OpenLater(failed.done());
+    f.camera.Open(failed.done());
     QTRY_COMPARE_WITH_TIMEOUT(failed.code, 21, 10000);
     QVERIFY(!f.camera.IsOpen());
     QTRY_COMPARE(f.relay.refusals, QStringList{"21 pixel_clock=100"});

@@ -93,7 +93,7 @@ enum class Ending { Close, Destructor, DeviceChange };
 
 Errors::Type_Error call(Camera& camera, const QString& operation)
 {
-    return operation == QLatin1String("open") ? camera.Open() : camera.Close();
+    return operation == QLatin1String("open") ? openNow(camera) : closeNow(camera);
 }
 
 } // namespace
@@ -167,7 +167,7 @@ void tst_CameraOpenClose::closeDoesNotWaitForAnEdge()
     f->settings.ExternalFlash.Used = flash;
     const auto timeOutClock = std::make_shared<Sim::ManualClock>();
     Sim::setClock(timeOutClock);
-    QCOMPARE(int(f->camera.Open()), 0);
+    QCOMPARE(int(openNow(f->camera)), 0);
     // Every grab of these cameras waits for an edge on the trigger input, the warm-up's too.
     QVERIFY(QTest::qWaitFor([&] { return Sim::state(name, 0).waitingForTrigger; }, 10000));
     if (live) {
@@ -186,7 +186,7 @@ void tst_CameraOpenClose::closeDoesNotWaitForAnEdge()
     TimeOutWatchdog watchdog(timeOutClock);
     switch (ending) {
     case Ending::Close:
-        QCOMPARE(int(f->camera.Close()), 0);
+        QCOMPARE(int(closeNow(f->camera)), 0);
         QVERIFY(!f->camera.IsOpen());
         break;
     case Ending::Destructor:
@@ -250,7 +250,7 @@ void tst_CameraOpenClose::nestedOpenOrCloseIsRefused()
         // Taken, the open would keep the outer close waiting for ever: undone, so that a
         // failing run ends.
         if (nestedResult == 0 && !opening && nested == QLatin1String("open"))
-            f.camera.Close();
+            closeNow(f.camera);
     });
     outerRunning = true;
     const int result = call(f.camera, outer);
@@ -275,13 +275,18 @@ void tst_CameraOpenClose::deviceChangeDuringAnOpenFollowsIt()
         if (state == Camera::State_Start)
             gate.pass();
     });
-    QObject context;
-    QTimer::singleShot(0, &context, [&] {
+    // Changed once the thread has taken the open up (and waits at the gate).
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (f.camera.GetState() != Camera::State_Start)
+            return;
+        poll.stop();
         f.settings.Device.CameraSerialNumber = QStringLiteral("4200");
         f.settings.setChanged(-1);
         gate.open();
     });
-    QCOMPARE(int(f.camera.Open()), 0);
+    poll.start(1);
+    QCOMPARE(int(openNow(f.camera)), 0);
     // Once the open is over, the camera goes over to the camera the record names now.
     QTRY_COMPARE_WITH_TIMEOUT(f.relay.events, (QStringList{"close", "open", "close", "close", "open"}), 10000);
     QVERIFY(f.camera.IsOpen());
@@ -318,7 +323,7 @@ void tst_CameraOpenClose::refusedOpenNamesTheValue()
         f.settings.Settings.GammaCorrection = value;
     else
         f.settings.ExternalFlash = {true, true, value, 0.0};
-    QCOMPARE(int(f.camera.Open()), code);
+    QCOMPARE(int(openNow(f.camera)), code);
     QVERIFY(!f.camera.IsOpen());
     QVERIFY(!Sim::state("uEye", 0).open);
     QTRY_COMPARE(f.relay.refusals, QStringList{refusal});

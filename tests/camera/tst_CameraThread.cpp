@@ -111,9 +111,9 @@ void tst_CameraThread::warmUpLastsItsTime()
     f.settings.Settings.WhiteBalanceMode = 3;
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(int(f.camera.Open()), 0);
+    QCOMPARE(int(openNow(f.camera)), 0);
     // A picture taken right after the open waits for the warm-up.
-    QCOMPARE(int(f.camera.GrabPicture(false)), 0);
+    QCOMPARE(int(grabNow(f.camera, false)), 0);
     QVERIFY2(clock.elapsed() >= 400, QByteArray::number(clock.elapsed()));
     QVERIFY(Sim::state("uEye", 0).grabAttempts > 2);
 }
@@ -124,12 +124,12 @@ void tst_CameraThread::closeDuringWarmUp()
     timing.warmUp = 600000;
     Camera_Timing::set(timing);
     CameraFixture f;
-    QCOMPARE(int(f.camera.Open()), 0);
+    QCOMPARE(int(openNow(f.camera)), 0);
     QCOMPARE(f.camera.GetState(), int(Camera::State_WarmUp));
     QVERIFY(QTest::qWaitFor([] { return Sim::state("uEye", 0).grabAttempts > 0; }, 10000));
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(int(f.camera.Close()), 0);
+    QCOMPARE(int(closeNow(f.camera)), 0);
     QVERIFY(clock.elapsed() < 60000);
     QCOMPARE(f.camera.GetState(), int(Camera::State_Idle));
     QVERIFY(!Sim::state("uEye", 0).open);
@@ -157,7 +157,7 @@ void tst_CameraThread::liveMode()
     edit(f.settings, [](Camera_Settings& s) { s.Settings.ExposureTime = 10.0; });
     QTRY_COMPARE_WITH_TIMEOUT(f.relay.settingsChanged, 1, 10000);
     const qsizetype shown = f.relay.pictures.size();
-    QCOMPARE(int(f.camera.GrabPicture(false)), 0);
+    QCOMPARE(int(grabNow(f.camera, false)), 0);
     edit(f.settings, [](Camera_Settings& s) { s.Settings.ExposureTime = 11.0; });
     QTRY_COMPARE_WITH_TIMEOUT(f.relay.settingsChanged, 2, 10000);
     // Signals of the camera thread arrive in order: none came between the two pushes.
@@ -384,18 +384,16 @@ void tst_CameraThread::settingsChangeDuringTriggeredGrab()
     CameraFixture f;
     f.settings.ExternalTrigger = {true, 1, 0, 0.0};
     QVERIFY(openAndRun(f));
-    std::atomic<int> result{-1};
-    std::thread grab([&] { result = f.camera.GrabPicture(true); });
+    PictureAsked grab(f.camera, true);
     QVERIFY(QTest::qWaitFor([] { return Sim::state("uEye", 0).waitingForTrigger; }, 10000));
     Sim::clearLogs();
     edit(f.settings, [](Camera_Settings& s) { s.Settings.ExposureTime = 10.0; });
-    QVERIFY(QTest::qWaitFor([&] { return result != -1; }, 10000));
-    grab.join();
-    QCOMPARE(result.load(), 17);
+    QVERIFY(QTest::qWaitFor([&] { return grab.done(); }, 10000));
+    QCOMPARE(grab.result(), 17);
     QTRY_COMPARE_WITH_TIMEOUT(f.relay.settingsChanged, 1, 10000);
     QVERIFY(f.relay.pictures.isEmpty());
     QVERIFY(parameterWrites().contains(QStringLiteral("exposure=10.0")));
-    QCOMPARE(int(f.camera.GrabPicture(false)), 0);
+    QCOMPARE(int(grabNow(f.camera, false)), 0);
 }
 
 void tst_CameraThread::destroyedWhileBusy_data()
@@ -414,7 +412,7 @@ void tst_CameraThread::destroyedWhileBusy()
     Camera_Timing::set(timing);
     {
         CameraFixture f;
-        QCOMPARE(int(f.camera.Open()), 0);
+        QCOMPARE(int(openNow(f.camera)), 0);
         if (!warmingUp) {
             f.camera.SetLiveMode(true);
             QTRY_VERIFY_WITH_TIMEOUT(!f.relay.pictures.isEmpty(), 10000);

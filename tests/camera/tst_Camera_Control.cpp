@@ -166,7 +166,7 @@ void tst_Camera_Control::openChoosesTheCamera()
     CameraFixture f;
     f.settings.Device = {cameraInterface, type, device, serial, mode, !iniFile.isEmpty(), iniPath};
     Sim::clearLogs();
-    QCOMPARE(int(f.camera.Open()), code);
+    QCOMPARE(int(openNow(f.camera)), code);
     QCOMPARE(f.camera.IsOpen(), code == 0);
     QCOMPARE(f.camera.GetCameraKind(), kind);
     const std::vector<Sim::OpenCall> opens = Sim::openLog();
@@ -207,11 +207,11 @@ void tst_Camera_Control::driverVersionCheck()
     QCOMPARE(QList<int>({ma, mi, build, revision}), installed ? QList<int>({major, minor, 3, 4}) : QList<int>(4, 0));
     CameraFixture f;
     Sim::clearLogs();
-    QCOMPARE(int(f.camera.Open()), code);
+    QCOMPARE(int(openNow(f.camera)), code);
     QCOMPARE(Sim::openLog().size(), size_t(code ? 0 : 1));
     // A LuCam camera needs no uEye driver.
     f.settings.Device.CameraInterface = 2;
-    QCOMPARE(int(f.camera.Open()), 0);
+    QCOMPARE(int(openNow(f.camera)), 0);
 }
 
 void tst_Camera_Control::setterWritesByKind_data()
@@ -269,7 +269,7 @@ void tst_Camera_Control::setterWritesByKind()
     CameraFixture f;
     QCOMPARE(int(operations().value(operation)(f.camera)), 13); // no camera yet
     chooseKind(f.settings, kind);
-    QCOMPARE(int(f.camera.Open()), 0);
+    QCOMPARE(int(openNow(f.camera)), 0);
     QCOMPARE(f.camera.GetCameraKind(), kind);
     Sim::clearLogs();
     QCOMPARE(int(operations().value(operation)(f.camera)), code);
@@ -340,7 +340,7 @@ void tst_Camera_Control::openSetsEveryParameter()
     f.settings.ExternalFlash.StrobeDelay = 0.0125; // 12.5 + 0.5 -> 13
     f.settings.ExternalFlash.StrobeDuration = 0.2;
     Sim::clearLogs();
-    QCOMPARE(int(f.camera.Open()), 0);
+    QCOMPARE(int(openNow(f.camera)), 0);
     QCOMPARE(parameterWrites(), writes);
     QCOMPARE(QString::fromStdString(Sim::openLog().at(0).colorSpace), colorSpace == 1 ? "gray" : "rgb");
 }
@@ -377,14 +377,14 @@ void tst_Camera_Control::failedOpenStepClosesTheCamera()
     CameraFixture f;
     f.settings.Settings.ColorSpace = 2;
     Sim::injectFault("uEye", Sim::Fault::SetParameterFails, 1, parameter.toStdString());
-    QCOMPARE(int(f.camera.Open()), code);
+    QCOMPARE(int(openNow(f.camera)), code);
     QVERIFY(!f.camera.IsOpen());
     QCOMPARE(f.camera.GetCameraKind(), 0);
     QVERIFY(!Sim::state("uEye", 0).open);
     QTRY_COMPARE(f.relay.events, QStringList{"close"}); // only the close at the start of the open
     // Nothing is left held: the next open works.
-    QCOMPARE(int(f.camera.Open()), 0);
-    QCOMPARE(int(f.camera.GrabPicture(false)), 0);
+    QCOMPARE(int(openNow(f.camera)), 0);
+    QCOMPARE(int(grabNow(f.camera, false)), 0);
 }
 
 void tst_Camera_Control::valuesTheCameraCannotTake_data()
@@ -423,7 +423,7 @@ void tst_Camera_Control::valuesTheCameraCannotTake()
         s.ExternalFlash = {true, true, field == QLatin1String("StrobeDelay") ? value : 0.0,
                            field == QLatin1String("StrobeDuration") ? value : 0.0};
     Sim::clearLogs();
-    QCOMPARE(int(f.camera.Open()), code);
+    QCOMPARE(int(openNow(f.camera)), code);
     QCOMPARE(f.camera.IsOpen(), code == 0);
     if (!write.isEmpty())
         QVERIFY2(parameterWrites().contains(write), qPrintable(parameterWrites().join(QLatin1Char(' '))));
@@ -441,7 +441,7 @@ void tst_Camera_Control::rangesAndIdentity()
     QCOMPARE(minimum, 0.0);
     QCOMPARE(int(f.camera.GetCameraType(text)), 13);
     QVERIFY(text.isEmpty());
-    QCOMPARE(int(f.camera.Open()), 0);
+    QCOMPARE(int(openNow(f.camera)), 0);
     QCOMPARE(int(f.camera.GetPixelClockRange(low, high)), 0);
     QCOMPARE(QList<long>({low, high}), QList<long>({5, 43}));
     QCOMPARE(int(f.camera.GetFrameRateRange(minimum, maximum)), 0);
@@ -453,7 +453,7 @@ void tst_Camera_Control::rangesAndIdentity()
     QCOMPARE(int(f.camera.GetRevision(text)), 0);
     QVERIFY(!text.isEmpty());
     f.settings.Device.CameraInterface = 2;
-    QCOMPARE(int(f.camera.Open()), 0);
+    QCOMPARE(int(openNow(f.camera)), 0);
     QCOMPARE(int(f.camera.GetPixelClockRange(low, high)), 21);
 }
 
@@ -464,7 +464,7 @@ void tst_Camera_Control::eepromText()
     QCOMPARE(int(f.camera.SetEepromContent(QStringLiteral("abc"))), 13);
     QCOMPARE(int(f.camera.GetEepromContent(text)), 13);
     QVERIFY(text.isEmpty());
-    QCOMPARE(int(f.camera.Open()), 0);
+    QCOMPARE(int(openNow(f.camera)), 0);
     Sim::clearLogs();
     QCOMPARE(int(f.camera.SetEepromContent(QString(65, QLatin1Char('x')))), 65);
     QCOMPARE(int(f.camera.SetEepromContent(QString(64, QLatin1Char('x')))), 0);
@@ -491,7 +491,7 @@ void tst_Camera_Control::eepromWithoutEeprom()
     Sim::setCameras("uEye", cameras);
     CameraFixture f;
     f.settings.Device.CameraInterface = luCam ? 2 : 1;
-    QCOMPARE(int(f.camera.Open()), 0);
+    QCOMPARE(int(openNow(f.camera)), 0);
     // Claiming to have stored the text would lose it without a word.
     QCOMPARE(int(f.camera.SetEepromContent(QStringLiteral("abc"))), 27);
     QString text;
@@ -504,7 +504,7 @@ void tst_Camera_Control::digitalOutputs()
 {
     CameraFixture f;
     QCOMPARE(int(f.camera.SetDigitalIoPort(true)), 13);
-    QCOMPARE(int(f.camera.Open()), 0);
+    QCOMPARE(int(openNow(f.camera)), 0);
     Sim::clearLogs();
     QCOMPARE(int(f.camera.SetDigitalIoPort(true)), 0);
     QCOMPARE(int(f.camera.SetDigitalIoPort2(true)), 0);
@@ -518,7 +518,7 @@ void tst_Camera_Control::digitalOutputs()
     QCOMPARE(state.ioPort, 2);
     QCOMPARE(state.digitalOutput, 1);
     // A fresh open sets the directions again.
-    QCOMPARE(int(f.camera.Open()), 0);
+    QCOMPARE(int(openNow(f.camera)), 0);
     Sim::clearLogs();
     QCOMPARE(int(f.camera.SetDigitalIoPort2(true)), 0);
     QCOMPARE(parameterWrites(), (QStringList{"digital_io_direction=2", "digital_io_port=2"}));
@@ -553,7 +553,7 @@ void tst_Camera_Control::scanDevices()
     Sim::setDriverVersion("uEye", {uEyeDriver, 4, 20, 0, 0});
     CameraFixture f;
     f.settings.Device.CameraInterface = 2;
-    QCOMPARE(int(f.camera.Open()), 0); // a LuCam camera runs meanwhile
+    QCOMPARE(int(openNow(f.camera)), 0); // a LuCam camera runs meanwhile
     f.settings.Device.CameraInterface = recordInterface;
     f.camera.CopySettings(f.settings);
     QList<CameraDeviceInfo> found = {CameraDeviceInfo{QStringLiteral("stale"), {}, {}}};
@@ -563,7 +563,7 @@ void tst_Camera_Control::scanDevices()
         texts.append(info.CameraType + QLatin1Char('|') + info.Device + QLatin1Char('|') + info.SerialNumber);
     QCOMPARE(texts, devices);
     // The grabber is free again.
-    QCOMPARE(int(f.camera.GrabPicture(false)), 0);
+    QCOMPARE(int(grabNow(f.camera, false)), 0);
 }
 
 QTEST_MAIN(tst_Camera_Control)

@@ -140,7 +140,7 @@ void tst_Camera_LiveViewWindow::showsLivePictureWithFocusAid()
             QVERIFY(shot.save(target, "PNG"));
         live.hide();
     }
-    QCOMPARE(camera.camera.Close(), 0);
+    QCOMPARE(closeNow(camera.camera), 0);
 }
 
 QTEST_MAIN(tst_Camera_LiveViewWindow)

@@ -378,7 +378,7 @@ void tst_Camera_LiveView_Gui::getterWaitsForTheFirstLivePicture()
     QVERIFY(current > 0.0);
     QVERIFY(showsState(*v.live, "StateOn.png") || showsState(*v.live, "StateGrabbed.png"));
     v.live->hide();
-    QCOMPARE(v.camera.camera.Close(), 0);
+    QCOMPARE(closeNow(v.camera.camera), 0);
 }
 
 void tst_Camera_LiveView_Gui::getterWithoutResultTimesOut()

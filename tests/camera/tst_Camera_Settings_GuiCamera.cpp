@@ -227,7 +227,7 @@ void tst_Camera_Settings_GuiCamera::informationOnOpenAndClose()
     drive(gpio, true);
     QCOMPARE(Sim::state("uEye", 0).ioPort, 1);
     Sim::clearLogs();
-    QCOMPARE(int(fixture.camera.camera.Close()), 0);
+    QCOMPARE(int(closeNow(fixture.camera.camera)), 0);
     // The boxes follow the camera without sending it anything.
     QVERIFY(!gpio->isChecked());
     QVERIFY(parameterNames().isEmpty());
@@ -415,7 +415,7 @@ void tst_Camera_Settings_GuiCamera::refusedOpenMarksTheValue()
     });
     auto* shown = fixture.widget<QWidget>(qPrintable(display));
     QVERIFY(!Camera_Settings_Marks::isMarked(shown));
-    QVERIFY(fixture.camera.camera.Open() != 0);
+    QVERIFY(openNow(fixture.camera.camera) != 0);
     // The editor names what the camera would not take, where the value is shown.
     QVERIFY(Camera_Settings_Marks::isMarked(shown));
     QCOMPARE(shown->toolTip(), why);
@@ -423,7 +423,7 @@ void tst_Camera_Settings_GuiCamera::refusedOpenMarksTheValue()
     // Once the camera takes the record, the mark goes.
     fixture.settings().Settings.PixelClock = 18;
     fixture.settings().ExternalFlash.StrobeDelay = 0.0;
-    QCOMPARE(int(fixture.camera.camera.Open()), 0);
+    QCOMPARE(int(openNow(fixture.camera.camera)), 0);
     QVERIFY(!Camera_Settings_Marks::isMarked(shown));
 }
 

@@ -301,16 +301,14 @@ void tst_Camera_Settings_GuiFields::triggerOffEndsAWaitingGrab()
         s.ExternalTrigger.TriggerTimeout = 0;
     });
     QVERIFY(fixture.open());
-    std::atomic<int> result{-1};
-    std::thread grab([&] { result = fixture.camera.camera.GrabPicture(true); });
+    PictureAsked grab(fixture.camera.camera, true);
     QVERIFY(QTest::qWaitFor([] { return Sim::state("uEye", 0).waitingForTrigger; }, 10000));
     drive(fixture.widget<QGroupBox>("m_QGroupBox_ExternalTrigger_Used"), false);
     // The edit itself ended the wait, before its change notice reached the camera.
     QVERIFY(fixture.changePending());
     QVERIFY(!Sim::state("uEye", 0).waitingForTrigger);
-    QVERIFY(QTest::qWaitFor([&] { return result != -1; }, 10000));
-    grab.join();
-    QCOMPARE(result.load(), 17);
+    QVERIFY(QTest::qWaitFor([&] { return grab.done(); }, 10000));
+    QCOMPARE(grab.result(), 17);
     QVERIFY(!fixture.settings().ExternalTrigger.Used);
 }
 
@@ -373,7 +371,7 @@ void tst_Camera_Settings_GuiFields::sliderEndsAreValuesTheCameraTakes()
     double low = 0.0, high = 0.0;
     if (!open) {
         // Closed, the camera takes the value at its next open.
-        QCOMPARE(int(camera.Open()), 0);
+        QCOMPARE(int(openNow(camera)), 0);
         QVERIFY(fixture.camera.relay.refusals.isEmpty());
     }
     QCOMPARE(int(exposure ? camera.GetExposureRange(low, high) : camera.GetFrameRateRange(low, high)), 0);

@@ -7,6 +7,7 @@
 
 #include "AppErrors.h"
 #include "AutomationState.h"
+#include "Automation_Call.h"
 #include "FolderCopy.h"
 #include "MainWindowGui.h"
 #include "MessageBox_Helper.h"
@@ -50,6 +51,26 @@ inline QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What an operation of the window answers when a client's call runs it: inside a call of its
+// own, whose later parts run from the event loop, waited for here (a test may); -1 when no
+// answer came in time.
+inline int answerOf(const std::function<int()>& operation, int timeoutMs = 60000)
+{
+    static const int client = 0;
+    const std::shared_ptr<Automation_Call> call = Automation_Call::create(&client);
+    int code = 0;
+    {
+        const Automation_Call::Scope scope(call.get());
+        code = operation();
+    }
+    if (code != Automation_Call::Pending)
+        return code;
+    const auto answer = std::make_shared<int>(-1);
+    call->setFinished([answer](int finished) { *answer = finished; });
+    QTest::qWaitFor([&answer] { return *answer != -1; }, timeoutMs);
+    return *answer;
 }
 
 // What the test saw of the boxes and dialogs, and how it answers them.

@@ -1,17 +1,23 @@
 #include "AppErrors.h"
+#include "Automation_Call.h"
 #include "Camera.h"
 #include "Camera_Settings.h"
+#include "Camera_Timing.h"
+#include "Camera_LiveView_Timing.h"
 #include "ClientCallMeanwhile.h"
 #include "ColonySettings.h"
 #include "Halcon_Helper.h"
 #include "HeldPictureRead.h"
 #include "ImageStitcherSettings.h"
+#include "ui_MainWindowGui.h"
 
 #include <SimulatedCameras.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -83,6 +89,29 @@ bool writeDeclaredBitmap(const QString& path, qint32 width, qint32 height)
     return file.seek(0) && file.write(bytes) == bytes.size();
 }
 
+// Counts the events of one type that reach an object.
+class ObjectEventCounter : public QObject {
+public:
+    ObjectEventCounter(QObject* watched, QEvent::Type type, int& count)
+        : m_type(type)
+        , m_count(count)
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == m_type)
+            ++m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int& m_count;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Before)
@@ -102,6 +131,14 @@ private slots:
     void cleanup();
     void otherClientGoesOnWhileTheCameraWaits_data();
     void otherClientGoesOnWhileTheCameraWaits();
+    void openOfAnOpenCameraAnswersItsOwnCode_data();
+    void openOfAnOpenCameraAnswersItsOwnCode();
+    void lastClientsReleaseLeavesItsCallAnswered_data();
+    void lastClientsReleaseLeavesItsCallAnswered();
+    void openDuringAPictureEndsIt();
+    void operatorsCameraPictureLeavesTheWindowGoing_data();
+    void operatorsCameraPictureLeavesTheWindowGoing();
+    void operatorsCameraConnectDoesNotWait();
     void settingsBoxForAClientLeavesOtherClientsGoing_data();
     void settingsBoxForAClientLeavesOtherClientsGoing();
     void largestPictureIsReadElsewhere();
@@ -154,6 +191,7 @@ void tst_CameraCallsOverDBus::init()
 
 void tst_CameraCallsOverDBus::cleanup()
 {
+    Camera_Timing::set(Camera_Timing());
     // Frames come at once from here on: nothing the window's end waits for is held.
     Sim::setFramePacing(false);
     if (m_hold)
@@ -184,7 +222,7 @@ void tst_CameraCallsOverDBus::writeSettings(const QString& name,
 
 void tst_CameraCallsOverDBus::openInPlace(const QString& settings, bool warmedUp, int framePeriodMs)
 {
-    QCOMPARE(m_window->Camera_Open(settings), Errors::Type_Error(0));
+    QCOMPARE(MainWindowFixture::answerOf([&] { return int(m_window->Camera_Open(settings)); }), 0);
     if (warmedUp)
         QTRY_VERIFY_WITH_TIMEOUT((m_frames->advance(framePeriodMs),
                                   m_window->camera()->GetState() == Camera::State_Running),
@@ -283,6 +321,349 @@ void tst_CameraCallsOverDBus::otherClientGoesOnWhileTheCameraWaits()
     } else {
         QCOMPARE(Sim::state("uEye", 0).open, method == QLatin1String("Camera_Open"));
     }
+}
+
+void tst_CameraCallsOverDBus::openOfAnOpenCameraAnswersItsOwnCode_data()
+{
+    QTest::addColumn<QString>("serialNumber");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("openAfter");
+    // The camera closes for the other one, whose open fails: the open's own code.
+    QTest::newRow("camera not there") << "4300" << 12 << false;
+    // The other camera's open outlasts the bound: a time-out, the open going on.
+    QTest::newRow("settle bound runs out") << "4200" << 18 << false;
+}
+
+// A client's Camera_Open(name) that names another camera to an open one is answered with what
+// became of that camera's open.
+void tst_CameraCallsOverDBus::openOfAnOpenCameraAnswersItsOwnCode()
+{
+    QFETCH(QString, serialNumber);
+    QFETCH(int, result);
+    QFETCH(bool, openAfter);
+    Sim::Camera slowToOpen = kSecond;
+    slowToOpen.openMs = 1000000000;
+    Sim::setCameras("uEye", {kFirst, slowToOpen});
+    Camera_Timing timing;
+    timing.settleBound = 2000;
+    Camera_Timing::set(timing);
+    QVERIFY(makeWindow(true));
+    writeSettings(QStringLiteral("other"), [&](Camera_Settings_Data& data) {
+        data.Device.CameraSerialNumber = serialNumber;
+        data.Device.ConnectionMode = 1;
+    });
+    openInPlace(QString(), false, 1000);
+    // The slow open ends before the window goes, whatever failed.
+    const auto openEnds = qScopeGuard([this] { m_frames->advance(2000000000); });
+
+    const MeanwhileOutcome outcome = callMeanwhile(
+        m_served, QStringLiteral("Camera_Open"), {QStringLiteral("other")}, QStringLiteral("GUI_IsVisible"), {},
+        [this](const std::atomic<bool>& callDone) {
+            while (!callDone) {
+                m_frames->advance(1000);
+                QThread::msleep(1);
+            }
+        });
+
+    QVERIFY(outcome.answered);
+    QCOMPARE(resultOf(outcome.reply), result);
+    QCOMPARE(m_window->camera()->IsOpen(), openAfter);
+}
+
+void tst_CameraCallsOverDBus::lastClientsReleaseLeavesItsCallAnswered_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QVariantList>("arguments");
+    QTest::addColumn<Before>("before");
+    // What holds the call: the camera's frames (until the release), a picture file's read or
+    // write (likewise), or the aid's own bound.
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<int>("result");
+    QTest::newRow("picture averaged from 20") << "Camera_TakePicture" << QVariantList() << Before::WarmedUp
+                                              << "frames" << 0;
+    QTest::newRow("open of a camera that takes 5 s") << "Camera_Open" << QVariantList{QString()} << Before::Closed
+                                                     << "frames" << 0;
+    QTest::newRow("picture read") << "Camera_LoadPicture" << QVariantList{DemoPicture} << Before::Closed << "read"
+                                  << 0;
+    QTest::newRow("picture written") << "Camera_SavePicture" << QVariantList{"saved.png", "png", 50}
+                                     << Before::Closed << "write" << 0;
+    QTest::newRow("aid wait without a camera") << "GUI_LiveView_CameraFocus_GetCurrentValue" << QVariantList()
+                                               << Before::Closed << "" << 15;
+}
+
+// The only client releases its object while its call waits: the server ends with its last
+// object, and the call still runs on and is answered with its own code before it does.
+void tst_CameraCallsOverDBus::lastClientsReleaseLeavesItsCallAnswered()
+{
+    QFETCH(QString, method);
+    QFETCH(QVariantList, arguments);
+    QFETCH(Before, before);
+    QFETCH(QString, held);
+    QFETCH(int, result);
+    if (method == QLatin1String("Camera_Open"))
+        Sim::setCameras("uEye", {Sim::Camera{"SIM-U5M-C", "1", "4102012345", 640, 480, true, "", "", 5000}});
+    Camera_LiveView_Timing aidTiming = Camera_LiveView_Timing::current();
+    aidTiming.waitTimeout = 2000;
+    Camera_LiveView_Timing::set(aidTiming);
+    QVERIFY(makeWindow(true));
+    writeSettings(QStringLiteral("slow"), [](Camera_Settings_Data& data) {
+        data.Picture.Multiples = 20;
+        data.Settings.FrameRate = 0.5;
+        data.Settings.FrameRateMaxMode = false;
+    });
+    if (before == Before::WarmedUp)
+        openInPlace(QStringLiteral("slow"), true, 2000);
+    if (method == QLatin1String("Camera_SavePicture")) {
+        QCOMPARE(m_window->Camera_LoadPicture(DemoPicture), Errors::Type_Error(0));
+        arguments[0] = m_pictures.filePath(arguments[0].toString());
+        m_hold = std::make_unique<HeldPictureRead>(arguments[0].toString(), HeldPictureRead::Write);
+    } else if (held == QLatin1String("read")) {
+        m_hold = std::make_unique<HeldPictureRead>(QStringLiteral("Demo_Plate_gray.tif"));
+    }
+    // The server's end, as the program's: the event loop quits, then the calls still waiting
+    // are ended.
+    std::atomic<bool> quit{false};
+    setApplicationQuitFunction([&quit] { quit = true; });
+    setApplicationRunning(true);
+    const auto restore = qScopeGuard([] {
+        setApplicationRunning(false);
+        setApplicationQuitFunction({});
+        Camera_LiveView_Timing::set(Camera_LiveView_Timing());
+        QAxFactory::startServer(QAxFactory::MultipleInstances);
+    });
+
+    QDBusMessage reply;
+    std::atomic<bool> released{false};
+    const QDBusConnection connection = m_served.bus().connect(QStringLiteral("last client"));
+    std::unique_ptr<QThread> client(QThread::create([&] {
+        Automation_Client automation(connection, 120000);
+        QString error;
+        if (!automation.attach(
+                Automation_BusNames::serviceName(QStringLiteral("zelvorin"), QStringLiteral("COM_Class")),
+                QStringLiteral("COM_Class"), error))
+            return;
+        QDBusMessage call
+            = QDBusMessage::createMethodCall(automation.serverName(), automation.objectPath(), QString(), method);
+        call.setArguments(arguments);
+        QDBusPendingCall pending = connection.asyncCall(call, 120000);
+        if (m_hold) {
+            m_hold->waitBegun(60000);
+        } else {
+            // Behind the call on the same connection: back once the call was taken up.
+            connection.call(QDBusMessage::createMethodCall(automation.serverName(), automation.objectPath(),
+                                                           QString(), QStringLiteral("GUI_IsVisible")),
+                            QDBus::Block, 30000);
+        }
+        automation.release(error);
+        released = true;
+        pending.waitForFinished();
+        reply = pending.reply();
+    }));
+    client->start();
+    bool ended = false;
+    while (!client->wait(1)) {
+        QCoreApplication::processEvents();
+        if (released) {
+            if (held == QLatin1String("frames"))
+                m_frames->advance(2000);
+            else if (m_hold)
+                m_hold->release();
+        }
+        if (quit && !ended) {
+            ended = true;
+            Automation_Call::endAll();
+        }
+    }
+
+    QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorName() + QLatin1Char(' ') + reply.errorMessage()));
+    QCOMPARE(resultOf(reply), result);
+    QTRY_VERIFY_WITH_TIMEOUT(quit, 10000);
+}
+
+// A client's Camera_Open with new values for the camera ends another client's picture under
+// way: the picture is answered 17 and leaves none, the camera takes the values.
+void tst_CameraCallsOverDBus::openDuringAPictureEndsIt()
+{
+    QVERIFY(makeWindow(true));
+    writeSettings(QStringLiteral("slow"), [](Camera_Settings_Data& data) {
+        data.Picture.Multiples = 20;
+        data.Settings.FrameRate = 0.5;
+        data.Settings.FrameRateMaxMode = false;
+    });
+    writeSettings(QStringLiteral("brighter"), [](Camera_Settings_Data& data) {
+        data.Picture.Multiples = 20;
+        data.Settings.FrameRate = 0.5;
+        data.Settings.FrameRateMaxMode = false;
+        data.Settings.ExposureTime = 20.0;
+    });
+    openInPlace(QStringLiteral("slow"), true, 2000);
+    const Sim::CameraState start = Sim::state("uEye", 0);
+
+    const QString service = Automation_BusNames::serviceName(QStringLiteral("zelvorin"), QStringLiteral("COM_Class"));
+    QDBusMessage picture;
+    QDBusMessage open;
+    QSemaphore takenUp;
+    std::atomic<bool> asked{false};
+    const QDBusConnection pictureConnection = m_served.bus().connect(QStringLiteral("picture client"));
+    const QDBusConnection openConnection = m_served.bus().connect(QStringLiteral("open client"));
+    std::unique_ptr<QThread> pictureClient(QThread::create([&] {
+        Automation_Client client(pictureConnection, 120000);
+        QString error;
+        if (!client.attach(service, QStringLiteral("COM_Class"), error))
+            return;
+        QDBusPendingCall pending = pictureConnection.asyncCall(QDBusMessage::createMethodCall(
+            client.serverName(), client.objectPath(), QString(), QStringLiteral("Camera_TakePicture")));
+        // Behind the picture on the same connection: back once the picture was taken up.
+        pictureConnection.call(QDBusMessage::createMethodCall(client.serverName(), client.objectPath(), QString(),
+                                                              QStringLiteral("GUI_IsVisible")),
+                               QDBus::Block, 30000);
+        takenUp.release();
+        pending.waitForFinished();
+        picture = pending.reply();
+        client.release(error);
+    }));
+    std::unique_ptr<QThread> openClient(QThread::create([&] {
+        Automation_Client client(openConnection, 120000);
+        QString error;
+        if (!client.attach(service, QStringLiteral("COM_Class"), error) || !takenUp.tryAcquire(1, 60000))
+            return;
+        asked = true;
+        open = client.call(QStringLiteral("Camera_Open"), {QStringLiteral("brighter")});
+        client.release(error);
+    }));
+    pictureClient->start();
+    openClient->start();
+    while (!pictureClient->wait(1) || !openClient->wait(1)) {
+        QCoreApplication::processEvents();
+        // The camera's time passes once the open was asked for.
+        if (asked)
+            m_frames->advance(2000);
+    }
+
+    QCOMPARE(resultOf(open), 0);
+    QCOMPARE(resultOf(picture), 17);
+    QVERIFY(Sim::state("uEye", 0).pictures - start.pictures < 20);
+    QCOMPARE(Sim::state("uEye", 0).exposure.D(), 20.0);
+    Halcon::Hobject none;
+    QCOMPARE(m_window->camera()->GetPicture(none), Errors::Type_Error(15));
+}
+
+void tst_CameraCallsOverDBus::operatorsCameraPictureLeavesTheWindowGoing_data()
+{
+    QTest::addColumn<bool>("open");
+    // Opened for the picture and closed again after it, or open already.
+    QTest::newRow("closed camera") << false;
+    QTest::newRow("open camera") << true;
+}
+
+// The operator's Read from Camera, averaged from 20 at 0.5 frames/s (40 s of the camera's time,
+// held until another client's call came back and the window repainted): the window repaints
+// and shows that it is busy, and every client is answered, while the camera works.
+void tst_CameraCallsOverDBus::operatorsCameraPictureLeavesTheWindowGoing()
+{
+    QFETCH(bool, open);
+    QVERIFY(makeWindow(false));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    writeSettings(QStringLiteral("slow"), [](Camera_Settings_Data& data) {
+        data.Picture.Multiples = 20;
+        data.Settings.FrameRate = 0.5;
+        data.Settings.FrameRateMaxMode = false;
+    });
+    if (open) {
+        openInPlace(QStringLiteral("slow"), true, 2000);
+    } else {
+        Camera_Settings_Data& record = m_window->cameraSettings()->data();
+        record.Picture.Multiples = 20;
+        record.Settings.FrameRate = 0.5;
+        record.Settings.FrameRateMaxMode = false;
+    }
+    const qint64 before = Sim::state("uEye", 0).grabAttempts;
+    std::atomic<bool> repainted{false};
+    std::atomic<bool> pictureIn{false};
+    bool busyShown = false;
+    int paints = 0;
+    ObjectEventCounter counter(m_window, QEvent::Paint, paints);
+
+    // Once the camera has begun to work for the picture, another client calls; the camera's
+    // time passes only once that call came back and the window repainted (or after a guard).
+    OtherClientAnswer answer;
+    std::unique_ptr<QThread> other = otherClient(
+        m_served, QStringLiteral("GUI_IsVisible"),
+        [before] {
+            QDeadlineTimer guard(60000);
+            while (Sim::state("uEye", 0).grabAttempts == before && !guard.hasExpired())
+                QThread::msleep(1);
+            return !guard.hasExpired();
+        },
+        [this, &repainted, &pictureIn] {
+            QDeadlineTimer guard(30000);
+            while (!repainted && !guard.hasExpired())
+                QThread::msleep(1);
+            guard.setRemainingTime(120000);
+            while (!pictureIn && !guard.hasExpired()) {
+                m_frames->advance(2000);
+                QThread::msleep(1);
+            }
+        },
+        answer);
+    other->start();
+    QTimer::singleShot(0, m_window, [this] { m_window->form()->m_QAction_Toolbar_PictureFromCamera->trigger(); });
+    int paintsAsked = -1;
+    while (!other->wait(1)) {
+        QCoreApplication::processEvents();
+        if (answer.latencyMs >= 0 && paintsAsked < 0) {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            busyShown = cursor && cursor->shape() == Qt::BusyCursor;
+            paintsAsked = paints;
+            m_window->update();
+        }
+        repainted = paintsAsked >= 0 && paints > paintsAsked;
+        pictureIn = Automation_Call::waitingCount() == 0 && Sim::state("uEye", 0).grabAttempts - before >= 20;
+    }
+
+    QVERIFY(answer.answered);
+    QVERIFY2(answer.latencyMs < MeanwhileAnswerBoundMs,
+             qPrintable(QStringLiteral("the other client waited %1 ms").arg(answer.latencyMs.load())));
+    QVERIFY(repainted);
+    QVERIFY(busyShown);
+    QTRY_VERIFY_WITH_TIMEOUT(!QGuiApplication::overrideCursor(), 10000);
+    for (const MessageBox_Helper::Request& box : std::as_const(m_served.answers.boxes))
+        QVERIFY2(box.title != QLatin1String("Camera error"), qPrintable(box.text));
+    Halcon::Hobject picture;
+    QCOMPARE(m_window->camera()->GetPicture(picture), Errors::Type_Error(0));
+    QCOMPARE(pictureSize(picture), QSize(640, 480));
+    QCOMPARE(m_window->camera()->IsOpen(), open);
+}
+
+// The operator's Camera Connect returns at once while the camera opens: the window shows that
+// it is busy, clients are answered, and the camera opens on its own time.
+void tst_CameraCallsOverDBus::operatorsCameraConnectDoesNotWait()
+{
+    Sim::setCameras("uEye", {Sim::Camera{"SIM-U5M-C", "1", "4102012345", 640, 480, true, "", "", 5000}});
+    QVERIFY(makeWindow(false));
+    QAction* connectAction = m_window->form()->m_QAction_Toolbar_CameraConnect;
+    // Should the command wait in place, this lets the camera's time pass.
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, this, [this] { m_frames->advance(1000000); });
+    guard.start(20000);
+
+    connectAction->trigger();
+    QVERIFY(!m_window->camera()->IsOpen());
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    QVERIFY(cursor && cursor->shape() == Qt::BusyCursor);
+    QCOMPARE(resultOf(callAsClient(QStringLiteral("GUI_IsVisible"), {})), 0);
+    QVERIFY(!m_window->camera()->IsOpen());
+
+    QTRY_VERIFY_WITH_TIMEOUT((m_frames->advance(1000), m_window->camera()->IsOpen() && !QGuiApplication::overrideCursor()),
+                             10000);
+    QTRY_COMPARE(connectAction->text(), QStringLiteral("Camera Disconnect"));
+    connectAction->trigger();
+    // The close ends the warm-up after its frame.
+    QTRY_VERIFY_WITH_TIMEOUT((m_frames->advance(1000), !m_window->camera()->IsOpen() && !QGuiApplication::overrideCursor()),
+                             10000);
+    QVERIFY(m_served.answers.boxes.isEmpty());
 }
 
 void tst_CameraCallsOverDBus::settingsBoxForAClientLeavesOtherClientsGoing_data()

@@ -479,12 +479,12 @@ void tst_MainWindowColonyAnalysis::linkAsExportTargetIsReplacedOrRefused()
         QCOMPARE(m_window->Camera_LoadPicture(DemoPicture), Errors::Type_Error(0));
         result = m_window->Camera_SavePicture(target, QStringLiteral("png"), 50);
     } else if (writer == QLatin1String("live view picture")) {
-        QCOMPARE(m_window->Camera_Open(QString()), Errors::Type_Error(0));
+        QCOMPARE(MainWindowFixture::answerOf([&] { return int(m_window->Camera_Open(QString())); }), 0);
         QCOMPARE(m_window->GUI_LiveView_Show(1), Errors::Type_Error(0));
         QCOMPARE(m_window->liveViewGui()->WaitForPicture(), Errors::Type_Error(0));
         result = m_window->GUI_LiveView_SavePicture(target, QStringLiteral("png"), 100);
         m_window->GUI_LiveView_Show(0);
-        QCOMPARE(m_window->Camera_Close(), Errors::Type_Error(0));
+        QCOMPARE(MainWindowFixture::answerOf([&] { return int(m_window->Camera_Close()); }), 0);
     }
     QCOMPARE(result, toTheDatabase ? Errors::Type_Error(104) : Errors::Type_Error(0));
     bool finished = false;
@@ -677,7 +677,7 @@ void tst_MainWindowColonyAnalysis::cameraPicturesResetTheCorrection()
     CorrectionInfo::setCurrent(stitched);
     // A closed camera takes no picture and leaves the correction alone.
     QVERIFY(!m_window->camera()->IsOpen());
-    QCOMPARE(m_window->Camera_TakePicture(), Errors::Type_Error(13));
+    QCOMPARE(MainWindowFixture::answerOf([&] { return int(m_window->Camera_TakePicture()); }), 13);
     QCOMPARE(CorrectionInfo::current().Factor, 1.02);
     QCOMPARE(m_window->Camera_LoadPicture(QStringLiteral("settings/ColonyDemo/absent.tif")), Errors::Type_Error(51));
     QCOMPARE(CorrectionInfo::current().Factor, 1.02);
@@ -701,18 +701,18 @@ void tst_MainWindowColonyAnalysis::cameraOpenByName()
     QFETCH(QString, name);
     QFETCH(int, result);
     QFETCH(bool, open);
-    QCOMPARE(int(m_window->Camera_Open(name)), result);
+    QCOMPARE((MainWindowFixture::answerOf([&] { return int(m_window->Camera_Open(name)); })), result);
     bool isOpen = !open;
     QCOMPARE(m_window->Camera_IsOpen(isOpen), Errors::Type_Error(0));
     QCOMPARE(isOpen, open);
     if (!open)
         return;
     // An open camera takes a picture, which a start with the current settings analyses.
-    QCOMPARE(m_window->Camera_TakePicture(), Errors::Type_Error(0));
+    QCOMPARE(MainWindowFixture::answerOf([&] { return int(m_window->Camera_TakePicture()); }), 0);
     QCOMPARE(m_window->AnalyseColonies_Start(QString()), Errors::Type_Error(0));
     DemoTruth::waitForAnalysis(*m_window);
     // The automation server closes what it opened.
-    QCOMPARE(m_window->Camera_Close(), Errors::Type_Error(0));
+    QCOMPARE(MainWindowFixture::answerOf([&] { return int(m_window->Camera_Close()); }), 0);
     QVERIFY(!m_window->camera()->IsOpen());
 }
 

@@ -584,17 +584,17 @@ void tst_MainWindowGui::cameraSettingsDockTitleFollowsTheEditor()
     QCOMPARE(window.cameraSettingsDock()->windowTitle(), QStringLiteral(" Camera settings \"default\""));
     QVERIFY(QFile::copy(Camera_Settings::defaultFilePath(),
                         Camera_Settings::settingsFolder() + QStringLiteral("/bench") + Camera_Settings::fileExtension()));
-    QCOMPARE(window.Camera_Open(QStringLiteral("bench")), Errors::Type_Error(0));
+    QCOMPARE(MainWindowFixture::answerOf([&] { return int(window.Camera_Open(QStringLiteral("bench"))); }), 0);
     QCOMPARE(window.cameraOperations()->settingsFileName(),
              Camera_Settings::settingsFolder() + QStringLiteral("/bench") + Camera_Settings::fileExtension());
     QCOMPARE(window.cameraSettingsDock()->windowTitle(), QStringLiteral(" Camera settings \"bench\""));
     window.cameraSettings()->SetCustom(Camera_Settings::CustomSignal_Modified, QVariant(true));
     QCOMPARE(window.cameraSettingsDock()->windowTitle(), QStringLiteral("* Camera settings \"bench\""));
     // An open camera takes other settings through the editor; a server asks nothing first.
-    QCOMPARE(window.Camera_Open(QStringLiteral("default")), Errors::Type_Error(0));
+    QCOMPARE(MainWindowFixture::answerOf([&] { return int(window.Camera_Open(QStringLiteral("default"))); }), 0);
     QCOMPARE(window.cameraSettingsDock()->windowTitle(), QStringLiteral(" Camera settings \"default\""));
     QVERIFY(answers.boxes.isEmpty());
-    QCOMPARE(window.Camera_Close(), Errors::Type_Error(0));
+    QCOMPARE(MainWindowFixture::answerOf([&] { return int(window.Camera_Close()); }), 0);
 }
 
 void tst_MainWindowGui::cameraConnectActionsFollowTheCamera()
@@ -610,18 +610,18 @@ void tst_MainWindowGui::cameraConnectActionsFollowTheCamera()
     QCOMPARE(texts(), closedTexts);
     QSignalSpy opened(window.camera(), &Camera::signal_open);
     toolBar->trigger();
-    QVERIFY(window.camera()->IsOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(window.camera()->IsOpen(), 20000);
     QTRY_COMPARE(opened.count(), 1);
     QCOMPARE(texts(), (QStringList{"Camera Disconnect", "Camera Disconnect", "&Camera Disconnect"}));
     for (QAction* action : {toolBar, menu})
         QVERIFY(action->isChecked());
     // The operator's camera stays open when a client of a stand-alone program closes it.
-    QCOMPARE(window.Camera_Close(), Errors::Type_Error(0));
+    QCOMPARE(MainWindowFixture::answerOf([&] { return int(window.Camera_Close()); }), 0);
     QVERIFY(window.camera()->IsOpen());
 
     QSignalSpy closed(window.camera(), &Camera::signal_close);
     menu->trigger();
-    QVERIFY(!window.camera()->IsOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(!window.camera()->IsOpen(), 20000);
     QTRY_COMPARE(closed.count(), 1);
     // Closed again, the commands read as they did at the start.
     QCOMPARE(texts(), closedTexts);

@@ -98,7 +98,7 @@ void tst_MainWindowLiveView::initTestCase()
 void tst_MainWindowLiveView::cleanupTestCase()
 {
     if (m_window)
-        m_window->Camera_Close();
+        MainWindowFixture::answerOf([&] { return int(m_window->Camera_Close()); });
     m_window = nullptr;
     m_test.reset();
     m_folder.reset();
@@ -115,7 +115,7 @@ bool tst_MainWindowLiveView::openLive()
 {
     bool open = false;
     m_window->Camera_IsOpen(open);
-    if (!open && m_window->Camera_Open(QString()) != 0)
+    if (!open && MainWindowFixture::answerOf([&] { return int(m_window->Camera_Open(QString())); }) != 0)
         return false;
     return m_window->GUI_LiveView_Show(1) == 0 && m_window->liveViewGui()->WaitForPicture() == 0;
 }
@@ -168,7 +168,7 @@ void tst_MainWindowLiveView::nothingToDrawOnWithoutAPicture()
     Camera_LiveView_Timing timing;
     timing.waitTimeout = 300;
     Camera_LiveView_Timing::set(timing);
-    QCOMPARE(m_window->Camera_Close(), Errors::Type_Error(0));
+    QCOMPARE(MainWindowFixture::answerOf([&] { return int(m_window->Camera_Close()); }), 0);
     m_window->liveViewGui()->view()->clear(true);
     QCOMPARE(m_window->GUI_LiveView_Show(1), Errors::Type_Error(0));
 
@@ -383,7 +383,7 @@ void tst_MainWindowLiveView::settingsSelection()
     QFETCH(QString, title);
     QFETCH(QString, preselected);
     QFETCH(QString, chosen);
-    QCOMPARE(m_window->Camera_Open(QStringLiteral("default")), Errors::Type_Error(0));
+    QCOMPARE(MainWindowFixture::answerOf([&] { return int(m_window->Camera_Open(QStringLiteral("default"))); }), 0);
     QString seenTitle;
     QString seenCurrent = QStringLiteral("(none)");
     m_answers.dialog = [&](QDialog* dialog) {

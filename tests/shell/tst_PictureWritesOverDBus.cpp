@@ -158,7 +158,7 @@ void tst_PictureWritesOverDBus::cameraPictureLeavesOtherClientsGoing()
         const QString view = StitcherCommands::demoPicturePaths(QStringLiteral("QTray-Plate")).constFirst();
         QCOMPARE(m_window->Camera_LoadPicture(view), Errors::Type_Error(0));
     } else {
-        QCOMPARE(m_window->Camera_Open(QString()), Errors::Type_Error(0));
+        QCOMPARE(MainWindowFixture::answerOf([&] { return int(m_window->Camera_Open(QString())); }), 0);
         QCOMPARE(m_window->GUI_LiveView_Show(1), Errors::Type_Error(0));
         QCOMPARE(m_window->liveViewGui()->WaitForPicture(), Errors::Type_Error(0));
     }

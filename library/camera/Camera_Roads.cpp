@@ -1,6 +1,6 @@
-// The roads of Camera for a caller that must not wait (an automation client's call): each
-// step runs from the event loop of the camera object's thread once the camera thread has
-// done its part, and the caller hears the outcome through its done.
+// The roads of Camera: open, close and a picture. Each step runs from the event loop of the
+// camera object's thread once the camera thread has done its part, and the caller hears the
+// outcome through its done; nothing waits in place.
 
 #include "Camera.h"
 
@@ -55,7 +55,7 @@ void Camera::openThen(Done done)
     });
 }
 
-void Camera::OpenLater(Done done)
+void Camera::Open(Done done)
 {
     if (!m_settings)
         return post(done, 3);
@@ -67,7 +67,7 @@ void Camera::OpenLater(Done done)
     });
 }
 
-void Camera::CloseLater(Done done)
+void Camera::Close(Done done)
 {
     if (!beginExclusive())
         return post(done, kBusy);
@@ -99,7 +99,7 @@ void Camera::grabRequestFinished(Errors::Type_Error error, bool hardFailure)
         done(error, hardFailure);
 }
 
-void Camera::GrabPictureLater(bool byTrigger, Done done)
+void Camera::GrabPicture(bool byTrigger, Done done)
 {
     if (!IsOpen())
         return post(done, kCameraNotOpen);
