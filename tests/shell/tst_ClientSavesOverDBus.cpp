@@ -7,7 +7,7 @@
 #include "DatabaseTableZelvorinRack.h"
 #include "Halcon_Helper.h"
 #include "Halcon_PictureSpool.h"
-#include "HeldLatch.h"
+#include "HeldPictureWriting.h"
 #include "StepWorker_Thread.h"
 #include "ServedWindow.h"
 #include "ui_MainWindowGui.h"
@@ -31,31 +31,9 @@
 
 namespace {
 
-// Holds the picture writing of one armed save until the test lets it go. The hold outlasts
-// any cycle of another client meanwhile, even under a sanitizer on a busy machine; one that
-// ran out is recorded.
-struct HeldWrite : HeldLatch<HeldWrite> {
-    static constexpr int HoldMs = 120000;
-    static std::atomic<bool>& armed()
-    {
-        static std::atomic<bool> flag{false};
-        return flag;
-    }
-    static std::atomic<bool>& ranOut()
-    {
-        static std::atomic<bool> flag{false};
-        return flag;
-    }
-    static void hook(const char* step)
-    {
-        if (qstrcmp(step, "written") != 0 || !armed().exchange(false))
-            return;
-        thread() = QThread::currentThread();
-        begun().release();
-        if (!released().tryAcquire(1, HoldMs))
-            ranOut() = true;
-    }
-};
+// How long a save's picture writing is held at most: longer than any cycle of another client
+// meanwhile, even under a sanitizer on a busy machine.
+constexpr int kHoldMs = 120000;
 
 // A plate of the test: its picture file and the colony settings that fit it, named for it.
 struct Plate {
@@ -236,7 +214,7 @@ private:
 void tst_ClientSavesOverDBus::initTestCase()
 {
     QVERIFY2(m_served.startServer(), qPrintable(m_served.busError()));
-    Halcon_PictureSpool::setStepHook(&HeldWrite::hook);
+    Halcon_PictureSpool::setStepHook(&HeldPictureWriting::hook);
 }
 
 void tst_ClientSavesOverDBus::cleanupTestCase()
@@ -248,15 +226,14 @@ void tst_ClientSavesOverDBus::cleanupTestCase()
 void tst_ClientSavesOverDBus::init()
 {
     QVERIFY(m_served.makeWindow(false));
+    HeldPictureWriting::holdMilliseconds() = kHoldMs;
     QVERIFY(makePlates());
     QVERIFY(learnPlates());
 }
 
 void tst_ClientSavesOverDBus::cleanup()
 {
-    HeldWrite::armed() = false;
-    HeldWrite::reset();
-    HeldWrite::ranOut() = false;
+    HeldPictureWriting::reset();
     m_served.endWindow();
     m_plates.clear();
     m_outcomes.clear();
@@ -421,20 +398,20 @@ void tst_ClientSavesOverDBus::saveKeepsWhatItTookWhileAnotherClientCycles()
         if (index == 0) {
             if (client.analyse(m_plates[0]) != 0)
                 return;
-            HeldWrite::armed() = true;
+            HeldPictureWriting::armed() = true;
             firstCode = client.save(background, QStringLiteral("FIRST"), QStringLiteral("first plate"), saved[0]);
             return;
         }
-        if (!HeldWrite::begun().tryAcquire(1, HeldWrite::HoldMs))
+        if (!HeldPictureWriting::begun().tryAcquire(1, kHoldMs))
             return;
         if (client.analyse(m_plates[1]) == 0)
             secondCode = client.save(background, QStringLiteral("SECOND"), QStringLiteral("second plate"), saved[1]);
         thirdPlate = client.analyse(m_plates[2]);
-        HeldWrite::released().release();
+        HeldPictureWriting::released().release();
     }));
     QCOMPARE(secondCode, 0);
     QCOMPARE(thirdPlate, 0);
-    QVERIFY2(!HeldWrite::ranOut(), "the second client waited for the first client's picture");
+    QVERIFY2(!HeldPictureWriting::ranOut(), "the second client waited for the first client's picture");
     QCOMPARE(firstCode, 0);
     bool finished = false;
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -470,24 +447,24 @@ void tst_ClientSavesOverDBus::operatorSaveKeepsWhatItTookWhileAClientCycles()
         input->setTextValue(QStringLiteral("operator plate"));
         return int(QDialog::Accepted);
     };
-    HeldWrite::armed() = true;
+    HeldPictureWriting::armed() = true;
     m_served.window->form()->m_QAction_Menubar_Analyse_Database_Save->trigger();
 
     Saved second;
     int secondCode = -1;
     int thirdPlate = -1;
     QVERIFY(runClients(clients, [&](int, Client& client) {
-        if (!HeldWrite::begun().tryAcquire(1, HeldWrite::HoldMs))
+        if (!HeldPictureWriting::begun().tryAcquire(1, kHoldMs))
             return;
         if (client.analyse(m_plates[1]) == 0)
             secondCode = client.save(false, QStringLiteral("SECOND"), QStringLiteral("second plate"), second);
         thirdPlate = client.analyse(m_plates[2]);
-        HeldWrite::released().release();
+        HeldPictureWriting::released().release();
     }));
     QCOMPARE(secondCode, 0);
     QCOMPARE(thirdPlate, 0);
-    QVERIFY2(!HeldWrite::ranOut(), "the client waited for the operator's picture");
-    QTRY_VERIFY_WITH_TIMEOUT(!answers.boxes.isEmpty(), HeldWrite::HoldMs);
+    QVERIFY2(!HeldPictureWriting::ranOut(), "the client waited for the operator's picture");
+    QTRY_VERIFY_WITH_TIMEOUT(!answers.boxes.isEmpty(), kHoldMs);
     const QString told = answers.boxes.constLast().text;
     const QString savedTo = QStringLiteral("The result of analysing is saved to RackID=");
     QVERIFY2(told.startsWith(savedTo), qPrintable(told));
