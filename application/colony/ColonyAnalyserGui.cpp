@@ -493,44 +493,47 @@ Errors::Type_Error ColonyAnalyserGui::SaveResult(bool asynchronPictureSave, cons
     if (pruneError)
         *pruneError = 0;
     return whenFreeThen(call, [=, this, &rackID] {
+        // Held through the wait for the run: the save then takes its own copy of the rack, and
+        // the page is free again while that copy is written.
         const HeldWork work = holdWork(WorkSaving);
-        // The work is held until the rack is stored: nothing may change it after the wait.
-        const auto stored = [this, work, pruneError, &rackID](int code) -> int {
+        const auto save = [this, work, call, asynchronPictureSave, rackBarcode, description, imageStitcherID,
+                           pruneError, &rackID](Errors::Type_Error code, Errors::Type_Error workerError) -> int {
             if (code != 0)
                 return code;
-            rackID = m_rack.row.RackID;
-            // The rack is stored: pruning old racks is a separate matter and never fails the save.
-            m_lastPruneError = pruneOldRacks();
-            if (pruneError)
-                *pruneError = m_lastPruneError;
-            return 0;
-        };
-        const auto save = [this, call, asynchronPictureSave, rackBarcode, description, imageStitcherID,
-                           stored](Errors::Type_Error code, Errors::Type_Error workerError) -> int {
-            if (code != 0)
-                return code;
-            fillRackRow(rackBarcode, description, imageStitcherID, workerError);
             const QString folder = m_appSettings ? m_appSettings->database.PicturePath : QString();
             Halcon_AsynchronImageSave* saver = asynchronPictureSave ? m_imageSaver : nullptr;
             const auto saving = std::make_shared<ColonyResultSave>(m_database, saver, folder);
-            if (const Errors::Type_Error begun = saving->begin(m_rack); begun != 0)
+            if (const Errors::Type_Error begun =
+                    saving->begin(m_rack, rackRow(rackBarcode, description, imageStitcherID, workerError));
+                begun != 0)
                 return begun;
             // Encoding a large rack picture takes a second: for a call it is written on another
-            // thread. The held work keeps the rack as it is until the rows are stored.
+            // thread.
             const int written =
                 Automation_Call::runForCall(call, [writer = saving->pictureWriter()] { return int(writer()); });
-            return Automation_Call::then(call, written, [this, saving, stored](int code) -> int {
-                return stored(code != 0 ? code : saving->finish(m_rack));
+            return Automation_Call::then(call, written, [this, saving, pruneError, &rackID](int code) -> int {
+                Database::ID stored = -1;
+                if (code == 0)
+                    code = saving->finish(stored);
+                if (code != 0)
+                    return code;
+                saving->applyTo(m_rack);
+                rackID = int(stored);
+                // The rack is stored: pruning old racks is a separate matter and never fails the save.
+                m_lastPruneError = pruneOldRacks();
+                if (pruneError)
+                    *pruneError = m_lastPruneError;
+                return 0;
             });
         };
         return whenIdleThen(call, save);
     });
 }
 
-void ColonyAnalyserGui::fillRackRow(const QString& rackBarcode, const QString& description, int imageStitcherID,
-                                    Errors::Type_Error workerError)
+DatabaseTableZelvorinRack::Dataset ColonyAnalyserGui::rackRow(const QString& rackBarcode, const QString& description,
+                                                              int imageStitcherID, Errors::Type_Error workerError) const
 {
-    DatabaseTableZelvorinRack::Dataset& row = m_rack.row;
+    DatabaseTableZelvorinRack::Dataset row = m_rack.row;
     if (m_appSettings)
         row.XMLSettings = m_appSettings->toXmlString();
     ColonySettings used;
@@ -542,6 +545,7 @@ void ColonyAnalyserGui::fillRackRow(const QString& rackBarcode, const QString& d
     row.Description = description;
     row.PictureFilePath.clear();
     row.ImageStitcherID = imageStitcherID;
+    return row;
 }
 
 Errors::Type_Error ColonyAnalyserGui::pruneOldRacks()

@@ -148,7 +148,9 @@ public:
     // nothing stays behind on failure and rackID stays -1. A failed pruning of old racks
     // after the rack was stored does not fail the save: it goes to pruneError (and
     // lastPruneError). 101 while another save runs or when the analysis does not end in time.
-    // With a call the rack picture is written on another thread as part of it.
+    // Once the analysis ended the save takes its own copy of the rack and the caller's texts
+    // and stores only that; with a call the picture is written on another thread as part of
+    // it, and the page takes other work meanwhile.
     Errors::Type_Error SaveResult(bool asynchronPictureSave, const QString& rackBarcode, const QString& description,
                                   int imageStitcherID, int& rackID, Errors::Type_Error* pruneError = nullptr,
                                   Automation_Call* call = nullptr);
@@ -288,9 +290,10 @@ private:
     // What an entry point that must not run during an analysis answers: 101 while exclusive
     // work or the busy rule holds, else the worker's error (0 when there is none).
     Errors::Type_Error refusal();
-    // The rack row's texts of a save: settings, correction, the instrument's texts.
-    void fillRackRow(const QString& rackBarcode, const QString& description, int imageStitcherID,
-                     Errors::Type_Error workerError);
+    // The rack row a save stores: the rack's, with the settings, the correction and the
+    // instrument's texts.
+    DatabaseTableZelvorinRack::Dataset rackRow(const QString& rackBarcode, const QString& description,
+                                               int imageStitcherID, Errors::Type_Error workerError) const;
     Errors::Type_Error pruneOldRacks();
 
     // The standard forwarder to the page's view, made with the view.

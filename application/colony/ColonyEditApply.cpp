@@ -69,6 +69,7 @@ Errors::Type_Error ColonyEditApply::apply(ColonyAnalyserGui& page, const ColonyE
     if (!fits(rack, edited))
         return ErrorMismatch;
 
+    ++rack.generation;
     IHalconView* view = page.halconView();
     for (size_t c = 0; c < rack.containers.size(); ++c) {
         ColonyAnalyserGui::ContainerEntry& container = *rack.containers[c];

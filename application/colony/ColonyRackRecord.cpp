@@ -83,6 +83,7 @@ void ColonyRackRecord::clear()
     containers.clear();
     correction = CorrectionInfo();
     pickRank.clear();
+    ++generation;
 }
 
 void ColonyRackRecord::reset(const Halcon::Hobject& newPicture, const ColonySettingsData& settings,

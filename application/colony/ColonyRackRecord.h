@@ -62,6 +62,9 @@ struct ColonyRackRecord {
     std::vector<std::unique_ptr<Container>> containers; // report order
     CorrectionInfo correction;
     QList<int> pickRank; // 1-based pick rank per container index
+    // Changes with every new rack and every edit of its colonies: a save that took the rows
+    // gives their new keys back only to the rows it took.
+    quint64 generation = 0;
 
     void clear();
     // A new rack from the worker's rack reset: no containers, created now, the camera's and

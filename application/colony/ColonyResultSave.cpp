@@ -7,60 +7,22 @@
 #include <ResultPictureFiles.h>
 #include <ResultPictureNames.h>
 
-#include <utility>
-#include <vector>
-
-namespace {
-
-// The keys of a record's rows, to put back when a save fails.
-class RecordKeys {
-public:
-    explicit RecordKeys(const ColonyRackRecord& rack) : m_rackId(rack.row.RackID)
-    {
-        for (const auto& container : rack.containers) {
-            m_containers.emplace_back(container->row.ContainerID, container->row.RackID);
-            for (const auto& colony : container->colonies)
-                m_colonies.emplace_back(colony->row.ColonyID, colony->row.ContainerID);
-        }
-    }
-
-    void restore(ColonyRackRecord& rack) const
-    {
-        rack.row.RackID = m_rackId;
-        size_t c = 0;
-        size_t k = 0;
-        for (const auto& container : rack.containers) {
-            container->row.ContainerID = m_containers[c].first;
-            container->row.RackID = m_containers[c].second;
-            ++c;
-            for (const auto& colony : container->colonies) {
-                colony->row.ColonyID = m_colonies[k].first;
-                colony->row.ContainerID = m_colonies[k].second;
-                ++k;
-            }
-        }
-    }
-
-private:
-    Database::ID m_rackId;
-    std::vector<std::pair<Database::ID, Database::ID>> m_containers;
-    std::vector<std::pair<Database::ID, Database::ID>> m_colonies;
-};
-
-} // namespace
-
 Errors::Type_Error ColonyResultSave::save(ColonyRackRecord& rack, ApplicationDatabase* database,
                                           Halcon_AsynchronImageSave* saver, const QString& pictureFolder)
 {
     ColonyResultSave saving(database, saver, pictureFolder);
-    Errors::Type_Error result = saving.begin(rack);
+    Errors::Type_Error result = saving.begin(rack, rack.row);
     if (result == 0)
         result = saving.pictureWriter()();
+    Database::ID rackId = -1;
+    if (result == 0)
+        result = saving.finish(rackId);
     if (result != 0) {
         rack.row.PictureFilePath.clear();
         return result;
     }
-    return saving.finish(rack);
+    saving.applyTo(rack);
+    return 0;
 }
 
 ColonyResultSave::ColonyResultSave(ApplicationDatabase* database, Halcon_AsynchronImageSave* saver,
@@ -73,7 +35,7 @@ ColonyResultSave::ColonyResultSave(ApplicationDatabase* database, Halcon_Asynchr
 
 ColonyResultSave::~ColonyResultSave() = default;
 
-Errors::Type_Error ColonyResultSave::begin(const ColonyRackRecord& rack)
+Errors::Type_Error ColonyResultSave::begin(const ColonyRackRecord& rack, const DatabaseTableZelvorinRack::Dataset& rackRow)
 {
     m_picture.reset();
     if (!m_database)
@@ -84,6 +46,17 @@ Errors::Type_Error ColonyResultSave::begin(const ColonyRackRecord& rack)
     if (const Errors::Type_Error code = picture->plan(); code != 0)
         return code;
     m_picture = std::move(picture);
+    m_generation = rack.generation;
+    m_row = rackRow;
+    m_containers.clear();
+    m_containers.reserve(rack.containers.size());
+    for (const auto& container : rack.containers) {
+        ContainerRows& rows = m_containers.emplace_back();
+        rows.row = container->row;
+        rows.colonies.reserve(container->colonies.size());
+        for (const auto& colony : container->colonies)
+            rows.colonies.push_back(colony->row);
+    }
     return 0;
 }
 
@@ -94,27 +67,45 @@ std::function<Errors::Type_Error()> ColonyResultSave::pictureWriter() const
     return m_picture->fileWriter();
 }
 
-Errors::Type_Error ColonyResultSave::finish(ColonyRackRecord& rack)
+Errors::Type_Error ColonyResultSave::finish(Database::ID& rackId)
 {
-    // Keys as they were, so that a failed save leaves the record as it found it.
-    const RecordKeys keys(rack);
-    const Errors::Type_Error result = store(rack);
-    if (result != 0) {
-        keys.restore(rack);
-        rack.row.PictureFilePath.clear();
-    }
-    return result;
+    rackId = -1;
+    if (const Errors::Type_Error code = store(); code != 0)
+        return code;
+    rackId = m_row.RackID;
+    return 0;
 }
 
-Errors::Type_Error ColonyResultSave::store(ColonyRackRecord& rack)
+void ColonyResultSave::applyTo(ColonyRackRecord& rack) const
 {
+    // Another rack, or rows added or removed since: the stored keys are not theirs.
+    if (rack.generation != m_generation || rack.containers.size() != m_containers.size())
+        return;
+    for (size_t c = 0; c < m_containers.size(); ++c) {
+        if (rack.containers[c]->colonies.size() != m_containers[c].colonies.size())
+            return;
+    }
+    rack.row = m_row;
+    for (size_t c = 0; c < m_containers.size(); ++c) {
+        ColonyRackRecord::Container& container = *rack.containers[c];
+        container.row.ContainerID = m_containers[c].row.ContainerID;
+        container.row.RackID = m_containers[c].row.RackID;
+        for (size_t k = 0; k < container.colonies.size(); ++k) {
+            container.colonies[k]->row.ColonyID = m_containers[c].colonies[k].ColonyID;
+            container.colonies[k]->row.ContainerID = m_containers[c].colonies[k].ContainerID;
+        }
+    }
+}
+
+Errors::Type_Error ColonyResultSave::store()
+{
+    DatabaseTableZelvorinRack::Dataset& row = m_row;
     // The picture was planned in the database open then; another one may be open now.
     if (!m_picture || !m_picture->isPlannedDatabase())
         return ErrorNoDatabase;
     ApplicationDatabase* const database = m_database;
     const QString& pictureFolder = m_folder;
     ResultPictureFiles& picture = *m_picture;
-    DatabaseTableZelvorinRack::Dataset& row = rack.row;
     DatabaseTableZelvorinRack* racks = database->tableRack();
     {
         DatabaseTransaction transaction(database);
@@ -135,13 +126,13 @@ Errors::Type_Error ColonyResultSave::store(ColonyRackRecord& rack)
         row.PictureFilePath = path;
         if (const Errors::Type_Error code = racks->Update(row); code != 0)
             return code;
-        for (const auto& container : rack.containers) {
-            container->row.RackID = row.RackID;
-            if (const Errors::Type_Error code = database->tableContainer()->Insert(container->row); code != 0)
+        for (ContainerRows& container : m_containers) {
+            container.row.RackID = row.RackID;
+            if (const Errors::Type_Error code = database->tableContainer()->Insert(container.row); code != 0)
                 return code;
-            for (const auto& colony : container->colonies) {
-                colony->row.ContainerID = container->row.ContainerID;
-                if (const Errors::Type_Error code = database->tableColony()->Insert(colony->row); code != 0)
+            for (DatabaseTableZelvorinColony::Dataset& colony : container.colonies) {
+                colony.ContainerID = container.row.ContainerID;
+                if (const Errors::Type_Error code = database->tableColony()->Insert(colony); code != 0)
                     return code;
             }
         }

@@ -2,10 +2,15 @@
 
 #include "Errors.h"
 
+#include <DatabaseTableZelvorinColony.h>
+#include <DatabaseTableZelvorinContainer.h>
+#include <DatabaseTableZelvorinRack.h>
+
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ApplicationDatabase;
 class Halcon_AsynchronImageSave;
@@ -27,30 +32,42 @@ public:
 
     // The picture goes to saver (borrowed) in the background, or is written at once without
     // one. On success the record's rows carry their new keys and the picture path; on a
-    // failure the record's keys are as they were and its picture path is empty.
+    // failure the record is as it was but for an empty picture path.
     static Errors::Type_Error save(ColonyRackRecord& rack, ApplicationDatabase* database,
                                    Halcon_AsynchronImageSave* saver, const QString& pictureFolder);
 
     // The same save in steps, for a caller that does not wait for the picture file: begin()
-    // checks and plans the rack's picture, the writer from pictureWriter() writes it (once, on
-    // any thread), finish() stores the rows and names the picture. The record must not change
-    // in between. A step that fails ends the save; what it made goes when the object goes, and
-    // a writer still at work then removes its file itself. GUI thread, but for the writer.
+    // takes its own copy of what it stores (rackRow for the rack's row, the picture and every
+    // container and colony row of rack) and plans the picture, the writer from pictureWriter()
+    // writes it (once, on any thread), finish() stores the copy and names the picture, and
+    // applyTo() gives the stored rows to the record begun with, if it is still that rack.
+    // Nothing of the record is read after begin(). A step that fails ends the save; what it
+    // made goes when the object goes, and a writer still at work then removes its file itself.
+    // GUI thread, but for the writer.
     ColonyResultSave(ApplicationDatabase* database, Halcon_AsynchronImageSave* saver, const QString& pictureFolder);
     ~ColonyResultSave();
     ColonyResultSave(const ColonyResultSave&) = delete;
     ColonyResultSave& operator=(const ColonyResultSave&) = delete;
 
-    Errors::Type_Error begin(const ColonyRackRecord& rack);
+    Errors::Type_Error begin(const ColonyRackRecord& rack, const DatabaseTableZelvorinRack::Dataset& rackRow);
     std::function<Errors::Type_Error()> pictureWriter() const;
-    // On a failure the record's keys are as they were and its picture path is empty.
-    Errors::Type_Error finish(ColonyRackRecord& rack);
+    // rackId := the stored rack, -1 on a failure.
+    Errors::Type_Error finish(Database::ID& rackId);
+    void applyTo(ColonyRackRecord& rack) const;
 
 private:
-    Errors::Type_Error store(ColonyRackRecord& rack);
+    struct ContainerRows {
+        DatabaseTableZelvorinContainer::Dataset row;
+        std::vector<DatabaseTableZelvorinColony::Dataset> colonies;
+    };
+
+    Errors::Type_Error store();
 
     ApplicationDatabase* m_database;
     Halcon_AsynchronImageSave* m_saver;
     QString m_folder;
     std::unique_ptr<ResultPictureFiles> m_picture;
+    quint64 m_generation = 0;
+    DatabaseTableZelvorinRack::Dataset m_row;
+    std::vector<ContainerRows> m_containers;
 };

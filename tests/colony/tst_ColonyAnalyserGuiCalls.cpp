@@ -141,20 +141,15 @@ void tst_ColonyAnalyserGuiCalls::resetWaitsForAnotherClientsSave()
     // Without a call the save would lie beneath the reset: busy at once.
     QCOMPARE(page.Reset(), ColonyAnalyserGui::ErrorBusy);
     ClientCall reset(&m_owners[1]);
-    int resetAnswered = -1;
     reset.started(page.Reset(reset.call.get()));
-    reset.call->setFinished([&](int code) {
-        reset.code = code;
-        // The save had its turn first, with the run on screen.
-        resetAnswered = save.done() ? save.code : -1;
-    });
     QVERIFY(!reset.done());
     // Neither has taken a report of the run yet.
     QVERIFY(page.pendingUpdates().available() > 0);
 
-    QTRY_VERIFY_WITH_TIMEOUT(reset.done(), kRunTimeoutMs);
+    // The save takes the run first; the reset need not wait for its picture.
+    QTRY_VERIFY_WITH_TIMEOUT(reset.done() && save.done(), kRunTimeoutMs);
     QCOMPARE(reset.code, 0);
-    QCOMPARE(resetAnswered, 0);
+    QCOMPARE(save.code, 0);
     QVERIFY(rackId > 0);
     QCOMPARE(p.count(QStringLiteral("ZelvorinRack")), 1);
     // The saved rack has the run's picture; the page has none after the reset.
@@ -201,10 +196,11 @@ void tst_ColonyAnalyserGuiCalls::waitForOtherWorkIsBounded()
     QTRY_VERIFY(!openEditor());
 
     // Once the editor is closed, a client's save goes through without waiting for other work:
-    // it waits only for its picture, written on another thread.
+    // it waits only for its picture, written on another thread, and leaves the page free meanwhile.
     ClientCall later(&m_owners[1]);
     later.started(page.SaveResult(false, QString(), QString(), -1, rackId, nullptr, later.call.get()));
-    QVERIFY(page.isSaving() || later.done());
+    QVERIFY(!later.done());
+    QVERIFY(!page.isSaving());
     QTRY_VERIFY_WITH_TIMEOUT(later.done(), 30000);
     QCOMPARE(later.code, 0);
     QVERIFY(rackId > 0);
