@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QScreen>
-#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -68,42 +67,6 @@ public:
         MessageBox_Helper::setDialogFunction({});
     }
 };
-
-// The plate as large as the page allows beside a few rows of the tables, and zoomed so that
-// it fills its viewer: what is left over in one direction is cut off evenly, not shown black.
-void showPlateLarge(ColonyAnalyserGui& page)
-{
-    Hobject_View_Gui* view = page.view();
-    auto* splitter = page.findChild<QSplitter*>(QStringLiteral("m_QSplitter_Info"));
-    auto* area = view->findChild<QWidget*>(QStringLiteral("m_QWidget_Picture"));
-    int width = 0;
-    int height = 0;
-    view->getPictureSize(width, height);
-    if (!splitter || !area || width <= 0 || height <= 0)
-        return;
-    constexpr int TableRows = 170;
-    QList<int> sizes = splitter->sizes();
-    const int total = sizes.value(0) + sizes.value(1);
-    const int wanted = area->width() * height / width - area->height();
-    sizes = {qMin(sizes.value(0) + wanted, total - TableRows), 0};
-    sizes[1] = total - sizes[0];
-    splitter->setSizes(sizes);
-    waitFor([] { return false; }, 200);
-
-    const double longer = qMax(width, height);
-    const double pictureX = 100.0 * width / longer;
-    const double pictureY = 100.0 * height / longer;
-    const double areaAspect = double(area->width()) / qMax(1, area->height());
-    if (areaAspect > double(width) / height) {
-        const double shownY = pictureX / areaAspect;
-        view->setViewPercentRange(0.0, (pictureY - shownY) / 2.0, pictureX, shownY);
-    } else {
-        const double shownX = pictureY * areaAspect;
-        view->setViewPercentRange((pictureX - shownX) / 2.0, 0.0, shownX, pictureY);
-    }
-    // The viewer repaints on a queued update.
-    waitFor([] { return false; }, 500);
-}
 
 // The camera settings with the simulated camera connected: its default exposure lies beyond
 // what the camera can do at its highest frame rate, and shows in red.
@@ -153,7 +116,8 @@ QMap<QString, QImage> windowsAfterDemo()
         if (!demo || !waitFor(analysed, AnalysisTimeoutMs)) {
             std::fprintf(stderr, "zelvorin-manual: the demo plate was not analysed\n");
         } else {
-            showPlateLarge(*window.colonyAnalyserGui());
+            // As the operator sees it after a first start: the default layout, nothing zoomed.
+            waitFor([] { return false; }, 500);
             shots.insert(QStringLiteral("main-window"), window.grab().toImage());
             shots.insert(QStringLiteral("analysed-plate"), window.colonyAnalyserGui()->view()->grab().toImage());
         }

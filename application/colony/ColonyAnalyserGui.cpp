@@ -126,6 +126,7 @@ ColonyAnalyserGui::ColonyAnalyserGui(ApplicationDatabase* database, AppSettings*
                                  [room = m_tablesRoom.get()](int length) { return room->goodAndRejected(length); });
     Gui_Helper::setSplitterSizes(m_ui->m_QSplitter_ReferencePoints,
                                  [room = m_tablesRoom.get()](int length) { return room->positionsAndMetrics(length); });
+    m_tablesRoom->followPageSize();
     Gui_Helper::restoreWindowLayout(this, QString());
 
     connect(m_ui->m_QPushButton_StartStop, &QPushButton::clicked, this,

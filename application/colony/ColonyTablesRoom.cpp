@@ -1,6 +1,9 @@
 #include "ColonyTablesRoom.h"
 #include "ui_ColonyAnalyserGui.h"
 
+#include "Gui_Helper.h"
+
+#include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSplitter>
@@ -42,17 +45,58 @@ int ColonyTablesRoom::heightFor(const QTreeWidget* table, int rows)
         + table->horizontalScrollBar()->sizeHint().height();
 }
 
+namespace {
+
+// The pictures of the cameras.
+constexpr double PictureAspect = 4.0 / 3.0;
+
+// What a pane holds besides its table, in height: labels, tab bars, rows of buttons.
+int heightAround(const QWidget* pane, const QTreeWidget* table)
+{
+    return std::max(0, pane->minimumSizeHint().height() - table->minimumSizeHint().height());
+}
+
+// The width a picture is drawn at in a pane of that size.
+int drawnWidth(int width, int height)
+{
+    return std::min(width, int(height * PictureAspect));
+}
+
+} // namespace
+
+ColonyTablesRoom::~ColonyTablesRoom()
+{
+    delete m_follower.data();
+}
+
+int ColonyTablesRoom::tablesLength(bool beside, int length) const
+{
+    // Beside the picture their columns; below it their rows with what the tables' pane holds
+    // besides them: the tab bar, the counts, the state row.
+    const int tables = beside ? leastPaneWidth()
+                              : heightAround(m_form.m_QWidget_Info, m_form.m_ColoniesTable)
+            + heightFor(m_form.m_ColoniesTable, Rows);
+    // Beside the picture they may take what leaves it LeastPictureWidth inside the viewer's
+    // own margins.
+    constexpr int ViewerMargins = 16;
+    return std::clamp(tables, length / 3,
+                      beside ? std::max(length / 2, length - LeastPictureWidth - ViewerMargins) : length / 2);
+}
+
 QList<int> ColonyTablesRoom::pictureAndTables(int length) const
 {
-    // What the tables' pane holds besides the tables: the tab bar, the counts, the state row.
-    const QWidget* pane = m_form.m_QWidget_Info;
-    const int around = std::max(0, pane->minimumSizeHint().height() - m_form.m_ColoniesTable->minimumSizeHint().height());
-    const int tables = std::clamp(around + heightFor(m_form.m_ColoniesTable, Rows), length / 3, length / 2);
+    const int tables = tablesLength(m_form.m_QSplitter_Info->orientation() == Qt::Horizontal, length);
     return {length - tables, tables};
 }
 
 QList<int> ColonyTablesRoom::goodAndRejected(int length) const
 {
+    if (m_form.m_QSplitter_Colonies->orientation() == Qt::Vertical) {
+        const int good = std::clamp(heightAround(m_form.layoutWidget, m_form.m_ColoniesTable)
+                                        + heightFor(m_form.m_ColoniesTable, Rows),
+                                    length / 2, 3 * length / 4);
+        return {good, length - good};
+    }
     const int good = std::clamp(widthFor(m_form.m_ColoniesTable, GoodLastColumn), length / 2, 2 * length / 3);
     return {good, length - good};
 }
@@ -61,6 +105,10 @@ QList<int> ColonyTablesRoom::positionsAndMetrics(int length) const
 {
     const QTreeWidget* positions = m_form.m_ReferencePointsPositions;
     const QTreeWidget* metrics = m_form.m_ReferencePointsMetrics;
+    if (m_form.m_QSplitter_ReferencePoints->orientation() == Qt::Vertical) {
+        const int metricsHeight = std::min(heightFor(metrics, std::max(1, metrics->topLevelItemCount())), length / 2);
+        return {length - metricsHeight, metricsHeight};
+    }
     const int positionsWidth = widthFor(positions, positions->columnCount() - 1);
     const int metricsWidth = widthFor(metrics, metrics->columnCount() - 1);
     if (positionsWidth + metricsWidth > length) {
@@ -79,6 +127,76 @@ int sideMargins(const QWidget* widget)
 }
 
 } // namespace
+
+int ColonyTablesRoom::leastPaneWidth() const
+{
+    // The good colonies' columns, or every column of the reference points, whichever is wider.
+    const QTreeWidget* positions = m_form.m_ReferencePointsPositions;
+    const int tables = std::max(widthFor(m_form.m_ColoniesTable, GoodLastColumn),
+                                widthFor(positions, positions->columnCount() - 1));
+    return sideMargins(m_form.m_ColoniesPage) + 2 * m_form.m_AnalysisReportTab->style()->pixelMetric(
+               QStyle::PM_DefaultFrameWidth, nullptr, m_form.m_AnalysisReportTab) + tables;
+}
+
+bool ColonyTablesRoom::besidePicture(const QSize& page) const
+{
+    const int width = page.width() - m_form.m_QSplitter_Info->handleWidth();
+    const int height = page.height() - m_form.m_QSplitter_Info->handleWidth();
+    const int below = drawnWidth(page.width(), height - tablesLength(false, height));
+    const int beside = drawnWidth(width - tablesLength(true, width), page.height());
+    return below < LeastPictureWidth && beside > below;
+}
+
+void ColonyTablesRoom::arrange(bool beside) const
+{
+    const QList<std::pair<QSplitter*, Qt::Orientation>> splitters{
+        {m_form.m_QSplitter_Info, beside ? Qt::Horizontal : Qt::Vertical},
+        {m_form.m_QSplitter_Colonies, beside ? Qt::Vertical : Qt::Horizontal},
+        {m_form.m_QSplitter_ReferencePoints, beside ? Qt::Vertical : Qt::Horizontal},
+    };
+    for (const auto& [splitter, orientation] : splitters) {
+        if (splitter->orientation() == orientation)
+            continue;
+        splitter->setOrientation(orientation);
+        // Its handle's picture goes with the orientation.
+        Gui_Helper::setSplitterHandleStyle(splitter);
+        Gui_Helper::resizeSplitterPanes(splitter);
+    }
+}
+
+namespace {
+
+class PageSizeFollower : public QObject {
+public:
+    PageSizeFollower(const ColonyTablesRoom& room, QSplitter* splitter)
+        : QObject(splitter)
+        , m_room(room)
+    {
+        splitter->installEventFilter(this);
+        QObject::connect(splitter, &QSplitter::splitterMoved, this, &QObject::deleteLater);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* splitter = static_cast<QSplitter*>(watched);
+        if (watched == parent() && (event->type() == QEvent::Show || event->type() == QEvent::Resize)
+            && splitter->isVisible())
+            m_room.arrange(m_room.besidePicture(splitter->size()));
+        return false;
+    }
+
+private:
+    const ColonyTablesRoom& m_room;
+};
+
+} // namespace
+
+void ColonyTablesRoom::followPageSize()
+{
+    // Installed after the splitter's sizes follow its size: arranged before they are worked out.
+    delete m_follower.data();
+    m_follower = new PageSizeFollower(*this, m_form.m_QSplitter_Info);
+}
 
 int ColonyTablesRoom::leastPageWidth() const
 {

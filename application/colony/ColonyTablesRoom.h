@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
+#include <QSize>
 
+class QObject;
 class QTreeWidget;
 class QWidget;
 
@@ -13,7 +16,9 @@ class ColonyAnalyserGui;
 // rows of each, the good colonies' container, pick order and position columns side by side,
 // the rejected colonies' container columns, every column of the reference points and their
 // metrics. The page gives it them where its size allows and the picture the rest; the main
-// window keeps the colony tables' room beside its panels.
+// window keeps the colony tables' room beside its panels. Where the page is too low for the
+// picture above the tables (a small screen), the tables go beside the picture, on top of each
+// other.
 class ColonyTablesRoom {
 public:
     static constexpr int Rows = 10;
@@ -22,17 +27,32 @@ public:
     // Container number, colonies and name.
     static constexpr int RejectedLastColumn = 2;
 
-    explicit ColonyTablesRoom(const Ui::ColonyAnalyserGui& form);
+    // Below the picture the tables keep it at least this wide where the page allows.
+    static constexpr int LeastPictureWidth = 600;
 
-    // Sizes of the picture and the tables below it in a splitter of that length: the tables
-    // get their rows, at least a third and at most half of it.
+    explicit ColonyTablesRoom(const Ui::ColonyAnalyserGui& form);
+    ~ColonyTablesRoom();
+    ColonyTablesRoom(const ColonyTablesRoom&) = delete;
+    ColonyTablesRoom& operator=(const ColonyTablesRoom&) = delete;
+
+    // Sizes of the picture and the tables in a splitter of that length: below it the tables
+    // get their rows, beside it their columns, at least a third and at most half of it.
     QList<int> pictureAndTables(int length) const;
     // Sizes of the good and the rejected table side by side: the good one its columns, at
-    // least half and at most two thirds of the length.
+    // least half and at most two thirds of the length; on top of each other: its rows.
     QList<int> goodAndRejected(int length) const;
     // Sizes of the reference points and their metrics side by side: each its columns where
-    // the length allows, else shares by what each needs.
+    // the length allows, else shares by what each needs; on top of each other: the metrics
+    // their rows.
     QList<int> positionsAndMetrics(int length) const;
+    // Whether the tables go beside the picture on a page of that size: where below it they
+    // would leave the picture narrower than LeastPictureWidth, and beside it less so.
+    bool besidePicture(const QSize& page) const;
+    // Puts the tables beside the picture or below it, and sizes the panes anew.
+    void arrange(bool beside) const;
+    // Arranges the page by its size each time it is shown or resized, until the operator
+    // moves the handle between the picture and the tables.
+    void followPageSize();
     // The page's least width that shows the columns of both tables.
     int leastPageWidth() const;
 
@@ -42,5 +62,11 @@ public:
     static int heightFor(const QTreeWidget* table, int rows);
 
 private:
+    // The tables' share of a splitter of that length, beside the picture or below it.
+    int tablesLength(bool beside, int length) const;
+    // The least width of the tables' pane beside the picture.
+    int leastPaneWidth() const;
+
     const Ui::ColonyAnalyserGui& m_form;
+    QPointer<QObject> m_follower;
 };

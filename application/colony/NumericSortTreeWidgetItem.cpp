@@ -1,5 +1,7 @@
 #include "NumericSortTreeWidgetItem.h"
 
+#include "Gui_Helper.h"
+
 #include <QTreeWidget>
 
 NumericSortTreeWidgetItem::NumericSortTreeWidgetItem(QTreeWidget* parent)
@@ -53,4 +55,6 @@ void ResizeTreeWidgetColumnsToContents(QTreeWidget* tree)
     for (int i = 0; i < tree->columnCount(); ++i)
         tree->resizeColumnToContents(i);
     tree->setSortingEnabled(true);
+    // Measured with sorting off, the headers had no room for the sort mark they show again.
+    Gui_Helper::widenColumnsToContents(tree);
 }

@@ -112,6 +112,8 @@ ImageStitcherGui::ImageStitcherGui(ApplicationDatabase* database, AppSettings* a
     const QStringList headers = {tr("Picture"), tr("RefPoint"), tr("Score"), tr("Angle [deg]"),
                                  tr("Scale"),   tr("X [px]"),   tr("Y [px]"), tr("Staus")};
     m_ui->m_ReferencePointsTable->setHeaderLabels(headers);
+    // Until a run fills it, the table shows its headers whole.
+    Gui_Helper::widenColumnsToContents(m_ui->m_ReferencePointsTable);
 
     Gui_Helper::setObjectName(this, QString());
     if (parent && !parent->layout())

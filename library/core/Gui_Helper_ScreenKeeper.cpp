@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
@@ -19,6 +21,8 @@ QPointer<Gui_Helper_ScreenKeeper> g_keeper;
 
 // The frame size the last fit of a window went by.
 const char* const kFittedFrame = "Gui_Helper_ScreenKeeper_frame";
+// Set on a dialog centred before a window manager framed it: centred again by its frame.
+const char* const kCentring = "Gui_Helper_ScreenKeeper_centring";
 
 // The frame a window has now: the widget's own idea of it follows a window manager's frame
 // only when the window moves.
@@ -40,6 +44,43 @@ bool isPlacedWindow(const QWidget* widget)
         return false;
     const Qt::WindowType type = widget->windowType();
     return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
+}
+
+// The frame's width that shows a window's title whole on a title bar of that height: a window
+// manager cuts a longer title short. Beside the title the bar holds an icon and three buttons,
+// each about as wide as the bar is high; the title is drawn in bold.
+int titleWidth(const QWidget* window, int barHeight)
+{
+    if (window->windowTitle().isEmpty())
+        return 0;
+    QFont font = window->font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(window->windowTitle()) + 4 * barHeight;
+}
+
+// A dialog opens centred over the window it belongs to; where that window is hidden (an
+// automation server's), on the middle of the screen it is hidden on.
+void centre(QWidget* dialog)
+{
+    // A geometry would end these states.
+    if (dialog->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    const QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    QScreen* screen = owner ? owner->screen() : dialog->screen();
+    if (!screen)
+        return;
+    const QRect over = owner && owner->isVisible() ? frameOf(owner) : screen->availableGeometry();
+    const QRect client = dialog->geometry();
+    const QRect frame = frameOf(dialog);
+    // By the frame it has: where a window manager frames it, it is centred again by that frame.
+    const QMargins room(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                        frame.bottom() - client.bottom());
+    QRect outer(QPoint(), client.size().grownBy(room));
+    outer.moveCenter(over.center());
+    // Where the window stands, also on a screen with a scale of its own.
+    if (QWindow* handle = dialog->windowHandle(); handle && handle->screen() != screen)
+        handle->setScreen(screen);
+    dialog->setGeometry(QRect(outer.topLeft() + QPoint(room.left(), room.top()), client.size()));
 }
 
 } // namespace
@@ -66,15 +107,30 @@ bool Gui_Helper_ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
     if (!watched->isWidgetType())
         return QObject::eventFilter(watched, event);
     auto* widget = static_cast<QWidget*>(watched);
-    // Before the window is mapped, so it appears where it fits.
-    if (event->type() == QEvent::Show && isPlacedWindow(widget))
+    // Before the window is mapped, so it appears where it fits. A dialog is placed here, not by
+    // the toolkit, which leaves a window alone once it has been given a place.
+    if (event->type() == QEvent::Show && isPlacedWindow(widget)) {
+        if (widget->windowType() == Qt::Dialog && !event->spontaneous()) {
+            // Centred at the size it is shown at.
+            fit(widget);
+            centre(widget);
+            widget->setProperty(kCentring, frameSize(widget).isNull());
+        }
         fit(widget);
+    }
     // A window manager frames a window after it is mapped, moves it by the frame or activates
     // it: the window fits again by the frame it has got.
     const QEvent::Type type = event->type();
     if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate) && widget->isVisible()
-        && isPlacedWindow(widget) && widget->property(kFittedFrame).toSize() != frameSize(widget))
+        && isPlacedWindow(widget) && widget->property(kFittedFrame).toSize() != frameSize(widget)) {
+        // Centred by the usual frame: by the one it has, before the operator could move it.
+        if (widget->property(kCentring).toBool() && !frameSize(widget).isNull()) {
+            widget->setProperty(kCentring, false);
+            fit(widget);
+            centre(widget);
+        }
         fit(widget);
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -121,7 +177,10 @@ bool Gui_Helper_ScreenKeeper::fit(QWidget* window)
     // Until its frame is known, one of the usual size around it.
     const QRect outer = decoration.isNull() ? client.marginsAdded(usualFrame()) : frame;
     const QSize room = outer.size() - client.size();
-    const QSize size = client.size().boundedTo(available.size() - room).expandedTo(window->minimumSize());
+    const QSize size = client.size()
+                           .expandedTo(QSize(titleWidth(window, client.top() - outer.top()) - room.width(), 0))
+                           .boundedTo(available.size() - room)
+                           .expandedTo(window->minimumSize());
 
     QRect target(outer.topLeft(), size + room);
     if (target.right() > available.right())

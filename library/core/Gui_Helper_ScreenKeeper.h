@@ -8,8 +8,11 @@ class QWidget;
 
 // Keeps the program's windows within the available area of their screen, also where no
 // window manager does: a window that is shown too large is made smaller (down to its minimum
-// size), one beyond an edge is moved in. Content that can be taller or wider than a screen
-// goes into scroll areas, so that the minimum sizes stay small. GUI thread only.
+// size), one beyond an edge is moved in, one narrower than its title is widened so that a
+// window manager does not cut the title short. Content that can be taller or wider than a screen
+// goes into scroll areas, so that the minimum sizes stay small. A dialog opens centred over the
+// window it belongs to, or on the screen where that window is hidden, moved only as far as it
+// must to lie on the screen. GUI thread only.
 class Gui_Helper_ScreenKeeper : public QObject {
     Q_OBJECT
 public:

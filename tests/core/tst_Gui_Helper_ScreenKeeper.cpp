@@ -1,6 +1,7 @@
 #include "Gui_Helper_ScreenKeeper.h"
 #include "ScreenOfSize.h"
 
+#include <QDialog>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QtTest>
+
+#include <algorithm>
+#include <tuple>
 
 Q_DECLARE_METATYPE(ScreenOfSize::Windows)
 
@@ -48,6 +52,8 @@ private slots:
     void maximisedWindowOffItsScreen();
     void screenHighWindowKeepsItsLowestRow_data();
     void screenHighWindowKeepsItsLowestRow();
+    void dialogsOpenCentred_data();
+    void dialogsOpenCentred();
     void editorColumnScrollsOnlyDownwards();
     void sidewaysStripFollowsItsRow();
     void downwardsColumnKeepsTheRowBesideIt();
@@ -220,6 +226,97 @@ void tst_Gui_Helper_ScreenKeeper::screenHighWindowKeepsItsLowestRow()
         return QStringLiteral("frame at %1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
     };
     QTRY_VERIFY2(area.contains(window.windowHandle()->frameGeometry()), qPrintable(frame()));
+}
+
+void tst_Gui_Helper_ScreenKeeper::dialogsOpenCentred_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<ScreenOfSize::Windows>("windows");
+    // The frame of the window the dialog belongs to, in shares of the available area; an empty
+    // one: the dialog belongs to no window.
+    QTest::addColumn<QRectF>("owner");
+    QTest::addColumn<bool>("ownerShown");
+    // The dialog has a place of its own before it is shown, as a restored layout gives it.
+    QTest::addColumn<bool>("placedBefore");
+    const QList<std::tuple<const char*, QRectF, bool, bool>> cases{
+        {"over its window", QRectF(0.05, 0.1, 0.45, 0.6), true, false},
+        {"over its window, layout restored", QRectF(0.05, 0.1, 0.45, 0.6), true, true},
+        {"its window hidden", QRectF(0.05, 0.1, 0.45, 0.6), false, false},
+        {"its window at the corner", QRectF(0.75, 0.7, 0.25, 0.3), true, false},
+        {"no window", QRectF(), false, false},
+    };
+    for (const QSize& screen : ScreenOfSize::sizes()) {
+        for (const auto windows : {ScreenOfSize::Windows::Unmanaged, ScreenOfSize::Windows::Framed}) {
+            const QString rowName = ScreenOfSize::name(screen)
+                + (windows == ScreenOfSize::Windows::Framed ? QStringLiteral(" framed ") : QStringLiteral(" "));
+            for (const auto& [name, owner, shown, placed] : cases)
+                QTest::newRow(qPrintable(rowName + QLatin1String(name)))
+                    << screen << windows << owner << shown << placed;
+        }
+    }
+}
+
+// A dialog opens centred over the window it belongs to, or on the middle of the screen where
+// that window is hidden, and is moved only as far as it must to lie on the screen, also once a
+// window manager has given it its frame.
+void tst_Gui_Helper_ScreenKeeper::dialogsOpenCentred()
+{
+    QFETCH(QSize, screen);
+    QFETCH(ScreenOfSize::Windows, windows);
+    QFETCH(QRectF, owner);
+    QFETCH(bool, ownerShown);
+    QFETCH(bool, placedBefore);
+    ZELVORIN_ON_SCREEN_OF_SIZE_WITH(screen, windows);
+    const QRect area = available();
+    const bool framed = windows == ScreenOfSize::Windows::Framed;
+    const auto frameOf = [](const QWidget& window) { return window.windowHandle()->frameGeometry(); };
+    const auto share = [&area](const QRectF& part) {
+        return QRect(area.x() + int(part.x() * area.width()), area.y() + int(part.y() * area.height()),
+                     int(part.width() * area.width()), int(part.height() * area.height()));
+    };
+    QWidget window;
+    if (!owner.isEmpty()) {
+        window.setGeometry(share(owner).marginsRemoved(Gui_Helper_ScreenKeeper::usualFrame()));
+        if (ownerShown) {
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            if (framed)
+                QTRY_VERIFY_WITH_TIMEOUT(frameOf(window).size() != window.size(), 20000);
+        }
+    }
+    QDialog dialog(owner.isEmpty() ? nullptr : &window);
+    dialog.resize(area.width() / 3, area.height() / 3);
+    if (placedBefore)
+        dialog.move(area.topLeft());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    if (framed)
+        QTRY_VERIFY_WITH_TIMEOUT(frameOf(dialog).size() != dialog.size(), 20000);
+    const auto expected = [&] {
+        QRect centred(QPoint(), frameOf(dialog).size());
+        centred.moveCenter(ownerShown ? frameOf(window).center() : area.center());
+        // Where no window manager frames it, room for a frame of the usual size is left.
+        const QRect room = frameOf(dialog).size() == dialog.size()
+            ? area.marginsRemoved(Gui_Helper_ScreenKeeper::usualFrame())
+            : area;
+        centred.moveRight(std::min(centred.right(), room.right()));
+        centred.moveBottom(std::min(centred.bottom(), room.bottom()));
+        return centred;
+    };
+    const auto offBy = [&] { return (frameOf(dialog).topLeft() - expected().topLeft()).manhattanLength(); };
+    const auto where = [&] {
+        const QRect frame = frameOf(dialog);
+        return QStringLiteral("dialog at %1,%2 %3x%4, expected at %5,%6")
+            .arg(frame.x())
+            .arg(frame.y())
+            .arg(frame.width())
+            .arg(frame.height())
+            .arg(expected().x())
+            .arg(expected().y());
+    };
+    // Centres of odd sizes differ by a pixel.
+    QTRY_VERIFY2_WITH_TIMEOUT(offBy() <= 2, qPrintable(where()), 20000);
+    QVERIFY2(area.contains(frameOf(dialog)), qPrintable(where()));
 }
 
 // An editor taller and wider than its dock's default room: the dock scrolls it downwards and

@@ -2,6 +2,7 @@
 #include "ColonyAnalyserGui.h"
 #include "ColonyTablesRoom.h"
 #include "DemoTruth.h"
+#include "Hobject_View_Gui_Picture.h"
 #include "ImageStitcherGui.h"
 #include "MainWindowFixture.h"
 #include "ScreenChecks.h"
@@ -32,6 +33,23 @@ QString smallShare(const QWidget& view, const QWidget& page)
         .arg(view.height())
         .arg(page.width())
         .arg(page.height());
+}
+
+// How wide a viewer draws its picture, when narrower than width.
+QString drawnNarrowerThan(const Hobject_View_Gui& view, int width)
+{
+    int pictureWidth = 0, pictureHeight = 0, column1 = 0, row1 = 0, column2 = 0, row2 = 0;
+    view.getPictureSize(pictureWidth, pictureHeight);
+    view.getVisiblePart(column1, row1, column2, row2);
+    const auto* area = view.findChild<Hobject_View_Gui_Picture*>();
+    if (!area || column2 <= column1)
+        return QStringLiteral("no picture");
+    // The visible part fills the picture area.
+    const int drawn = int(double(std::min(column2, pictureWidth) - std::max(column1, 0)) * area->width()
+                          / (column2 - column1));
+    if (drawn >= width)
+        return QString();
+    return QStringLiteral("picture drawn %1 px wide in an area of %2 x %3 px").arg(drawn).arg(area->width()).arg(area->height());
 }
 
 // The shown columns of a table narrower than their header or their widest value.
@@ -91,6 +109,8 @@ private slots:
     void goodColoniesAtAGlance();
     void referencePointsWithoutScrolling_data();
     void referencePointsWithoutScrolling();
+    void stitcherCrossTableShowsItsHeaders_data();
+    void stitcherCrossTableShowsItsHeaders();
 };
 
 void tst_PicturesAndTablesOnScreen::pictureHasMostOfItsPage_data()
@@ -145,8 +165,15 @@ void tst_PicturesAndTablesOnScreen::pictureHasMostOfItsPage()
     QTRY_VERIFY(shown->isVisible());
     QVERIFY(view && view->isVisible());
     settle();
-    QTRY_VERIFY2(smallShare(*view, *shown).isEmpty(), qPrintable(smallShare(*view, *shown)));
     QTRY_VERIFY2(unfitted(*view).isEmpty(), qPrintable(unfitted(*view)));
+    // The colony tables keep their columns beside the picture where the page is low: there the
+    // picture is drawn LeastPictureWidth wide, not on half of the page.
+    if (page == QLatin1String("Colony Analyser")) {
+        const QString narrow = drawnNarrowerThan(*view, ColonyTablesRoom::LeastPictureWidth);
+        QVERIFY2(narrow.isEmpty(), qPrintable(narrow));
+    } else {
+        QTRY_VERIFY2(smallShare(*view, *shown).isEmpty(), qPrintable(smallShare(*view, *shown)));
+    }
     saveScreenshot(window, QStringLiteral("window"));
 }
 
@@ -215,7 +242,7 @@ void tst_PicturesAndTablesOnScreen::goodColoniesAtAGlance_data()
 
 // The default layout after the demo plate, also on a small screen and under a window manager:
 // the good colonies' container, pick order and position columns and ten rows without scrolling,
-// beside a picture that keeps the most of its page.
+// beside a picture that keeps the most of its page and is drawn at least 600 px wide.
 void tst_PicturesAndTablesOnScreen::goodColoniesAtAGlance()
 {
     QFETCH(QSize, screen);
@@ -236,7 +263,9 @@ void tst_PicturesAndTablesOnScreen::goodColoniesAtAGlance()
     settle();
     QCOMPARE(good->horizontalScrollBar()->value(), 0);
     QTRY_VERIFY2(outOfSight(good).isEmpty(), qPrintable(outOfSight(good).join(QStringLiteral("; "))));
-    QTRY_VERIFY2(smallShare(*page->view(), *page).isEmpty(), qPrintable(smallShare(*page->view(), *page)));
+    QTRY_VERIFY2(unfitted(*page->view()).isEmpty(), qPrintable(unfitted(*page->view())));
+    const QString narrow = drawnNarrowerThan(*page->view(), ColonyTablesRoom::LeastPictureWidth);
+    QVERIFY2(narrow.isEmpty(), qPrintable(narrow));
     QVERIFY2(outsideTheScreen().isEmpty(), qPrintable(outsideTheScreen().join(QStringLiteral("; "))));
     saveScreenshot(window, QStringLiteral("window"));
 }
@@ -278,6 +307,41 @@ void tst_PicturesAndTablesOnScreen::referencePointsWithoutScrolling()
                                 .arg(table->objectName())
                                 .arg(table->horizontalScrollBar()->maximum())));
     }
+}
+
+void tst_PicturesAndTablesOnScreen::stitcherCrossTableShowsItsHeaders_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<bool>("stitched");
+    for (const QSize& size : ScreenOfSize::sizes()) {
+        QTest::newRow(qPrintable(ScreenOfSize::name(size) + QStringLiteral(" first start"))) << size << false;
+        QTest::newRow(qPrintable(ScreenOfSize::name(size) + QStringLiteral(" stitcher demo"))) << size << true;
+    }
+}
+
+// The Image Stitcher page's table of the crosses found shows every header whole, before the
+// first run and after the stitcher demo.
+void tst_PicturesAndTablesOnScreen::stitcherCrossTableShowsItsHeaders()
+{
+    QFETCH(QSize, screen);
+    QFETCH(bool, stitched);
+    ZELVORIN_ON_SCREEN_OF_SIZE(screen);
+    ShownProgram program;
+    QVERIFY(program.start());
+    MainWindowGui& window = *program.test.window();
+    if (stitched) {
+        window.form()->m_QAction_Toolbar_Stitcher_Demo_QTrayPlate->trigger();
+        QCOMPARE(DemoTruth::waitForStitching(window), Errors::Type_Error(0));
+        QCOMPARE(DemoTruth::waitForAnalysis(window), Errors::Type_Error(0));
+    }
+    window.analyserGui()->showImageStitcher();
+    auto* table = window.imageStitcherGui()->findChild<QTreeWidget*>(QStringLiteral("m_ReferencePointsTable"));
+    QVERIFY(table);
+    QTRY_VERIFY(table->isVisible());
+    settle();
+    QCOMPARE(table->topLevelItemCount(), stitched ? 12 : 0);
+    QVERIFY2(narrowColumns(table).isEmpty(), qPrintable(narrowColumns(table).join(QStringLiteral("; "))));
+    saveScreenshot(window, QStringLiteral("window"));
 }
 
 QTEST_MAIN(tst_PicturesAndTablesOnScreen)
