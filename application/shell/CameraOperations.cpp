@@ -198,10 +198,13 @@ Errors::Type_Error CameraOperations::toggleByOperator(Automation_Call* call)
 {
     if (m_camera->IsOpen())
         return close(true, call);
+    // The operator's from the moment he asks: a client's close that comes while the camera
+    // opens, before this call is answered, leaves it open too.
+    m_connectedByOperator = true;
     return Errors::Type_Error(waitForCamera(call, [this](const Camera::Done& done) { m_camera->Open(done); },
                                             [this](int code) {
-                                                if (code == 0)
-                                                    m_connectedByOperator = true;
+                                                if (code != 0)
+                                                    m_connectedByOperator = false;
                                                 return code;
                                             }));
 }
