@@ -1,15 +1,21 @@
+#include "DemoTruth.h"
+#include "Gui_Helper_ScreenKeeper.h"
 #include "MainWindowFixture.h"
 #include "ProgramWindows.h"
 #include "ScreenChecks.h"
 #include "ui_MainWindowGui.h"
 
 #include <QAbstractButton>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTreeView>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace MainWindowFixture;
 
@@ -87,12 +93,62 @@ QString cutHeaders(QWidget* window)
     return cut.isEmpty() ? QString() : QStringLiteral("headers cut: ") + cut.join(QStringLiteral(", "));
 }
 
-// What does not fit of a shown window: the window itself, its buttons.
+// Where a dialog lies off the middle of the window it belongs to, or of the screen where that
+// window is hidden, further than it must to lie on the screen; empty when it does not.
+QString offCentre(QWidget* dialog)
+{
+    const QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    const QRect available = (owner ? owner->screen() : dialog->screen())->availableGeometry();
+    const QRect frame = ScreenChecks::frameOf(dialog);
+    QRect expected(QPoint(), frame.size());
+    expected.moveCenter(owner && owner->isVisible() ? ScreenChecks::frameOf(owner).center() : available.center());
+    // Where no window manager frames it, room for a frame of the usual size is left.
+    const QRect room =
+        frame.size() == dialog->size() ? available.marginsRemoved(Gui_Helper_ScreenKeeper::usualFrame()) : available;
+    expected.moveRight(std::min(expected.right(), room.right()));
+    expected.moveBottom(std::min(expected.bottom(), room.bottom()));
+    expected.moveLeft(std::max(expected.left(), room.left()));
+    expected.moveTop(std::max(expected.top(), room.top()));
+    // Centres of odd sizes differ by a pixel.
+    if ((frame.topLeft() - expected.topLeft()).manhattanLength() <= 2)
+        return QString();
+    return QStringLiteral("%1 at %2,%3, centred at %4,%5")
+        .arg(QString::fromLatin1(dialog->metaObject()->className()))
+        .arg(frame.x())
+        .arg(frame.y())
+        .arg(expected.x())
+        .arg(expected.y());
+}
+
+// A title a window manager cuts short: wider, in bold, than its bar leaves beside an icon and
+// three buttons as wide as the bar is high (where no manager frames it, a bar of the usual
+// height).
+QString titleCut(QWidget* window)
+{
+    if (window->windowTitle().isEmpty())
+        return QString();
+    const QRect frame = ScreenChecks::frameOf(window);
+    const int bar = frame.size() == window->size() ? Gui_Helper_ScreenKeeper::usualFrame().top()
+                                                   : window->geometry().top() - frame.top();
+    QFont font = window->font();
+    font.setBold(true);
+    const int needed = QFontMetrics(font).horizontalAdvance(window->windowTitle()) + 4 * bar;
+    if (frame.width() >= needed)
+        return QString();
+    return QStringLiteral("title \"%1\" cut: %2 px of %3").arg(window->windowTitle()).arg(frame.width()).arg(needed);
+}
+
+// What does not fit of a shown window: the window itself, its buttons, its title; a dialog
+// off the middle of its window.
 QString misfit(QWidget* window)
 {
     QString where = outside(window);
     if (where.isEmpty())
         where = buttonsOff(window);
+    if (where.isEmpty())
+        where = titleCut(window);
+    if (where.isEmpty() && qobject_cast<QDialog*>(window))
+        where = offCentre(window);
     return where;
 }
 
@@ -162,6 +218,20 @@ const QMap<QString, ProgramWindows::Opening>& openings()
         });
         openings.insert(QStringLiteral("about"),
                         [](MainWindowGui& window) { window.form()->m_QAction_Menubar_Help_About->trigger(); });
+        // The browser on a stored rack of one container: its container list has values.
+        openings.insert(QStringLiteral("colony results browser, Petri dish stored"), [](MainWindowGui& window) {
+            window.form()->m_QAction_Toolbar_Colony_Demo_PetriPlate->trigger();
+            QCOMPARE(DemoTruth::waitForAnalysis(window), Errors::Type_Error(0));
+            int rack = -1;
+            QCOMPARE(window.AnalyseColonies_SaveResult(false, QStringLiteral("PETRI-1"), QString(), rack),
+                     Errors::Type_Error(0));
+            window.form()->m_QAction_Menubar_PictureFromDatabase->trigger();
+        });
+        openings.insert(QStringLiteral("description before a save"), [](MainWindowGui& window) {
+            window.form()->m_QAction_Toolbar_Colony_Demo_Plate->trigger();
+            QCOMPARE(DemoTruth::waitForAnalysis(window), Errors::Type_Error(0));
+            window.form()->m_QAction_Menubar_Analyse_Database_Save->trigger();
+        });
         return openings;
     }();
     return all;
