@@ -25,11 +25,12 @@ const char* const kFittedFrame = "Gui_Helper_ScreenKeeper_frame";
 const char* const kCentring = "Gui_Helper_ScreenKeeper_centring";
 
 // The frame a window has now: the widget's own idea of it follows a window manager's frame
-// only when the window moves.
+// only when the window moves. A handle made before the window is shown keeps the geometry it
+// was made with (100 x 30) until it is shown.
 QRect frameOf(const QWidget* window)
 {
     const QWindow* handle = window->windowHandle();
-    return handle ? handle->frameGeometry() : window->frameGeometry();
+    return handle && handle->isVisible() ? handle->frameGeometry() : window->frameGeometry();
 }
 
 QSize frameSize(const QWidget* window)

@@ -238,20 +238,25 @@ void tst_Gui_Helper_ScreenKeeper::dialogsOpenCentred_data()
     QTest::addColumn<bool>("ownerShown");
     // The dialog has a place of its own before it is shown, as a restored layout gives it.
     QTest::addColumn<bool>("placedBefore");
-    const QList<std::tuple<const char*, QRectF, bool, bool>> cases{
-        {"over its window", QRectF(0.05, 0.1, 0.45, 0.6), true, false},
-        {"over its window, layout restored", QRectF(0.05, 0.1, 0.45, 0.6), true, true},
-        {"its window hidden", QRectF(0.05, 0.1, 0.45, 0.6), false, false},
-        {"its window at the corner", QRectF(0.75, 0.7, 0.25, 0.3), true, false},
-        {"no window", QRectF(), false, false},
+    // The dialog's handle is made before it is sized, as a message box makes its own: the
+    // handle keeps its first geometry until it is shown.
+    QTest::addColumn<bool>("handleBefore");
+    const QList<std::tuple<const char*, QRectF, bool, bool, bool>> cases{
+        {"over its window", QRectF(0.05, 0.1, 0.45, 0.6), true, false, false},
+        {"over its window, layout restored", QRectF(0.05, 0.1, 0.45, 0.6), true, true, false},
+        {"over its window, handle made before", QRectF(0.05, 0.1, 0.45, 0.6), true, false, true},
+        {"its window hidden", QRectF(0.05, 0.1, 0.45, 0.6), false, false, false},
+        {"its window hidden, handle made before", QRectF(0.05, 0.1, 0.45, 0.6), false, false, true},
+        {"its window at the corner", QRectF(0.75, 0.7, 0.25, 0.3), true, false, false},
+        {"no window", QRectF(), false, false, false},
     };
     for (const QSize& screen : ScreenOfSize::sizes()) {
         for (const auto windows : {ScreenOfSize::Windows::Unmanaged, ScreenOfSize::Windows::Framed}) {
             const QString rowName = ScreenOfSize::name(screen)
                 + (windows == ScreenOfSize::Windows::Framed ? QStringLiteral(" framed ") : QStringLiteral(" "));
-            for (const auto& [name, owner, shown, placed] : cases)
+            for (const auto& [name, owner, shown, placed, handle] : cases)
                 QTest::newRow(qPrintable(rowName + QLatin1String(name)))
-                    << screen << windows << owner << shown << placed;
+                    << screen << windows << owner << shown << placed << handle;
         }
     }
 }
@@ -266,6 +271,7 @@ void tst_Gui_Helper_ScreenKeeper::dialogsOpenCentred()
     QFETCH(QRectF, owner);
     QFETCH(bool, ownerShown);
     QFETCH(bool, placedBefore);
+    QFETCH(bool, handleBefore);
     ZELVORIN_ON_SCREEN_OF_SIZE_WITH(screen, windows);
     const QRect area = available();
     const bool framed = windows == ScreenOfSize::Windows::Framed;
@@ -285,6 +291,8 @@ void tst_Gui_Helper_ScreenKeeper::dialogsOpenCentred()
         }
     }
     QDialog dialog(owner.isEmpty() ? nullptr : &window);
+    if (handleBefore)
+        dialog.winId();
     dialog.resize(area.width() / 3, area.height() / 3);
     if (placedBefore)
         dialog.move(area.topLeft());
