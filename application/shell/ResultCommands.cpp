@@ -11,6 +11,7 @@
 #include "MessageBox_Helper.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QPointer>
 
@@ -94,6 +95,9 @@ void ResultCommands::databaseSave()
     input.setLabelText(tr("Description:"));
     input.setTextEchoMode(QLineEdit::Normal);
     input.setTextValue(QString());
+    // Room for a description of a few words, and for the title on a window manager's bar: the
+    // toolkit's 200 px cut both short.
+    input.resize(QFontMetrics(input.font()).averageCharWidth() * 50, input.sizeHint().height());
     if (MessageBox_Helper::exec(&input) != QDialog::Accepted)
         return;
     const QString description = input.textValue();
