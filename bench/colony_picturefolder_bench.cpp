@@ -1,9 +1,9 @@
 // What the first rack save into a picture folder costs the GUI thread when the folder already
 // holds 10,000 pictures of another database (whose keys the new database hands out too),
 // against the first save into an empty folder as baseline; at once and for the background
-// writer, and as on a database kind whose keys cannot be raised past the taken names in one
-// step (SQL Server, Access). Each save goes into a database of its own, made before the clock
-// runs.
+// writer, and as on a database that refuses the inserted key which raises its keys past the
+// taken names in one step (a SQL Server login without the right), where they are passed one by
+// one. Each save goes into a database of its own, made before the clock runs.
 
 #include "../database/DatabaseTestSupport.h"
 
@@ -111,7 +111,7 @@ int main(int argc, char** argv)
                 }
             }
             const std::string name = std::string("colony.first_save_among_10000_pictures.")
-                + (background ? "background" : "at_once") + (raise ? "" : ".no_key_raise");
+                + (background ? "background" : "at_once") + (raise ? "" : ".keys_one_by_one");
             const double value = median(crowded);
             const double base = median(baseline);
             std::printf("%s %.2f ms\n%s.baseline %.2f ms\n%s.ratio %.2f\n", name.c_str(), value, name.c_str(), base,

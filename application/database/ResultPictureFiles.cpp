@@ -178,7 +178,7 @@ Errors::Type_Error ResultPictureFiles::claimName(const QString& privateFile, con
         const ResultPictureNames::Entry entry = ResultPictureNames::classify(QFileInfo(name).fileName());
         const Database::ID ahead = ResultPictureKeys::freeAhead(key, mayTake);
         if (entry.type == ResultPictureNames::Entry::Picture && ahead > key + 1)
-            ResultPictureKeys::raise(*m_database, entry.kind, ahead - 1);
+            ResultPictureKeys::raise(*m_database, entry.kind, key, ahead - 1);
         Database::ID passed = -1;
         do {
             passed = key;

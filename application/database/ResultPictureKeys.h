@@ -19,10 +19,10 @@ public:
     // A key after key that isFree takes: looked for in steps of 1, 2, 4, ... ahead of it, then
     // back to where the keys taken end. -1 when none is left below the largest key.
     static Database::ID freeAhead(Database::ID key, const IsFree& isFree);
-    // The table of that kind gives keys above last from its next insert on; false where the
-    // database kind lets no program do that without rights beyond its rows (then keys are
-    // passed one by one).
-    static bool raise(ApplicationDatabase& database, ResultPictureNames::Kind kind, Database::ID last);
+    // The table of that kind gives keys above last from its next insert on, by way of a copy of
+    // its row with key row; false where the database refuses that (a SQL Server login without
+    // the right to insert keys): then keys are passed one by one.
+    static bool raise(ApplicationDatabase& database, ResultPictureNames::Kind kind, Database::ID row, Database::ID last);
     // Seam for tests and benchmarks: false makes every database behave as one without the raise.
     static void setRaiseAllowed(bool allowed);
 };

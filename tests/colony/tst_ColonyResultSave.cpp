@@ -8,12 +8,14 @@
 #include <Halcon_AsynchronImageSave.h>
 #include <Halcon_Helper.h>
 #include <HalconTestPictures.h>
+#include <ResultPictureKeys.h>
 #include <ResultPictureNames.h>
 #include <TestFixtures.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -159,16 +161,23 @@ void tst_ColonyResultSave::keysWhosePictureNameIsTakenStayUnused()
 void tst_ColonyResultSave::manyPicturesOfAnotherDatabasePassedAtOnce_data()
 {
     QTest::addColumn<bool>("background");
-    QTest::newRow("at once") << false;
-    QTest::newRow("in the background") << true;
+    QTest::addColumn<bool>("raise");
+    QTest::newRow("at once") << false << true;
+    QTest::newRow("in the background") << true << true;
+    // A database that refuses an inserted key (a SQL Server login without the right).
+    QTest::newRow("keys passed one by one") << false << false;
 }
 
 void tst_ColonyResultSave::manyPicturesOfAnotherDatabasePassedAtOnce()
 {
     // The first save into a folder that holds the pictures of another database's racks 1 to
-    // 3000: its rack takes a free name at once, not one key taken and given back per picture.
+    // 3000: its rack takes a free name at once, not one key taken and given back per picture,
+    // unless the database refuses it.
     QFETCH(bool, background);
+    QFETCH(bool, raise);
     constexpr int kTaken = 3000;
+    ResultPictureKeys::setRaiseAllowed(raise);
+    const auto allowAgain = qScopeGuard([] { ResultPictureKeys::setRaiseAllowed(true); });
     Saving saving;
     QVERIFY(saving.ready());
     ApplicationDatabase& database = *saving.db->holder;
@@ -182,7 +191,8 @@ void tst_ColonyResultSave::manyPicturesOfAnotherDatabasePassedAtOnce()
     Halcon_AsynchronImageSave writer;
     ColonyRackRecord rack = record();
     QCOMPARE(ColonyResultSave::save(rack, &database, background ? &writer : nullptr, saving.folder), Errors::Type_Error(0));
-    QVERIFY(DatabaseTestSupport::rowCount(database, QStringLiteral("Inserted")) <= 3);
+    const int inserted = DatabaseTestSupport::rowCount(database, QStringLiteral("Inserted"));
+    QVERIFY2(raise ? inserted <= 3 : inserted == kTaken + 1, QByteArray::number(inserted));
     // The first free name, right after the other database's last picture.
     QCOMPARE(rack.row.RackID, Database::ID(kTaken + 1));
     QVERIFY(QTest::qWaitFor([&] {
