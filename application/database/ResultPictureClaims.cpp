@@ -34,11 +34,9 @@ ResultPictureClaims::Result claimWithFile(const QString& claimFile, const QStrin
         return ResultPictureClaims::Failed;
     Halcon_PictureSpool::step("claiming");
     const QByteArray content = QFile::encodeName(ownerName);
-    const bool written = file.write(content) == content.size() && file.flush();
+    const bool written = file.write(content) == content.size() && syncWritten(file);
     file.close();
-    NewName placed = NewName::Failed;
-    if (written && syncFile(unfinished))
-        placed = renameWithoutReplacing(unfinished, claimFile);
+    const NewName placed = written ? renameWithoutReplacing(unfinished, claimFile) : NewName::Failed;
     if (placed == NewName::Renamed)
         return ResultPictureClaims::Claimed;
     QFile::remove(unfinished);

@@ -13,6 +13,7 @@
 #include "Halcon_Helper.h"
 #include "Halcon_PictureSpool.h"
 #include "HalconTestPictures.h"
+#include "KernelCallTrace.h"
 #include "Process_Identity.h"
 #include "Process_LifeLock.h"
 #include "ResultPictureClaims.h"
@@ -21,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace DatabaseTestSupport;
@@ -81,6 +83,8 @@ private slots:
     void openFinishesWhatAnEarlierBootLeft_data();
     void openFinishesWhatAnEarlierBootLeft();
     void livePruningOfACopyKeepsItsNames();
+    void claimTakesItsNameSynced_data();
+    void claimTakesItsNameSynced();
 
 private:
     // A rack row that names its picture in folder; its key.
@@ -480,6 +484,39 @@ void tst_ResultPictureRecovery::livePruningOfACopyKeepsItsNames()
              ResultPictureClaims::Claimed);
     QCOMPARE(ResultPictureRecovery::run(planned.db(), planned.folder), Errors::Type_Error(0));
     QVERIFY(ResultPictureClaims::isClaimed(pruned));
+}
+
+void tst_ResultPictureRecovery::claimTakesItsNameSynced_data()
+{
+    QTest::addColumn<bool>("links");
+    QTest::newRow("link") << true;
+    QTest::newRow("file where links are refused") << false;
+}
+
+// A claim names its owner from the moment it has its name, through a power cut too, and never
+// takes a name another program's claim holds, as the kernel receives the calls.
+void tst_ResultPictureRecovery::claimTakesItsNameSynced()
+{
+    QFETCH(bool, links);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir().mkpath(Names::workFolder(dir.path())));
+    ResultPictureClaims::setLinksAllowed(links);
+    const auto allowAgain = qScopeGuard([] { ResultPictureClaims::setLinksAllowed(true); });
+    const QString picture = Names::path(dir.path(), Names::Rack, 7);
+    const QString owner = dir.filePath(QStringLiteral(".owner_private"));
+    KernelCallTrace trace;
+    QVERIFY2(trace.watch(), qPrintable(trace.failure()));
+    QCOMPARE(ResultPictureClaims::claim(picture, owner), ResultPictureClaims::Claimed);
+    QCOMPARE(ResultPictureClaims::claim(picture, dir.filePath(QStringLiteral(".other_private"))), ResultPictureClaims::Taken);
+    const QString claimFile = ResultPictureClaims::claimFileOf(picture);
+    QCOMPARE(ResultPictureClaims::privateFileNameOf(claimFile), QStringLiteral(".owner_private"));
+    QCOMPARE(QDir(Names::workFolder(dir.path())).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QFileInfo(claimFile).fileName()});
+    if (trace.tell(claimFile))
+        return;
+    QVERIFY2(trace.faultPlacing().isEmpty(), qPrintable(trace.faultPlacing()));
+    QVERIFY2(trace.faultNotReplacing().isEmpty(), qPrintable(trace.faultNotReplacing()));
 }
 
 QTEST_GUILESS_MAIN(tst_ResultPictureRecovery)
