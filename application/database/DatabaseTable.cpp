@@ -39,6 +39,24 @@ bool DatabaseTable::isUsable() const
     return DatabaseTableSupport::isUsable(database, databaseType);
 }
 
+DatabaseTable::KeyRaise DatabaseTable::raiseKeys(const QStringList& texts)
+{
+    if (!isUsable() || texts.size() < 2)
+        return KeyRaise::Refused;
+    // SQL Server's texts switch the key insert on first and off last, whatever came between.
+    const bool switched = texts.size() == 4;
+    QSqlQuery query(*database->getDatabase());
+    if (switched && !query.exec(texts.first()))
+        return KeyRaise::Refused;
+    const qsizetype insert = switched ? 1 : 0;
+    KeyRaise result = KeyRaise::Refused;
+    if (query.exec(texts.at(insert)) && query.numRowsAffected() == 1)
+        result = query.exec(texts.at(insert + 1)) && query.numRowsAffected() == 1 ? KeyRaise::Raised : KeyRaise::Broken;
+    if (switched)
+        query.exec(texts.last());
+    return result;
+}
+
 QString DatabaseTable::message(const char* text, const QString& argument) const
 {
     return QCoreApplication::translate(metaObject()->className(), text).arg(argument);

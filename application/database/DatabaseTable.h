@@ -31,6 +31,13 @@ public:
     // earlier connection are dropped first, before that connection goes away.
     void SetDatabase(int type);
     int databaseTypeSet() const { return databaseType; }
+
+    // What came of making the database give keys above a given one from its next insert on.
+    enum class KeyRaise {
+        Raised,
+        Refused, // nothing changed (a SQL Server login without the right to insert a key)
+        Broken,  // its row copy could not be removed again: the transaction must not commit
+    };
     QString identifierQuoteBegin() const { return quoteBegin; }
     QString identifierQuoteEnd() const { return quoteEnd; }
 
@@ -66,6 +73,13 @@ protected:
     // "DELETE FROM " table " WHERE " key "=" key
     template <class Row>
     QString deleteText(const DatabaseColumns<Row>& columns, Database::ID key) const;
+    // A copy of row given key last and removed again: SQLite's AUTOINCREMENT and Access's
+    // AutoNumber go on above an inserted key, SQL Server's identity too, where it may be inserted
+    // while IDENTITY_INSERT is on. Empty for a kind whose keys come from a sequence.
+    template <class Row>
+    QStringList raiseKeysTexts(const DatabaseColumns<Row>& columns, Database::ID row, Database::ID last) const;
+    // Runs them unreported: a refusal leaves the keys to be passed one by one.
+    KeyRaise raiseKeys(const QStringList& texts);
     // The browsers' list of the newest rows, all or those of one barcode (bound to "?").
     QString newestByBarcodeText(const char* keyColumn, const QString& barcode, int maxRows) const;
 
@@ -174,6 +188,26 @@ QString DatabaseTable::deleteText(const DatabaseColumns<Row>& columns, Database:
 {
     return QStringLiteral("DELETE FROM ") + tableName() + QStringLiteral(" WHERE ") + q(columns.keyName())
         + QLatin1Char('=') + database->sqlID(key);
+}
+
+template <class Row>
+QStringList DatabaseTable::raiseKeysTexts(const DatabaseColumns<Row>& columns, Database::ID row, Database::ID last) const
+{
+    if (databaseType == Database::KindSequenceDialect)
+        return {};
+    QString names;
+    for (const auto& column : columns.written())
+        names += QLatin1Char(',') + q(column.name);
+    const QString key = q(columns.keyName());
+    QStringList texts{QStringLiteral("INSERT INTO ") + tableName() + QStringLiteral(" (") + key + names
+                          + QStringLiteral(") SELECT ") + database->sqlID(last) + names + QStringLiteral(" FROM ")
+                          + tableName() + QStringLiteral(" WHERE ") + key + QLatin1Char('=') + database->sqlID(row),
+                      deleteText(columns, last)};
+    if (databaseType == Database::KindMSSQLServer) {
+        texts.prepend(QStringLiteral("SET IDENTITY_INSERT ") + tableName() + QStringLiteral(" ON"));
+        texts.append(QStringLiteral("SET IDENTITY_INSERT ") + tableName() + QStringLiteral(" OFF"));
+    }
+    return texts;
 }
 
 template <class Row, class Text>

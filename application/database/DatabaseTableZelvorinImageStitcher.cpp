@@ -52,6 +52,16 @@ QString DatabaseTableZelvorinImageStitcher::sqlDelete(Database::ID key) const
     return deleteText(Columns, key);
 }
 
+QStringList DatabaseTableZelvorinImageStitcher::sqlRaiseKeys(Database::ID row, Database::ID last) const
+{
+    return raiseKeysTexts(Columns, row, last);
+}
+
+DatabaseTable::KeyRaise DatabaseTableZelvorinImageStitcher::RaiseKeys(Database::ID row, Database::ID last)
+{
+    return raiseKeys(sqlRaiseKeys(row, last));
+}
+
 QString DatabaseTableZelvorinImageStitcher::sqlSelect(Database::ID key) const
 {
     return selectByKey(Columns, database->sqlID(key));

@@ -35,6 +35,8 @@ public:
     Errors::Type_Error Insert(Dataset& row);
     Errors::Type_Error Update(const Dataset& row);
     Errors::Type_Error Delete(Database::ID key);
+    // From the next insert on, keys above last (see raiseKeysTexts), by way of a copy of row.
+    KeyRaise RaiseKeys(Database::ID row, Database::ID last);
     Errors::Type_Error Select(Database::ID key, Dataset& row);
     // Rows whose barcode is the given text (wildcards of the text taken literally), newest
     // first; an empty text lists every row. maxRows below 1: no limit.
@@ -43,6 +45,7 @@ public:
     QString sqlInsert(const Dataset& row) const;
     QString sqlUpdate(const Dataset& row) const;
     QString sqlDelete(Database::ID key) const;
+    QStringList sqlRaiseKeys(Database::ID row, Database::ID last) const;
     QString sqlSelect(Database::ID key) const;
     QString sqlSelectIdsByBarcode(const QString& barcode, int maxRows) const;
 };

@@ -50,6 +50,16 @@ QString DatabaseTableZelvorinImageStitcherPicture::sqlDelete(Database::ID key) c
     return deleteText(Columns, key);
 }
 
+QStringList DatabaseTableZelvorinImageStitcherPicture::sqlRaiseKeys(Database::ID row, Database::ID last) const
+{
+    return raiseKeysTexts(Columns, row, last);
+}
+
+DatabaseTable::KeyRaise DatabaseTableZelvorinImageStitcherPicture::RaiseKeys(Database::ID row, Database::ID last)
+{
+    return raiseKeys(sqlRaiseKeys(row, last));
+}
+
 QString DatabaseTableZelvorinImageStitcherPicture::sqlSelect(Database::ID key) const
 {
     return selectByKey(Columns, database->sqlID(key));

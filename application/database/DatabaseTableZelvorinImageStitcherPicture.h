@@ -33,6 +33,8 @@ public:
     Errors::Type_Error Insert(Dataset& row);
     Errors::Type_Error Update(const Dataset& row);
     Errors::Type_Error Delete(Database::ID key);
+    // From the next insert on, keys above last (see raiseKeysTexts), by way of a copy of row.
+    KeyRaise RaiseKeys(Database::ID row, Database::ID last);
     Errors::Type_Error Select(Database::ID key, Dataset& row);
     Errors::Type_Error SelectIdsByImageStitcher(Database::ID imageStitcherId, QList<Database::ID>& ids);
     Errors::Type_Error SelectIdByPosition(Database::ID imageStitcherId, qint16 position, QList<Database::ID>& ids);
@@ -40,6 +42,7 @@ public:
     QString sqlInsert(const Dataset& row) const;
     QString sqlUpdate(const Dataset& row) const;
     QString sqlDelete(Database::ID key) const;
+    QStringList sqlRaiseKeys(Database::ID row, Database::ID last) const;
     QString sqlSelect(Database::ID key) const;
     QString sqlSelectIdsByImageStitcher(Database::ID imageStitcherId) const;
     QString sqlSelectIdByPosition(Database::ID imageStitcherId, qint16 position) const;

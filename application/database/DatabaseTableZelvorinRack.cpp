@@ -74,6 +74,16 @@ QString DatabaseTableZelvorinRack::sqlDelete(Database::ID rackId) const
     return deleteText(Columns, rackId);
 }
 
+QStringList DatabaseTableZelvorinRack::sqlRaiseKeys(Database::ID row, Database::ID last) const
+{
+    return raiseKeysTexts(Columns, row, last);
+}
+
+DatabaseTable::KeyRaise DatabaseTableZelvorinRack::RaiseKeys(Database::ID row, Database::ID last)
+{
+    return raiseKeys(sqlRaiseKeys(row, last));
+}
+
 QString DatabaseTableZelvorinRack::sqlSelect(Database::ID rackId) const
 {
     return selectByKey(Columns, database->sqlID(rackId));

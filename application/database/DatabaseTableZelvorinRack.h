@@ -61,6 +61,8 @@ public:
     ~DatabaseTableZelvorinRack() override;
 
     Errors::Type_Error Delete(Database::ID rackId);
+    // From the next insert on, keys above last (see raiseKeysTexts), by way of a copy of row.
+    KeyRaise RaiseKeys(Database::ID row, Database::ID last);
     Errors::Type_Error Select(Database::ID rackId, Dataset& row);
     Errors::Type_Error SelectShort(Database::ID rackId, ShortDataset& row);
     Errors::Type_Error Insert(Dataset& row);
@@ -75,6 +77,7 @@ public:
     // Statement texts for the connection's dialect; the bound texts are the "?" markers (the
     // barcode searches bind DatabaseTableSupport::likePattern of their text).
     QString sqlDelete(Database::ID rackId) const;
+    QStringList sqlRaiseKeys(Database::ID row, Database::ID last) const;
     QString sqlSelect(Database::ID rackId) const;
     QString sqlSelectShort(Database::ID rackId) const;
     QString sqlInsert(const Dataset& row) const;

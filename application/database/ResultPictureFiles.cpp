@@ -177,8 +177,9 @@ Errors::Type_Error ResultPictureFiles::claimName(const QString& privateFile, con
         // there are passed one by one, none looked at again.
         const ResultPictureNames::Entry entry = ResultPictureNames::classify(QFileInfo(name).fileName());
         const Database::ID ahead = ResultPictureKeys::freeAhead(key, mayTake);
-        if (entry.type == ResultPictureNames::Entry::Picture && ahead > key + 1)
-            ResultPictureKeys::raise(*m_database, entry.kind, key, ahead - 1);
+        if (entry.type == ResultPictureNames::Entry::Picture && ahead > key + 1
+            && ResultPictureKeys::raise(*m_database, entry.kind, key, ahead - 1) == DatabaseTable::KeyRaise::Broken)
+            return DatabaseTableSupport::ErrorStatement;
         Database::ID passed = -1;
         do {
             passed = key;

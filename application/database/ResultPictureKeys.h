@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "DatabaseTable.h"
 #include "ResultPictureNames.h"
 
 #include <functional>
@@ -20,9 +21,10 @@ public:
     // back to where the keys taken end. -1 when none is left below the largest key.
     static Database::ID freeAhead(Database::ID key, const IsFree& isFree);
     // The table of that kind gives keys above last from its next insert on, by way of a copy of
-    // its row with key row; false where the database refuses that (a SQL Server login without
-    // the right to insert keys): then keys are passed one by one.
-    static bool raise(ApplicationDatabase& database, ResultPictureNames::Kind kind, Database::ID row, Database::ID last);
+    // its row with key row (DatabaseTable::raiseKeysTexts); Refused where the database will not
+    // (then keys are passed one by one).
+    static DatabaseTable::KeyRaise raise(ApplicationDatabase& database, ResultPictureNames::Kind kind, Database::ID row,
+                                         Database::ID last);
     // Seam for tests and benchmarks: false makes every database behave as one without the raise.
     static void setRaiseAllowed(bool allowed);
 };

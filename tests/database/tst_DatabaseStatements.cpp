@@ -202,6 +202,9 @@ QString statement(ApplicationDatabase& holder, const QString& which)
     }
     if (which == QLatin1String("picture.update")) return picture->sqlUpdate(samplePicture());
     if (which == QLatin1String("picture.delete")) return picture->sqlDelete(4);
+    if (which == QLatin1String("picture.raiseKeys")) return picture->sqlRaiseKeys(4, 3001).join(QLatin1Char('\n'));
+    if (which == QLatin1String("stitcher.raiseKeys")) return stitcher->sqlRaiseKeys(17, 3001).join(QLatin1Char('\n'));
+    if (which == QLatin1String("rack.raiseKeys")) return rack->sqlRaiseKeys(17, 3001).join(QLatin1Char('\n'));
     if (which == QLatin1String("picture.select")) return picture->sqlSelect(4);
     if (which == QLatin1String("picture.byStitcher")) return picture->sqlSelectIdsByImageStitcher(17);
     if (which == QLatin1String("picture.byPosition")) return picture->sqlSelectIdByPosition(17, 2);
@@ -366,6 +369,22 @@ void tst_DatabaseStatements::text_data()
         << "UPDATE [ZelvorinImageStitcher] SET [CreatedDate]='2016-10-17T09:30:05',[RackBarcode]='R0815',"
            "[ImageStitcherSettings]=?,[ReferencePointsCorrection]=?,[PictureFilePath]='',[ErrorCode]=0,[Description]='' "
            "WHERE [ImageStitcherID]=17";
+    // Keys raised past the pictures of another database: a copy of the row with the last taken
+    // key, removed again; SQL Server inserts a key only while it is told so.
+    const QString stitcherColumns = QStringLiteral(
+        "[CreatedDate],[RackBarcode],[ImageStitcherSettings],[ReferencePointsCorrection],[PictureFilePath],[ErrorCode],"
+        "[Description]");
+    QTest::newRow("stitcher raise keys access") << access << "stitcher.raiseKeys"
+        << "INSERT INTO [ZelvorinImageStitcher] ([ImageStitcherID]," + stitcherColumns + ") SELECT 3001," + stitcherColumns
+               + " FROM [ZelvorinImageStitcher] WHERE [ImageStitcherID]=17\n"
+                 "DELETE FROM [ZelvorinImageStitcher] WHERE [ImageStitcherID]=3001";
+    QTest::newRow("stitcher raise keys server") << server << "stitcher.raiseKeys"
+        << "SET IDENTITY_INSERT [ZelvorinImageStitcher] ON\n"
+           "INSERT INTO [ZelvorinImageStitcher] ([ImageStitcherID]," + stitcherColumns + ") SELECT 3001," + stitcherColumns
+               + " FROM [ZelvorinImageStitcher] WHERE [ImageStitcherID]=17\n"
+                 "DELETE FROM [ZelvorinImageStitcher] WHERE [ImageStitcherID]=3001\n"
+                 "SET IDENTITY_INSERT [ZelvorinImageStitcher] OFF";
+    QTest::newRow("rack raise keys sequence dialect") << oracle << "rack.raiseKeys" << "";
     QTest::newRow("stitcher delete") << server << "stitcher.delete" << "DELETE FROM [ZelvorinImageStitcher] WHERE [ImageStitcherID]=17";
     QTest::newRow("stitcher select") << access << "stitcher.select"
         << "SELECT [ImageStitcherID],[CreatedDate],[RackBarcode],[ImageStitcherSettings],[ReferencePointsCorrection],"
