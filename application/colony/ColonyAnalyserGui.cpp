@@ -34,6 +34,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QTreeWidget>
 
@@ -293,9 +294,23 @@ Errors::Type_Error ColonyAnalyserGui::whenFreeThen(Automation_Call* call, const 
 {
     if (!call)
         return m_exclusiveWork != WorkNone ? ErrorBusy : Errors::Type_Error(next());
+    return whenFreeThen(call, next, QDeadlineTimer(qint64(std::max(0, m_otherWorkTimeoutMs)), Qt::PreciseTimer));
+}
+
+Errors::Type_Error ColonyAnalyserGui::whenFreeThen(Automation_Call* call, const std::function<int()>& next,
+                                                   QDeadlineTimer deadline)
+{
     return Errors::Type_Error(Gui_Helper::waitThen(
-        call, [this] { return m_exclusiveWork == WorkNone; }, m_otherWorkTimeoutMs, kWaitStepMs,
-        [next](bool free) { return free ? next() : int(ErrorBusy); }));
+        call, [this] { return m_exclusiveWork == WorkNone; }, int(deadline.remainingTime()), kWaitStepMs,
+        [this, call, next, deadline](bool free) -> int {
+            if (!free)
+                return ErrorBusy;
+            // The rest comes through the event loop: another call that saw the page free in the
+            // same pass may have taken it meanwhile.
+            if (m_exclusiveWork != WorkNone)
+                return whenFreeThen(call, next, deadline);
+            return next();
+        }));
 }
 
 Errors::Type_Error ColonyAnalyserGui::whenIdleThen(Automation_Call* call, const IdleNext& next)

@@ -20,6 +20,7 @@
 #include <Hobject.h>
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QSemaphore>
 #include <QString>
@@ -330,7 +331,12 @@ private:
     // another entry point: every entry point answers 101 meanwhile, or waits for its end.
     enum ExclusiveWork { WorkNone, WorkSaving, WorkResetting, WorkEditing };
     struct ExclusiveWorkScope {
-        ExclusiveWorkScope(ExclusiveWork& work, ExclusiveWork kind) : m_work(work) { m_work = kind; }
+        // One holder at a time: every entry point takes the page only when it finds it free.
+        ExclusiveWorkScope(ExclusiveWork& work, ExclusiveWork kind) : m_work(work)
+        {
+            Q_ASSERT(m_work == WorkNone);
+            m_work = kind;
+        }
         ~ExclusiveWorkScope() { m_work = WorkNone; }
         ExclusiveWork& m_work;
     };
@@ -339,6 +345,7 @@ private:
     HeldWork holdWork(ExclusiveWork kind);
     // next once no exclusive work holds the page (see Reset).
     Errors::Type_Error whenFreeThen(Automation_Call* call, const std::function<int()>& next);
+    Errors::Type_Error whenFreeThen(Automation_Call* call, const std::function<int()>& next, QDeadlineTimer deadline);
     // next(0, the worker's error) once the page is idle, next(101, ...) after the save wait.
     using IdleNext = std::function<int(Errors::Type_Error code, Errors::Type_Error workerError)>;
     Errors::Type_Error whenIdleThen(Automation_Call* call, const IdleNext& next);

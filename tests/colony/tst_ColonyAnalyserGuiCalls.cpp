@@ -11,12 +11,14 @@
 #include "DatabaseTableZelvorinRack.h"
 #include "Errors.h"
 #include "Halcon_Helper.h"
+#include "HeldLatch.h"
 #include "MessageBox_Helper.h"
 
 #include <PlateSceneSettings.h>
 #include <PlateScenes.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QtTest>
@@ -67,6 +69,40 @@ PlateScenes::Scene plate(int seed)
     return PlateScenes::generate(options);
 }
 
+// A page whose worker, once armed, is held at the start of its next run until the test lets
+// it go (or ten seconds passed): a stop then waits as long as the test wants.
+struct HeldRunStart : HeldLatch<HeldRunStart> {
+    static std::atomic<bool>& armed()
+    {
+        static std::atomic<bool> flag{false};
+        return flag;
+    }
+};
+
+class HeldStartPage : public ColonyAnalyserGui {
+public:
+    explicit HeldStartPage(Page& p)
+        : ColonyAnalyserGui(
+              p.database.get(), p.appSettings.get(), [] { return QStringLiteral("<camera/>"); }, p.colonySettings.get())
+    {
+    }
+    void emitAnalyserStarted() override
+    {
+        if (HeldRunStart::armed().exchange(false))
+            HeldRunStart::hold(10000);
+        ColonyAnalyserGui::emitAnalyserStarted();
+    }
+};
+
+// The GUI thread does nothing for the given time: timers that fall due meanwhile all fire in
+// the next pass of the event loop.
+void blockGuiThread(int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds, Qt::PreciseTimer);
+    while (!deadline.hasExpired())
+        QThread::msleep(5);
+}
+
 } // namespace
 
 class tst_ColonyAnalyserGuiCalls : public QObject {
@@ -77,6 +113,7 @@ private slots:
     void saveWaitsForTheRunWithoutALoop();
     void resetWaitsForAnotherClientsSave();
     void waitForOtherWorkIsBounded();
+    void callsFreedInOnePassTakeThePageInTurn();
     void editorOfAReleasedClientIsRejected();
     void rackPictureIsMadeElsewhere();
     void rackPictureBeyondTheBoundIsRefused();
@@ -94,6 +131,8 @@ void tst_ColonyAnalyserGuiCalls::cleanup()
 {
     Automation_Call::endAll();
     CorrectionInfo::resetCurrent();
+    HeldRunStart::armed() = false;
+    HeldRunStart::reset();
 }
 
 void tst_ColonyAnalyserGuiCalls::saveWaitsForTheRunWithoutALoop()
@@ -204,6 +243,46 @@ void tst_ColonyAnalyserGuiCalls::waitForOtherWorkIsBounded()
     QTRY_VERIFY_WITH_TIMEOUT(later.done(), 30000);
     QCOMPARE(later.code, 0);
     QVERIFY(rackId > 0);
+}
+
+// Two clients' resets wait for the page; it comes free, and both see that in one pass of the
+// event loop. The first to go on takes the page and waits for the run it stops; the second
+// waits until the first has ended, so its own stop does not meet the first one's.
+void tst_ColonyAnalyserGuiCalls::callsFreedInOnePassTakeThePageInTurn()
+{
+    const PlateScenes::Scene scene = plate(7);
+    Page p(PlateSceneSettings::settingsFor(scene));
+    p.page.reset();
+    p.page = std::make_unique<HeldStartPage>(p);
+    ColonyAnalyserGui& page = *p.page;
+    QCOMPARE(analyseAndShow(page, scene.image), Errors::Type_Error(0));
+
+    ClientCall first(&m_owners[0]);
+    ClientCall second(&m_owners[1]);
+    // The editor holds the page while both resets begin.
+    page.setEditorRunner([&](ColonyEditorGui&) {
+        first.started(page.Reset(first.call.get()));
+        second.started(page.Reset(second.call.get()));
+        return int(QDialog::Rejected);
+    });
+    QCOMPARE(page.UserEditColonies(), Errors::Type_Error(0));
+    QVERIFY(!first.done() && !second.done());
+
+    // The page is free; a run starts and is held, so whichever reset goes on first waits for it.
+    HeldRunStart::armed() = true;
+    QCOMPARE(page.Analyse(scene.image), Errors::Type_Error(0));
+    QVERIFY(HeldRunStart::begun().tryAcquire(1, 10000));
+    // Many wait steps pass: both resets find the page free in the same pass.
+    blockGuiThread(500);
+
+    QTRY_VERIFY_WITH_TIMEOUT(page.worker()->stopRequested(), 10000);
+    HeldRunStart::released().release();
+    QTRY_VERIFY_WITH_TIMEOUT(first.done() && second.done(), kRunTimeoutMs);
+    QCOMPARE(first.code, 0);
+    QCOMPARE(second.code, 0);
+    QVERIFY(Halcon_Helper::CheckImage(page.rack().picture) != 0);
+    // Nothing holds the page any more.
+    QCOMPARE(page.Stop(), Errors::Type_Error(0));
 }
 
 void tst_ColonyAnalyserGuiCalls::editorOfAReleasedClientIsRejected()
