@@ -131,7 +131,8 @@ public:
     // one it answers 101 at once, since that work would be waiting beneath it.
     Errors::Type_Error Reset(Automation_Call* call = nullptr);
     Errors::Type_Error Analyse(const Halcon::Hobject& picture);
-    // Analyses the held picture again with the current settings; 102 without one.
+    // Analyses the held picture again with the current settings; 102 without one. A run going
+    // on is stopped and the new one follows it, without a wait here (the page stays busy).
     Errors::Type_Error Reanalyse();
     Errors::Type_Error Stop(Automation_Call* call = nullptr);
     // running: the worker is busy, the page still shows a running analysis, or reports are

@@ -119,14 +119,14 @@ Errors::Type_Error ColonyAnalyserThread::Reanalyse(const AppSettingsData& appSet
         return kNoPicture;
     if (const Errors::Type_Error code = validateSettings(settings); code != 0)
         return code;
-    if (const Errors::Type_Error code = Stop(); code != 0)
-        return code;
-
-    m_appSettings = appSettings;
-    m_settings = settings;
-    m_propertiesAnalysis.setSettings(&m_settings);
-    startRun(StateRestart);
-    return 0;
+    // The new run follows the one it stops; the GUI thread goes on meanwhile.
+    const bool accepted = restartWhenIdle([this, appSettings, settings] {
+        m_appSettings = appSettings;
+        m_settings = settings;
+        m_propertiesAnalysis.setSettings(&m_settings);
+        startRun(StateRestart);
+    });
+    return accepted ? Errors::Type_Error(0) : ErrorAborted;
 }
 
 Errors::Type_Error ColonyAnalyserThread::CheckRunning(bool& running)

@@ -70,8 +70,9 @@ public:
     // (nothing changes); the code of the picture check.
     Errors::Type_Error Analyse(const AppSettingsData& appSettings, const ColonySettingsData& settings,
                                const Halcon::Hobject& picture);
-    // Stops a running analysis and analyses the held picture again with new settings. 0; 102
-    // without a picture; 152 for invalid settings; the code of Stop.
+    // Stops a running analysis and analyses the held picture again with new settings once it
+    // has stopped, without waiting for that (the worker counts as busy meanwhile). 0; 102
+    // without a picture; 152 for invalid settings; 100 while another stop waits.
     Errors::Type_Error Reanalyse(const AppSettingsData& appSettings, const ColonySettingsData& settings);
     // running := busy; result: 102 without a picture, else the error of the current or last run.
     Errors::Type_Error CheckRunning(bool& running);

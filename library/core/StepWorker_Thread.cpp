@@ -2,6 +2,10 @@
 
 #include "Gui_Helper.h"
 
+#include <QTimer>
+
+#include <algorithm>
+
 StepWorker_Thread::StepWorker_Thread(qint32 finishState, QObject* parent)
     : QThread(parent)
     , m_finishState(finishState)
@@ -38,13 +42,50 @@ void StepWorker_Thread::startRun(qint32 state)
     m_wake.release(1);
 }
 
+bool StepWorker_Thread::restartWhenIdle(std::function<void()> restart)
+{
+    if (m_restart) {
+        m_restart = std::move(restart);
+        return true;
+    }
+    if (m_state.load() == StateIdle) {
+        restart();
+        return true;
+    }
+    if (m_stop.exchange(true))
+        return false;
+    m_restart = std::move(restart);
+    m_restartDeadline = QDeadlineTimer(qint64(std::max(0, m_stopTimeoutMs.load())), Qt::PreciseTimer);
+    if (!m_restartTimer) {
+        // Lives in the owner's thread, like this object.
+        m_restartTimer = new QTimer(this);
+        m_restartTimer->setInterval(20);
+        connect(m_restartTimer, &QTimer::timeout, this, [this] {
+            const bool idle = m_state.load() == StateIdle;
+            if (!idle && !m_restartDeadline.hasExpired())
+                return;
+            m_restartTimer->stop();
+            const std::function<void()> restart = std::exchange(m_restart, nullptr);
+            if (idle && restart)
+                restart();
+        });
+    }
+    m_restartTimer->start();
+    return true;
+}
+
 Errors::Type_Error StepWorker_Thread::Stop(Automation_Call* call)
 {
-    if (m_state.load() == StateIdle)
+    if (m_restart) {
+        // The restart's stop request becomes this stop's.
+        m_restart = nullptr;
+        m_restartTimer->stop();
+    } else if (m_state.load() == StateIdle) {
         return 0;
-    // Test and set in one: of two stops only the first waits.
-    if (m_stop.exchange(true))
+    } else if (m_stop.exchange(true)) {
+        // Test and set in one: of two stops only the first waits.
         return ErrorAborted;
+    }
     return Errors::Type_Error(Gui_Helper::waitThen(
         call, [this] { return m_state.load() == StateIdle; }, m_stopTimeoutMs.load(), 20, [this](bool idle) -> int {
             if (!idle)

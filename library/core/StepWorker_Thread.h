@@ -2,13 +2,16 @@
 
 #include "Errors.h"
 
+#include <QDeadlineTimer>
 #include <QSemaphore>
 #include <QString>
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 
 class Automation_Call;
+class QTimer;
 
 // A worker that runs its jobs as a step state machine on a thread of its own: one step per
 // pass of its loop, a stop request and a quit request tested after every step. One owner
@@ -34,10 +37,13 @@ public:
     // when idle); 100 when another stop is waiting; 101 when the worker did not stop within
     // the stop time-out (the request stays, so the run still ends after its current step).
     // With a call the wait is part of it (Automation_Call) and the answer Pending until then.
+    // A restart that waits for the run it stopped (restartWhenIdle) is cancelled: this stop
+    // takes over its request.
     Errors::Type_Error Stop(Automation_Call* call = nullptr);
 
     qint32 state() const { return m_state.load(); }
-    bool isIdle() const { return m_state.load() == StateIdle; }
+    // Owner thread: no run, and no restart waiting for one to end.
+    bool isIdle() const { return m_state.load() == StateIdle && !m_restart; }
     // True from a stop's request until the run it stopped has ended.
     bool stopRequested() const { return m_stop.load(); }
     void setStopTimeout(int milliseconds) { m_stopTimeoutMs.store(milliseconds); }
@@ -51,6 +57,12 @@ protected:
     // stop that timed out left behind (it belonged to the run that has ended), then wakes the
     // worker in state.
     void startRun(qint32 state);
+    // Owner thread: the run stops and restart (which sets the inputs and calls startRun) runs
+    // once the worker is idle, at once when it is, else from the owner's event loop: nobody
+    // waits for the stop. A restart still waiting is replaced; after the stop time-out it is
+    // dropped (the request stays, as with Stop). False, and nothing restarts, when another
+    // stop waits already.
+    bool restartWhenIdle(std::function<void()> restart);
     // Ends the thread after the step that is running, without a finish step. The owner's
     // event loop is not turned meanwhile, so no queued report reaches an owner that is going;
     // steps that wait long may watch isInterruptionRequested. Safe to call twice.
@@ -81,4 +93,8 @@ private:
     // did before the members go (also for checkers that cannot see inside QThread::wait).
     std::atomic<bool> m_ended{false};
     std::atomic<int> m_stopTimeoutMs{DefaultStopTimeoutMs};
+    // Owner thread only.
+    std::function<void()> m_restart;
+    QTimer* m_restartTimer = nullptr;
+    QDeadlineTimer m_restartDeadline;
 };

@@ -94,6 +94,21 @@ public:
     }
 };
 
+// The page's own replaced by one whose runs can be held.
+ColonyAnalyserGui& pageWithHeldRuns(Page& p)
+{
+    p.page.reset();
+    p.page = std::make_unique<HeldStartPage>(p);
+    return *p.page;
+}
+
+// A run of the picture, held at its start.
+bool startHeldRun(ColonyAnalyserGui& page, const Halcon::Hobject& image)
+{
+    HeldRunStart::armed() = true;
+    return page.Analyse(image) == 0 && HeldRunStart::begun().tryAcquire(1, 10000);
+}
+
 // The GUI thread does nothing for the given time: timers that fall due meanwhile all fire in
 // the next pass of the event loop.
 void blockGuiThread(int milliseconds)
@@ -114,6 +129,7 @@ private slots:
     void resetWaitsForAnotherClientsSave();
     void waitForOtherWorkIsBounded();
     void callsFreedInOnePassTakeThePageInTurn();
+    void settingsChangeRunsAgainWithoutAWait();
     void editorOfAReleasedClientIsRejected();
     void rackPictureIsMadeElsewhere();
     void rackPictureBeyondTheBoundIsRefused();
@@ -252,9 +268,7 @@ void tst_ColonyAnalyserGuiCalls::callsFreedInOnePassTakeThePageInTurn()
 {
     const PlateScenes::Scene scene = plate(7);
     Page p(PlateSceneSettings::settingsFor(scene));
-    p.page.reset();
-    p.page = std::make_unique<HeldStartPage>(p);
-    ColonyAnalyserGui& page = *p.page;
+    ColonyAnalyserGui& page = pageWithHeldRuns(p);
     QCOMPARE(analyseAndShow(page, scene.image), Errors::Type_Error(0));
 
     ClientCall first(&m_owners[0]);
@@ -269,9 +283,7 @@ void tst_ColonyAnalyserGuiCalls::callsFreedInOnePassTakeThePageInTurn()
     QVERIFY(!first.done() && !second.done());
 
     // The page is free; a run starts and is held, so whichever reset goes on first waits for it.
-    HeldRunStart::armed() = true;
-    QCOMPARE(page.Analyse(scene.image), Errors::Type_Error(0));
-    QVERIFY(HeldRunStart::begun().tryAcquire(1, 10000));
+    QVERIFY(startHeldRun(page, scene.image));
     // Many wait steps pass: both resets find the page free in the same pass.
     blockGuiThread(500);
 
@@ -283,6 +295,51 @@ void tst_ColonyAnalyserGuiCalls::callsFreedInOnePassTakeThePageInTurn()
     QVERIFY(Halcon_Helper::CheckImage(page.rack().picture) != 0);
     // Nothing holds the page any more.
     QCOMPARE(page.Stop(), Errors::Type_Error(0));
+}
+
+// New settings during a run: the run stops and the picture is analysed again with them, and
+// no event loop turns inside the change notice meanwhile (a client's call would run in it).
+// Until the new run has shown its result the page counts as running.
+void tst_ColonyAnalyserGuiCalls::settingsChangeRunsAgainWithoutAWait()
+{
+    const PlateScenes::Scene scene = plate(11);
+    Page p(PlateSceneSettings::settingsFor(scene));
+    ColonyAnalyserGui& page = pageWithHeldRuns(p);
+    QVERIFY(startHeldRun(page, scene.image));
+
+    // Runs only when an event loop turns; it lets the held run go, so a wait for it ends.
+    bool turned = false;
+    QMetaObject::invokeMethod(
+        this,
+        [&turned] {
+            turned = true;
+            HeldRunStart::released().release();
+        },
+        Qt::QueuedConnection);
+    const double areaMin = p.colonySettings->Colony.AreaMin * 0.5;
+    p.colonySettings->Colony.AreaMin = areaMin;
+    p.colonySettings->setChangedBlocked(false);
+    p.colonySettings->setChanged(-1);
+    QVERIFY(!turned);
+    QVERIFY(page.worker()->stopRequested());
+
+    // The stopped run's end is not the end: the new run follows it.
+    Errors::Type_Error result = -1;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            bool running = true;
+            result = page.CheckRunning(running);
+            return !running;
+        }(),
+        kRunTimeoutMs);
+    QVERIFY(turned);
+    QCOMPARE(result, Errors::Type_Error(0));
+    QCOMPARE(page.worker()->settings().Colony.AreaMin, areaMin);
+    QVERIFY(Halcon_Helper::CheckImage(page.rack().picture) == 0);
+    int colonies = 0;
+    for (const auto& container : page.rack().containers)
+        colonies += int(container->colonies.size());
+    QVERIFY(colonies > 0);
 }
 
 void tst_ColonyAnalyserGuiCalls::editorOfAReleasedClientIsRejected()

@@ -59,6 +59,7 @@ public:
         m_stopAware.store(stopAware);
     }
     void begin(qint32 state = StateStart) { startRun(state); }
+    bool restartLater(std::function<void()> restart) { return restartWhenIdle(std::move(restart)); }
     Errors::Type_Error error() const { return runError(); }
 
     QSemaphore reached;
@@ -138,6 +139,8 @@ private slots:
     void stopEndsTheRunAfterItsStep();
     void secondStopWhileTheFirstWaits();
     void stopForACallWaitsWithoutALoop();
+    void restartFollowsTheStopWithoutAWait_data();
+    void restartFollowsTheStopWithoutAWait();
     void restartRunsToTheEnd_data();
     void restartRunsToTheEnd();
     void endDuringARunSkipsTheFinish();
@@ -246,11 +249,69 @@ void tst_StepWorker_Thread::stopForACallWaitsWithoutALoop()
     QVERIFY(worker.stopRequested());
     // Of two stops only the first waits, also when the first waits for a call.
     QCOMPARE(worker.Stop(), StepWorker_Thread::ErrorAborted);
+    // Nor does a restart follow that stop.
+    bool restarted = false;
+    QCOMPARE(worker.restartLater([&restarted] { restarted = true; }), false);
     worker.open.release(1);
     QTRY_COMPARE_WITH_TIMEOUT(finished, 0, kTimeoutMs);
+    QVERIFY(!restarted);
     QVERIFY(worker.isIdle());
     QVERIFY(!worker.stopRequested());
     QCOMPARE(worker.error(), StepWorker_Thread::ErrorAborted);
+}
+
+void tst_StepWorker_Thread::restartFollowsTheStopWithoutAWait_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("restart") << QString() << QStringList{"2", errorStatus(100), "3", "1", "2", "3", "text:Done!"};
+    // The later restart replaces the earlier: one run follows.
+    QTest::newRow("second restart") << QStringLiteral("restart")
+                                    << QStringList{"2", errorStatus(100), "3", "2", "3", "text:Done!"};
+    // A stop takes the restart's request over: nothing follows.
+    QTest::newRow("stop") << QStringLiteral("stop") << QStringList{"2", errorStatus(100), "3"};
+}
+
+void tst_StepWorker_Thread::restartFollowsTheStopWithoutAWait()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QStringList, expected);
+    Record record;
+    LatchWorker worker(record);
+    worker.hold(LatchWorker::StateWork, false);
+    worker.begin(LatchWorker::StateWork);
+    QVERIFY(worker.reached.tryAcquire(1, kTimeoutMs));
+
+    // Queued before: it runs only if an event loop turns inside the restart.
+    bool turned = false;
+    QMetaObject::invokeMethod(this, [&turned] { turned = true; }, Qt::QueuedConnection);
+    int restarts = 0;
+    QVERIFY(worker.restartLater([&] {
+        ++restarts;
+        worker.hold(StepWorker_Thread::StateIdle, false);
+        worker.begin(LatchWorker::StateStart);
+    }));
+    QVERIFY(!turned);
+    QVERIFY(worker.stopRequested());
+    QVERIFY(!worker.isIdle());
+    Errors::Type_Error stopped = -1;
+    if (meanwhile == QLatin1String("restart")) {
+        QVERIFY(worker.restartLater([&] {
+            ++restarts;
+            worker.hold(StepWorker_Thread::StateIdle, false);
+            worker.begin(LatchWorker::StateWork);
+        }));
+    } else if (meanwhile == QLatin1String("stop")) {
+        // Runs inside the stop's own wait (a stop without a call waits in place).
+        QTimer::singleShot(0, this, [&worker] { worker.open.release(1); });
+        stopped = worker.Stop();
+        QCOMPARE(stopped, Errors::Type_Error(0));
+    }
+    worker.open.release(1);
+    QTRY_COMPARE_WITH_TIMEOUT(record.entries(), expected, kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(worker.isIdle(), kTimeoutMs);
+    QCOMPARE(restarts, meanwhile == QLatin1String("stop") ? 0 : 1);
+    QVERIFY(!worker.stopRequested());
 }
 
 void tst_StepWorker_Thread::restartRunsToTheEnd_data()
