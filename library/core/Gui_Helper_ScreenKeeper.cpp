@@ -26,11 +26,14 @@ const char* const kCentring = "Gui_Helper_ScreenKeeper_centring";
 
 // The frame a window has now: the widget's own idea of it follows a window manager's frame
 // only when the window moves. A handle made before the window is shown keeps the geometry it
-// was made with (100 x 30) until it is shown.
+// was made with (100 x 30) until it is shown. A frame that does not hold the window is one a
+// window manager is still building (1 x 1 at the screen's corner as it takes the window in on
+// a busy machine): until it does, the frame is not known.
 QRect frameOf(const QWidget* window)
 {
     const QWindow* handle = window->windowHandle();
-    return handle && handle->isVisible() ? handle->frameGeometry() : window->frameGeometry();
+    const QRect frame = handle && handle->isVisible() ? handle->frameGeometry() : window->frameGeometry();
+    return frame.contains(window->geometry()) ? frame : window->geometry();
 }
 
 QSize frameSize(const QWidget* window)

@@ -14,7 +14,10 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <tuple>
 
 Q_DECLARE_METATYPE(ScreenOfSize::Windows)
@@ -36,6 +39,21 @@ QWidget* row(QWidget* parent, int labels)
     return content;
 }
 
+// Counts the moves the window system tells a window of; a filter on the window sees each after
+// the keeper has handled it.
+class MovesSeen : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move && event->spontaneous())
+            ++count;
+        return false;
+    }
+};
+
 } // namespace
 
 // Windows are kept within the available area of their screen as they are shown, and a row of
@@ -54,6 +72,8 @@ private slots:
     void screenHighWindowKeepsItsLowestRow();
     void dialogsOpenCentred_data();
     void dialogsOpenCentred();
+    void dialogKeepsItsSizeInAFrameBeingBuilt_data();
+    void dialogKeepsItsSizeInAFrameBeingBuilt();
     void editorColumnScrollsOnlyDownwards();
     void sidewaysStripFollowsItsRow();
     void downwardsColumnKeepsTheRowBesideIt();
@@ -325,6 +345,69 @@ void tst_Gui_Helper_ScreenKeeper::dialogsOpenCentred()
     // Centres of odd sizes differ by a pixel.
     QTRY_VERIFY2_WITH_TIMEOUT(offBy() <= 2, qPrintable(where()), 20000);
     QVERIFY2(area.contains(frameOf(dialog)), qPrintable(where()));
+}
+
+void tst_Gui_Helper_ScreenKeeper::dialogKeepsItsSizeInAFrameBeingBuilt_data()
+{
+    QTest::addColumn<QSize>("screen");
+    for (const QSize& screen : ScreenOfSize::sizes())
+        QTest::newRow(qPrintable(ScreenOfSize::name(screen))) << screen;
+}
+
+// A window manager takes a window in by putting it into a frame window of its own, which it
+// sizes afterwards: on a busy machine the program sees the window in a frame of 1 x 1 meanwhile.
+// Here the test is that manager, and the frame stays 1 x 1 until the dialog has had its events.
+void tst_Gui_Helper_ScreenKeeper::dialogKeepsItsSizeInAFrameBeingBuilt()
+{
+    QFETCH(QSize, screen);
+    ZELVORIN_ON_SCREEN_OF_SIZE(screen);
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        QSKIP("needs an X server");
+    xcb_connection_t* connection = x11->connection();
+    const QRect area = available();
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Read from colony analyser database"));
+    dialog.resize(area.width() * 2 / 3, area.height() * 2 / 3);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QSize size = dialog.size();
+    MovesSeen moves;
+    dialog.installEventFilter(&moves);
+
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_window_t frame = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, frame, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(connection, frame);
+    const xcb_window_t client = xcb_window_t(dialog.winId());
+    xcb_reparent_window(connection, client, frame, 0, 0);
+    // The manager tells the frame's extents, and the program asks where its frame is: in the
+    // window it was put into.
+    const char extentsName[] = "_NET_FRAME_EXTENTS";
+    xcb_intern_atom_reply_t* extents = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, sizeof(extentsName) - 1, extentsName), nullptr);
+    QVERIFY(extents);
+    const uint32_t none[] = {0, 0, 0, 0};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, client, extents->atom, XCB_ATOM_CARDINAL, 32, 4, none);
+    std::free(extents);
+    // And tells the window where it now is, as managers do (a synthetic configure notify).
+    xcb_configure_notify_event_t placed{};
+    placed.response_type = XCB_CONFIGURE_NOTIFY;
+    placed.event = client;
+    placed.window = client;
+    placed.width = uint16_t(size.width());
+    placed.height = uint16_t(size.height());
+    xcb_send_event(connection, 0, client, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&placed));
+    xcb_flush(connection);
+    // The program has handled the move, with the frame as it is meanwhile.
+    QTRY_VERIFY_WITH_TIMEOUT(moves.count > 0, 20000);
+    const QSize kept = dialog.size();
+
+    xcb_reparent_window(connection, client, root, 0, 0);
+    xcb_destroy_window(connection, frame);
+    xcb_flush(connection);
+    QCOMPARE(kept, size);
 }
 
 // An editor taller and wider than its dock's default room: the dock scrolls it downwards and
