@@ -33,7 +33,12 @@ QRect frameOf(const QWidget* window)
 {
     const QWindow* handle = window->windowHandle();
     const QRect frame = handle && handle->isVisible() ? handle->frameGeometry() : window->frameGeometry();
-    return frame.contains(window->geometry()) ? frame : window->geometry();
+    const QRect client = window->geometry();
+    // A frame has the same border on either side; one built for another size of the window (the
+    // size its handle was made with, reported for a moment while a window manager takes it in)
+    // has not.
+    const bool holds = frame.contains(client) && client.left() - frame.left() == frame.right() - client.right();
+    return holds ? frame : client;
 }
 
 QSize frameSize(const QWidget* window)

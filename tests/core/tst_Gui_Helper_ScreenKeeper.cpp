@@ -39,8 +39,8 @@ QWidget* row(QWidget* parent, int labels)
     return content;
 }
 
-// Counts the moves the window system tells a window of; a filter on the window sees each after
-// the keeper has handled it.
+// Counts the moves and sizes the window system tells a window of; a filter on the window sees
+// each after the keeper has handled it.
 class MovesSeen : public QObject {
 public:
     int count = 0;
@@ -48,7 +48,7 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Move && event->spontaneous())
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && event->spontaneous())
             ++count;
         return false;
     }
@@ -350,8 +350,14 @@ void tst_Gui_Helper_ScreenKeeper::dialogsOpenCentred()
 void tst_Gui_Helper_ScreenKeeper::dialogKeepsItsSizeInAFrameBeingBuilt_data()
 {
     QTest::addColumn<QSize>("screen");
-    for (const QSize& screen : ScreenOfSize::sizes())
-        QTest::newRow(qPrintable(ScreenOfSize::name(screen))) << screen;
+    // The frame is already built for the size the dialog was shown at, while the window is told
+    // the size its handle was made with (a dialog whose handle was made before it was sized).
+    QTest::addColumn<bool>("staleSize");
+    for (const QSize& screen : ScreenOfSize::sizes()) {
+        QTest::newRow(qPrintable(ScreenOfSize::name(screen))) << screen << false;
+        QTest::newRow(qPrintable(ScreenOfSize::name(screen) + QStringLiteral(", the handle's first size told")))
+            << screen << true;
+    }
 }
 
 // A window manager takes a window in by putting it into a frame window of its own, which it
@@ -360,6 +366,7 @@ void tst_Gui_Helper_ScreenKeeper::dialogKeepsItsSizeInAFrameBeingBuilt_data()
 void tst_Gui_Helper_ScreenKeeper::dialogKeepsItsSizeInAFrameBeingBuilt()
 {
     QFETCH(QSize, screen);
+    QFETCH(bool, staleSize);
     ZELVORIN_ON_SCREEN_OF_SIZE(screen);
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection())
@@ -377,32 +384,42 @@ void tst_Gui_Helper_ScreenKeeper::dialogKeepsItsSizeInAFrameBeingBuilt()
 
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const xcb_window_t frame = xcb_generate_id(connection);
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, frame, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    // A border of 1 and a title bar of 25 where the frame is built.
+    const QMargins border = staleSize ? QMargins(1, 25, 1, 1) : QMargins();
+    const QSize frameSize = staleSize ? size.grownBy(border) : QSize(1, 1);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, frame, root, 0, 0, uint16_t(frameSize.width()),
+                      uint16_t(frameSize.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
     xcb_map_window(connection, frame);
     const xcb_window_t client = xcb_window_t(dialog.winId());
-    xcb_reparent_window(connection, client, frame, 0, 0);
+    xcb_reparent_window(connection, client, frame, int16_t(border.left()), int16_t(border.top()));
     // The manager tells the frame's extents, and the program asks where its frame is: in the
     // window it was put into.
     const char extentsName[] = "_NET_FRAME_EXTENTS";
     xcb_intern_atom_reply_t* extents = xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, sizeof(extentsName) - 1, extentsName), nullptr);
     QVERIFY(extents);
-    const uint32_t none[] = {0, 0, 0, 0};
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, client, extents->atom, XCB_ATOM_CARDINAL, 32, 4, none);
+    const uint32_t sides[] = {uint32_t(border.left()), uint32_t(border.right()), uint32_t(border.top()),
+                              uint32_t(border.bottom())};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, client, extents->atom, XCB_ATOM_CARDINAL, 32, 4, sides);
     std::free(extents);
     // And tells the window where it now is, as managers do (a synthetic configure notify).
     xcb_configure_notify_event_t placed{};
     placed.response_type = XCB_CONFIGURE_NOTIFY;
     placed.event = client;
     placed.window = client;
-    placed.width = uint16_t(size.width());
-    placed.height = uint16_t(size.height());
+    placed.x = int16_t(border.left());
+    placed.y = int16_t(border.top());
+    placed.width = uint16_t(staleSize ? 100 : size.width());
+    placed.height = uint16_t(staleSize ? 30 : size.height());
     xcb_send_event(connection, 0, client, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&placed));
     xcb_flush(connection);
     // The program has handled the move, with the frame as it is meanwhile.
     QTRY_VERIFY_WITH_TIMEOUT(moves.count > 0, 20000);
-    const QSize kept = dialog.size();
+    // What the window is on the server: a size told for a moment is not asked for.
+    xcb_get_geometry_reply_t* onServer = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, client), nullptr);
+    QVERIFY(onServer);
+    const QSize kept(onServer->width, onServer->height);
+    std::free(onServer);
 
     xcb_reparent_window(connection, client, root, 0, 0);
     xcb_destroy_window(connection, frame);
