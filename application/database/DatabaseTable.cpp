@@ -44,7 +44,9 @@ DatabaseTable::KeyRaise DatabaseTable::raiseKeys(const QStringList& texts)
     if (!isUsable() || texts.size() < 2)
         return KeyRaise::Refused;
     // SQL Server's texts switch the key insert on first and off last, whatever came between.
-    const bool switched = texts.size() == 4;
+    const bool switched = databaseType == Database::KindMSSQLServer;
+    if (texts.size() != (switched ? 4 : 2))
+        return KeyRaise::Refused;
     QSqlQuery query(*database->getDatabase());
     if (switched && !query.exec(texts.first()))
         return KeyRaise::Refused;
