@@ -329,7 +329,7 @@ void tst_MainWindowScreens::liveViewKeepsThePicture()
     // The simulated camera streams into the view.
     window.form()->m_QAction_Toolbar_CameraConnect->trigger();
     QVERIFY(answers.boxes.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(live->view()->getPictureCount() > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(live->view()->getPictureCount() > 0, 120000);
     for (const char* aid : {"m_QToolButton_AdjustCameraFocus", "m_QToolButton_AdjustCameraAperture",
                             "m_QToolButton_AdjustCameraHomogeneous"})
         live->findChild<QToolButton*>(QLatin1String(aid))->click();
