@@ -20,21 +20,22 @@ bool Gui_Helper_WrappingRow::wrap(QWidget* widget)
     QLayout* line = widget ? widget->layout() : nullptr;
     if (!line)
         return false;
-    QList<QLayoutItem*> items;
+    // The controls go into a widget of their own in the line, which keeps its name and kind
+    // (forms find their layouts by both).
+    auto* content = new QWidget(widget);
+    auto* row = new Gui_Helper_WrappingRow(content);
+    row->setContentsMargins(line->contentsMargins());
+    row->setSpacing(std::max(line->spacing(), 0));
     while (QLayoutItem* item = line->takeAt(0)) {
+        if (QWidget* control = item->widget())
+            control->setParent(content);
         if (item->spacerItem())
             delete item;
         else
-            items.append(item);
+            row->addItem(item);
     }
-    const QMargins margins = line->contentsMargins();
-    const int spacing = line->spacing();
-    delete line;
-    auto* row = new Gui_Helper_WrappingRow(widget);
-    row->setContentsMargins(margins);
-    row->setSpacing(std::max(spacing, 0));
-    for (QLayoutItem* item : std::as_const(items))
-        row->addItem(item);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(content);
     // A row kept to the height of one line would cut off the lines below it.
     QSizePolicy policy = widget->sizePolicy();
     if (policy.verticalPolicy() != QSizePolicy::Fixed)

@@ -13,9 +13,9 @@ public:
     Gui_Helper_WrappingRow(const Gui_Helper_WrappingRow&) = delete;
     Gui_Helper_WrappingRow& operator=(const Gui_Helper_WrappingRow&) = delete;
 
-    // Puts a row the widget's layout laid out in one line into a wrapping one, the same
-    // controls in the same order with the same spacing and margins; its spacers are left out.
-    // False without a layout.
+    // Puts the controls of a row the widget's layout laid out in one line into a wrapping one,
+    // in the same order with the same spacing and margins, inside that layout; the row's
+    // spacers are left out. False without a layout.
     static bool wrap(QWidget* widget);
 
     void addItem(QLayoutItem* item) override;

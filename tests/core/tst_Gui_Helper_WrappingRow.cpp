@@ -57,7 +57,9 @@ void tst_Gui_Helper_WrappingRow::controlsStayInTheirRoom()
     const int oneLineWidth = row->sizeHint().width();
 
     QVERIFY(Gui_Helper_WrappingRow::wrap(row));
-    QVERIFY(dynamic_cast<Gui_Helper_WrappingRow*>(row->layout()));
+    // The row's layout stays, its controls wrap inside it.
+    QCOMPARE(row->layout(), line);
+    QVERIFY(dynamic_cast<Gui_Helper_WrappingRow*>(controls.constFirst()->parentWidget()->layout()));
     // The row no longer makes its window wide.
     QVERIFY(window.minimumSizeHint().width() < oneLineWidth / 4);
     window.resize(oneLineWidth * percent / 100, 400);
@@ -69,10 +71,11 @@ void tst_Gui_Helper_WrappingRow::controlsStayInTheirRoom()
     const QRect room = row->rect().marginsRemoved(margins);
     QWidget* before = nullptr;
     for (QWidget* control : std::as_const(controls)) {
-        QVERIFY2(room.contains(control->geometry()),
+        const QRect inRow(control->mapTo(row, QPoint(0, 0)), control->size());
+        QVERIFY2(room.contains(inRow),
                  qPrintable(QStringLiteral("%1,%2 %3x%4 outside %5x%6")
-                                .arg(control->x())
-                                .arg(control->y())
+                                .arg(inRow.x())
+                                .arg(inRow.y())
                                 .arg(control->width())
                                 .arg(control->height())
                                 .arg(room.width())
@@ -89,6 +92,7 @@ void tst_Gui_Helper_WrappingRow::controlsStayInTheirRoom()
     QCOMPARE(allInOneLine, oneLine);
     // The picture keeps the rest of the height.
     QCOMPARE(picture->geometry().bottom() + 1, row->y());
+    QVERIFY(row->geometry().bottom() < window.height());
 }
 
 void tst_Gui_Helper_WrappingRow::withoutLayoutNothingChanges()
