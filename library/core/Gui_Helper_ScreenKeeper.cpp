@@ -1,7 +1,6 @@
 #include "Gui_Helper_ScreenKeeper.h"
 
 #include "Gui_Helper_ScrollColumn.h"
-#include "Gui_Helper_ScrollStrip.h"
 #include "Gui_Helper_WindowManager.h"
 
 #include <QApplication>
@@ -233,17 +232,6 @@ QLayout* holdingLayout(QWidget* widget)
 }
 
 } // namespace
-
-bool Gui_Helper_ScreenKeeper::scrollSideways(QWidget* widget)
-{
-    QLayout* layout = holdingLayout(widget);
-    if (!layout)
-        return false;
-    auto* strip = new Gui_Helper_ScrollStrip(widget->parentWidget());
-    delete layout->replaceWidget(widget, strip);
-    strip->setContent(widget);
-    return true;
-}
 
 bool Gui_Helper_ScreenKeeper::scrollDownwards(QWidget* widget)
 {

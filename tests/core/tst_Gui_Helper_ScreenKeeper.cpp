@@ -29,7 +29,7 @@ QRect available()
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
-// A row of labels side by side, as a viewer's selectors are.
+// A row of labels side by side.
 QWidget* row(QWidget* parent, int labels)
 {
     auto* content = new QWidget(parent);
@@ -128,8 +128,8 @@ xcb_connection_t* x11Connection()
 
 } // namespace
 
-// Windows are kept within the available area of their screen as they are shown, and a row of
-// controls wider than its room scrolls sideways instead of widening its window.
+// Windows are kept within the available area of their screen as they are shown, and editors
+// taller than their room scroll downwards.
 class tst_Gui_Helper_ScreenKeeper : public QObject {
     Q_OBJECT
 private slots:
@@ -149,7 +149,6 @@ private slots:
     void finishedFrameIsTaken_data();
     void finishedFrameIsTaken();
     void editorColumnScrollsOnlyDownwards();
-    void sidewaysStripFollowsItsRow();
     void downwardsColumnKeepsTheRowBesideIt();
 };
 
@@ -534,41 +533,6 @@ void tst_Gui_Helper_ScreenKeeper::editorColumnScrollsOnlyDownwards()
     QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
     QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
     QVERIFY(editor->width() >= editor->minimumSizeHint().width());
-}
-
-void tst_Gui_Helper_ScreenKeeper::sidewaysStripFollowsItsRow()
-{
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    QWidget* selectors = row(&window, 12);
-    layout->addWidget(selectors);
-    const int wide = selectors->minimumSizeHint().width();
-    QVERIFY(Gui_Helper_ScreenKeeper::scrollSideways(selectors));
-    auto* strip = qobject_cast<QScrollArea*>(layout->itemAt(0)->widget());
-    QVERIFY(strip);
-    QCOMPARE(strip->widget(), selectors);
-    // The row no longer makes its window wide.
-    QVERIFY(window.minimumSizeHint().width() < wide / 2);
-
-    window.resize(wide / 3, 200);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QScrollBar* bar = strip->horizontalScrollBar();
-    QTRY_VERIFY(bar->maximum() > 0);
-    // The row is shown whole in height, with the bar below it.
-    QTRY_COMPARE(strip->viewport()->height(), selectors->height());
-
-    // Fewer selectors: the row fits, the bar goes.
-    const QList<QLabel*> labels = selectors->findChildren<QLabel*>();
-    for (qsizetype i = 2; i < labels.size(); ++i)
-        labels.at(i)->hide();
-    QTRY_COMPARE(bar->maximum(), 0);
-
-    // Hiding the row hides the strip around it.
-    selectors->hide();
-    QVERIFY(strip->isHidden());
-    selectors->show();
-    QVERIFY(!strip->isHidden());
 }
 
 // An editor's pages taller than their room scroll in a column; the buttons below them in the
