@@ -581,6 +581,11 @@ Errors::Type_Error ColonyAnalyserGui::SaveResult_CheckAsynchronSaveFinish(bool& 
     return m_imageSaver->isIdle(finish);
 }
 
+void ColonyAnalyserGui::finishPictureWrites()
+{
+    m_imageSaver->waitUntilWritten();
+}
+
 Errors::Type_Error ColonyAnalyserGui::ExportRackPicture(int rackID, bool asynchronPictureSave,
                                                         const QString& picturePath, const QString& pictureFormat,
                                                         bool pictureCropped, int pictureSizePercent,

@@ -157,6 +157,8 @@ public:
                                   int imageStitcherID, int& rackID, Errors::Type_Error* pruneError = nullptr,
                                   Automation_Call* call = nullptr);
     Errors::Type_Error SaveResult_CheckAsynchronSaveFinish(bool& finish);
+    // Every picture queued in the background is written when this returns (the program's end).
+    void finishPictureWrites();
     // 104 for a target the program's own data or no regular file (ExportTarget_Guard), 55 for
     // a format no save knows; both before anything is read or queued. 104 for a picture that
     // would be larger than ColonyAnalyserExport allows. With a call the picture is read, cut,

@@ -63,13 +63,9 @@ ApplicationDatabase::ApplicationDatabase(ErrorHandler* errorHandler, const QStri
 ApplicationDatabase::~ApplicationDatabase()
 {
     ExportTarget_Guard::release(this);
-    // A program that ends leaves no claim, lock or plan row of the pictures its background
-    // writers finished: those writers have drained by now. Quietly: nobody is left to tell.
+    // Quietly: nobody is left to tell. The close reports type 0 while every table still exists.
     m_reportErrors = false;
-    if (m_pictureKeyKnown)
-        m_tablePicturePlan->DeleteFinished(m_pictureKey);
-    // The close reports type 0 while every table still exists.
-    m_database->close();
+    close();
     delete m_tableAll;
     m_tableAll = nullptr;
     delete m_tableRack;
@@ -163,6 +159,13 @@ Errors::Type_Error ApplicationDatabase::openDatabase(const AppSettings::Database
     if (recovered.unjudged > 0)
         databaseError(m_database->databaseName(), unfinishedPicturesText(recovered.unjudged));
     return NoError;
+}
+
+void ApplicationDatabase::close()
+{
+    if (m_pictureKeyKnown)
+        m_tablePicturePlan->DeleteFinished(m_pictureKey);
+    m_database->close();
 }
 
 QString ApplicationDatabase::missingPictureTablesText(const QStringList& tables)

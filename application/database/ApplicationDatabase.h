@@ -83,6 +83,10 @@ public:
     // which cannot be made, says so once through the error report. Its picture folder is
     // protected from exports from now on (ExportTarget_Guard).
     Errors::Type_Error openDatabase(const AppSettings::DatabaseSettings& settings);
+    // Closes the connection. What this process's background writers have finished gives up
+    // its claims, its hold on the life lock and its plan rows first: once they have drained, no
+    // claim, lock file or plan row of this process is left.
+    void close();
 
     // New databases. Each refuses an existing target and leaves nothing behind on failure;
     // on success the new database is open.

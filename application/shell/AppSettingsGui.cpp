@@ -238,7 +238,7 @@ void AppSettingsGui::slot_QPushButton_Database_Test_clicked()
         return;
     }
     beginWait();
-    m_database->database()->close();
+    m_database->close();
     // With the version check: a database of another layout is no usable connection.
     const Errors::Type_Error result = m_database->openDatabase(entered);
     if (result != NoError)
@@ -276,7 +276,7 @@ void AppSettingsGui::createFileDatabase(const AppSettings::DatabaseSettings& ent
     if (!askYes(tr("Create new database \"%1\"?").arg(file), false))
         return;
     beginWait();
-    m_database->database()->close();
+    m_database->close();
     if (QFileInfo::exists(file)) {
         showError(tr("Database error"), tr("The database \"%1\" already exists!").arg(file));
         endWait();
@@ -316,7 +316,7 @@ void AppSettingsGui::createServerDatabase(const AppSettings::DatabaseSettings& e
     if (!askYes(tr("Create new database \"%1\"?").arg(name), false))
         return;
     beginWait();
-    m_database->database()->close();
+    m_database->close();
     // That the database does not exist yet is expected: no error report for the probe.
     m_database->setErrorReportEnabled(false);
     const Errors::Type_Error probe = m_database->database()->openMSSQLServer(
@@ -340,7 +340,7 @@ void AppSettingsGui::deleteRacksOf(const AppSettings::DatabaseSettings& entered)
     m_database->setErrorReportEnabled(false);
     if (m_database->openDatabase(entered) == NoError)
         m_database->tableAll()->DeleteOldRacks(0, false);
-    m_database->database()->close();
+    m_database->close();
     m_database->setErrorReportEnabled(true);
 }
 
@@ -350,7 +350,7 @@ void AppSettingsGui::deleteFileDatabase(const AppSettings::DatabaseSettings& ent
     if (!askYes(tr("Are you sure for delete the database \"%1\"?").arg(file), true))
         return;
     beginWait();
-    m_database->database()->close();
+    m_database->close();
     if (!QFileInfo::exists(file)) {
         showError(tr("Database error"), tr("The database \"%1\" don't exists!").arg(file));
         endWait();
@@ -372,7 +372,7 @@ void AppSettingsGui::deleteServerDatabase(const AppSettings::DatabaseSettings& e
     if (!askYes(tr("Are you sure for delete the database \"%1\"?").arg(name), true))
         return;
     beginWait();
-    m_database->database()->close();
+    m_database->close();
     deleteRacksOf(entered);
     const Errors::Type_Error result = m_database->deleteMSSQLServerDatabase(entered.MSSqlServer);
     if (result != NoError)

@@ -490,7 +490,11 @@ void MainWindowGui::closeEvent(QCloseEvent* event)
 
 void MainWindowGui::closeDatabase()
 {
-    m_database->database()->close();
+    // The pictures still queued get their names first, so that the database gives up all that
+    // held them as it closes.
+    m_colonyAnalyserGui->finishPictureWrites();
+    m_imageStitcherGui->finishPictureWrites();
+    m_database->close();
 }
 
 bool MainWindowGui::isWindowHidden() const

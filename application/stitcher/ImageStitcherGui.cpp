@@ -407,6 +407,11 @@ Errors::Type_Error ImageStitcherGui::SaveResult_CheckAsynchronSaveFinish(bool& f
     return m_imageSaver->isIdle(finished);
 }
 
+void ImageStitcherGui::finishPictureWrites()
+{
+    m_imageSaver->waitUntilWritten();
+}
+
 // ---- Reports of the worker --------------------------------------------------------------------
 
 void ImageStitcherGui::takeHandOver()

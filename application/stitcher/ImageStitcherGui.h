@@ -74,6 +74,8 @@ public:
                                   bool saveInputPictures, bool saveOutputPicture, Database::ID& o_stitcherID,
                                   Automation_Call* call = nullptr);
     Errors::Type_Error SaveResult_CheckAsynchronSaveFinish(bool& finished);
+    // Every picture queued in the background is written when this returns (the program's end).
+    void finishPictureWrites();
 
     QList<Halcon::Hobject> getPictures() const { return m_pictures; }
     QList<IHalconView*> getHalconViews() const;

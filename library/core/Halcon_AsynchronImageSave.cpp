@@ -7,6 +7,7 @@
 #include <HalconTypes.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMutexLocker>
 
 #include <optional>
@@ -93,6 +94,15 @@ Errors::Type_Error Halcon_AsynchronImageSave::getPendingCount(int& count)
     return 0;
 }
 
+void Halcon_AsynchronImageSave::waitUntilWritten()
+{
+    QMutexLocker locker(&m_lock);
+    m_hurry = true;
+    m_hurried.wakeAll();
+    while (!m_queue.empty() || m_busy)
+        m_written.wait(&m_lock);
+}
+
 void Halcon_AsynchronImageSave::run()
 {
     for (;;) {
@@ -120,8 +130,12 @@ void Halcon_AsynchronImageSave::run()
             continue;
         }
 
-        if (item->delayMs > 0)
-            QThread::msleep(item->delayMs);
+        if (item->delayMs > 0) {
+            QMutexLocker locker(&m_lock);
+            const QDeadlineTimer turn(item->delayMs);
+            while (!m_hurry && !turn.hasExpired())
+                m_hurried.wait(&m_lock, turn);
+        }
 
         Errors::Type_Error result = 0;
         if (!item->spoolFile.isEmpty()) {
@@ -139,6 +153,8 @@ void Halcon_AsynchronImageSave::run()
             // The first failure stays until it is read, so a later success cannot hide it.
             if (result != 0 && m_lastError == 0)
                 m_lastError = result;
+            if (m_queue.empty())
+                m_written.wakeAll();
         }
         item.reset();
     }

@@ -6,6 +6,7 @@
 
 #include <QMutex>
 #include <QSemaphore>
+#include <QWaitCondition>
 #include <QString>
 #include <QThread>
 
@@ -39,6 +40,10 @@ public:
     // Queued pictures plus the one being written. Always 0.
     Errors::Type_Error getPendingCount(int& count);
 
+    // Blocks until everything queued is written, without turning the event loop and without
+    // the wait before each picture: for the end of the program, when nobody waits for it.
+    void waitUntilWritten();
+
 signals:
     // From the worker thread after each write; connect queued across threads.
     void signal_saved(QString filenamePath, Errors::Type_Error error);
@@ -58,6 +63,9 @@ private:
 
     QMutex m_lock;               // guards everything below but the semaphore
     QSemaphore m_wakeUp;         // one unit per queued item and one at shutdown
+    QWaitCondition m_written;    // the queue is empty and nothing is being written
+    QWaitCondition m_hurried;    // a picture's wait for its turn ends now
+    bool m_hurry = false;        // the pictures go without their wait
     std::deque<QueueItem> m_queue;
     bool m_stop = false;
     bool m_busy = false;

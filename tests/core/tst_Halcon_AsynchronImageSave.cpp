@@ -8,6 +8,7 @@
 #include <HalconObjectOps.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -64,6 +65,7 @@ private slots:
     void firstErrorIsKept_data();
     void firstErrorIsKept();
     void destructorDrainsTheQueue();
+    void waitUntilWrittenWritesAllAtOnce();
     void spooledPictureIsPendingUntilWritten();
     void damagedSpoolIsReportedAndKept();
     void discardedWhileQueuedIsNeverWritten();
@@ -291,6 +293,32 @@ void tst_Halcon_AsynchronImageSave::destructorDrainsTheQueue()
     // Signals of the last writes may still be on their way; none was lost.
     QTRY_COMPARE_WITH_TIMEOUT(relay->files.size(), 3, 20000);
     QCOMPARE(relay->files, files);
+}
+
+void tst_Halcon_AsynchronImageSave::waitUntilWrittenWritesAllAtOnce()
+{
+    Halcon_AsynchronImageSave saver(QThread::NormalPriority);
+    const std::unique_ptr<SavedRelay> relay = connectRelay(saver);
+    QStringList files;
+    for (int i = 0; i < 3; ++i) {
+        files << m_folder.filePath(QStringLiteral("at the end %1.png").arg(i));
+        // Each would wait ten minutes for its turn.
+        QCOMPARE(saver.saveImage(files.last(), numberedPicture(i), QStringLiteral("png"), 600000, false),
+                 Errors::Type_Error(0));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    saver.waitUntilWritten();
+    // Far beyond three small writes, far below one wait; the first picture's had begun already.
+    QVERIFY2(timer.elapsed() < 120000, qPrintable(QString::number(timer.elapsed())));
+    for (const QString& file : std::as_const(files))
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+    bool idle = false;
+    QCOMPARE(saver.isIdle(idle), Errors::Type_Error(0));
+    QVERIFY(idle);
+    // No event was handled meanwhile: the reports wait for the event loop.
+    QCOMPARE(relay->files.size(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(relay->files, files, 20000);
 }
 
 void tst_Halcon_AsynchronImageSave::spooledPictureIsPendingUntilWritten()

@@ -14,10 +14,12 @@
 #include <QFileInfo>
 #include <QList>
 #include <QPair>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariantList>
 
 #include <memory>
 
@@ -113,6 +115,32 @@ inline int rowCount(ApplicationDatabase& holder, const QString& table)
     if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(table)) || !query.next())
         return -1;
     return query.value(0).toInt();
+}
+
+// The values of a statement's first column in an SQLite3 file, read without the open that
+// would finish or remove what saves left there; empty when they cannot be read.
+inline QVariantList valuesWithoutOpen(const QString& file, const QString& statement)
+{
+    const QString connectionName = QStringLiteral("values without open");
+    QVariantList values;
+    {
+        QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        connection.setDatabaseName(file);
+        QSqlQuery query(connection);
+        if (connection.open() && query.exec(statement))
+            while (query.next())
+                values.append(query.value(0));
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    return values;
+}
+
+// The plan rows of a database, read without the open that would finish or remove them; -1
+// when they cannot be read.
+inline int planRowsLeft(const QString& file)
+{
+    const QVariantList count = valuesWithoutOpen(file, QStringLiteral("SELECT COUNT(*) FROM ZelvorinPicturePlan"));
+    return count.isEmpty() ? -1 : count.first().toInt();
 }
 
 // A statement the tables would never run (a trigger that refuses rows, ...).

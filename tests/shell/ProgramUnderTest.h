@@ -23,17 +23,17 @@
 // The built program in a folder of one test executable's own: the program file hard-linked
 // (copied where the file system refuses), the shipped settings, the demo pictures and the
 // database templates beside it. The program works in its own folder, so tests running at the
-// same time never share settings files, databases or window layouts.
+// same time never share settings files, databases or window layouts. programFile: another
+// file to start as the program (a test program that runs the program's entry itself).
 class PrivateProgramFolder {
 public:
-    PrivateProgramFolder()
+    explicit PrivateProgramFolder(const QString& programFile = QStringLiteral(ZELVORIN_PROGRAM))
         : m_folder(folderTemplate())
     {
         const QString source = QString::fromLocal8Bit(qgetenv("ZELVORIN_SOURCE_DIR"));
-        const QString program = m_folder.filePath(QStringLiteral("zelvorin"));
-        const QByteArray from = QFile::encodeName(QStringLiteral(ZELVORIN_PROGRAM));
-        if (::link(from.constData(), QFile::encodeName(program).constData()) != 0)
-            QFile::copy(QStringLiteral(ZELVORIN_PROGRAM), program);
+        const QString program = programPath();
+        if (::link(QFile::encodeName(programFile).constData(), QFile::encodeName(program).constData()) != 0)
+            QFile::copy(programFile, program);
         copyTree(source + QStringLiteral("/settings"), m_folder.filePath(QStringLiteral("settings")));
         copyTree(source + QStringLiteral("/database_templates"), m_folder.filePath(QStringLiteral("database_templates")));
         const QString demo = QStringLiteral("/settings/ColonyDemo/");
@@ -45,6 +45,7 @@ public:
     }
 
     QString programPath() const { return m_folder.filePath(QStringLiteral("zelvorin")); }
+    QString path() const { return m_folder.path(); }
 
 private:
     static QString builtFolder() { return QFileInfo(QStringLiteral(ZELVORIN_PROGRAM)).absolutePath(); }

@@ -30,8 +30,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QSet>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QtTest>
 
 #include <array>
@@ -136,21 +134,6 @@ void checkDatabase(const AppSettings::DatabaseSettings& settings, int program, Q
     QCOMPARE(plans.size(), 0);
 }
 
-// The plan rows of a database, read without the open that would finish or remove them.
-int planRowsLeft(const AppSettings::DatabaseSettings& settings)
-{
-    int rows = -1;
-    {
-        QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plan rows"));
-        connection.setDatabaseName(settings.SQLite3.Filename);
-        QSqlQuery query(connection);
-        if (connection.open() && query.exec(QStringLiteral("SELECT COUNT(*) FROM ZelvorinPicturePlan")) && query.next())
-            rows = query.value(0).toInt();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("plan rows"));
-    return rows;
-}
-
 } // namespace
 
 class tst_SharedPictureFolder : public QObject {
@@ -230,7 +213,7 @@ void tst_SharedPictureFolder::everyRowNamesItsOwnPicture()
                                                                            | QDir::NoDotAndDotDot),
              QStringList());
     for (int program = 0; program < 2; ++program)
-        QCOMPARE(planRowsLeft(settings[program]), 0);
+        QCOMPARE(DatabaseTestSupport::planRowsLeft(settings[program].SQLite3.Filename), 0);
 
     QSet<QString> named;
     for (int program = 0; program < 2; ++program) {
