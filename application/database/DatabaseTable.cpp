@@ -7,7 +7,20 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <atomic>
+
 using namespace DatabaseTableSupport;
+
+namespace {
+
+std::atomic<DatabaseTable::CopyRows> g_copyRows{nullptr};
+
+} // namespace
+
+void DatabaseTable::setCopyRowsSeam(CopyRows seam)
+{
+    g_copyRows.store(seam);
+}
 
 DatabaseTable::DatabaseTable(ApplicationDatabase* owner, const char* table, QObject* parent)
     : QObject(parent)
@@ -52,8 +65,14 @@ DatabaseTable::KeyRaise DatabaseTable::raiseKeys(const QStringList& texts)
         return KeyRaise::Refused;
     const qsizetype insert = switched ? 1 : 0;
     KeyRaise result = KeyRaise::Refused;
-    if (query.exec(texts.at(insert)) && query.numRowsAffected() == 1)
-        result = query.exec(texts.at(insert + 1)) && query.numRowsAffected() == 1 ? KeyRaise::Raised : KeyRaise::Broken;
+    if (query.exec(texts.at(insert))) {
+        // An insert that ran may have left its copy, whatever row count it reports: only one row
+        // copied and that one taken away again lets the transaction commit.
+        const CopyRows seam = g_copyRows.load();
+        const int copied = seam ? seam(query.numRowsAffected()) : query.numRowsAffected();
+        const bool removed = query.exec(texts.at(insert + 1)) && query.numRowsAffected() == 1;
+        result = copied == 1 && removed ? KeyRaise::Raised : KeyRaise::Broken;
+    }
     if (switched)
         query.exec(texts.last());
     return result;

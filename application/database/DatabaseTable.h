@@ -36,8 +36,12 @@ public:
     enum class KeyRaise {
         Raised,
         Refused, // nothing changed (a SQL Server login without the right to insert a key)
-        Broken,  // its row copy could not be removed again: the transaction must not commit
+        Broken,  // its row copy may be left: the transaction must not commit
     };
+    // Seam for tests: the row count the insert of a key raise's copy reports, from the one the
+    // database gave. Null: the database's.
+    using CopyRows = int (*)(int reported);
+    static void setCopyRowsSeam(CopyRows seam);
     QString identifierQuoteBegin() const { return quoteBegin; }
     QString identifierQuoteEnd() const { return quoteEnd; }
 

@@ -198,7 +198,12 @@ Errors::Type_Error Database::openSQLite3(QString filePath)
     // the last committed rack whole: the rollback journal, synced at every commit. It costs no
     // more than a write-ahead log here (bench/database_bench), leaves no files beside the
     // database and writes nothing to a file that only gets opened.
-    static const char* const pragmas[] = {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"};
+    // A save killed before its journal was first synced leaves that journal with a zeroed
+    // header: not hot, so SQLite neither rolls it back nor removes it, and it would stay beside
+    // the file until the next write. Leaving PERSIST for DELETE removes a journal under the
+    // write lock (never one a living writer of another connection holds).
+    static const char* const pragmas[] = {"PRAGMA journal_mode=PERSIST", "PRAGMA journal_mode=DELETE",
+                                          "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"};
     for (const char* pragma : pragmas) {
         if (execCommand(QString::fromLatin1(pragma), false) != NoError) {
             // Already reported; a half-configured connection (foreign keys off) must not

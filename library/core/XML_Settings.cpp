@@ -407,7 +407,6 @@ void XML_Settings::setNameValueText(const QString& text)
 bool XML_Settings::save(const QString& fileName)
 {
     const QString path = filePath(fileName);
-    ReplacingFile::removeLeftovers(path);
     ReplacingFile file(path);
     if (!file.open())
         return false;

@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryFile>
 
+#include <algorithm>
+#include <cstring>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -22,12 +25,22 @@ QString privatePrefix(const QString& target)
     return QDir(info.path()).filePath(name.startsWith(QLatin1Char('.')) ? name : QLatin1Char('.') + name);
 }
 
-// Whether path still names the file open at descriptor.
-bool namesOpenFile(int descriptor, const QString& path)
+// Whether name in folder still names the regular file open at descriptor.
+bool namesOpenFile(int descriptor, int folder, const char* name)
 {
     struct stat open {}, named {};
-    return ::fstat(descriptor, &open) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0
-        && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    return ::fstat(descriptor, &open) == 0 && S_ISREG(open.st_mode)
+        && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && open.st_dev == named.st_dev
+        && open.st_ino == named.st_ino;
+}
+
+// stem, then six letters or digits.
+bool isPrivateName(const char* name, const QByteArray& stem)
+{
+    if (std::strlen(name) != size_t(stem.size()) + 6 || std::memcmp(name, stem.constData(), size_t(stem.size())) != 0)
+        return false;
+    return std::all_of(name + stem.size(), name + stem.size() + 6,
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
 
 } // namespace
@@ -48,24 +61,26 @@ bool ReplacingFile::write(const QString& target, const QByteArray& bytes, Mode m
 
 void ReplacingFile::removeLeftovers(const QString& target)
 {
+    // Every write of a file looks here, and a picture folder may hold a great many files: the
+    // names are compared as the folder gives them.
     const QFileInfo prefix(privatePrefix(target));
-    const QRegularExpression privateName(QLatin1Char('^') + QRegularExpression::escape(prefix.fileName())
-                                         + QStringLiteral("\\.[A-Za-z0-9]{6}$"));
-    const QDir folder(prefix.path());
-    const QStringList names = folder.entryList({prefix.fileName() + QStringLiteral(".??????")},
-                                               QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        if (!privateName.match(name).hasMatch())
+    const QByteArray stem = QFile::encodeName(prefix.fileName()) + '.';
+    DIR* folder = ::opendir(QFile::encodeName(prefix.path()).constData());
+    if (!folder)
+        return;
+    const int at = ::dirfd(folder);
+    while (const dirent* entry = ::readdir(folder)) {
+        if (!isPrivateName(entry->d_name, stem))
             continue;
-        const QString path = folder.filePath(name);
-        const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        const int descriptor = ::openat(at, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (descriptor < 0)
             continue;
         // A living writer holds its lock; the name must still lead to the file locked here.
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && namesOpenFile(descriptor, path))
-            ::unlink(QFile::encodeName(path).constData());
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && namesOpenFile(descriptor, at, entry->d_name))
+            ::unlinkat(at, entry->d_name, 0);
         ::close(descriptor);
     }
+    ::closedir(folder);
 }
 
 bool ReplacingFile::open()
@@ -73,6 +88,8 @@ bool ReplacingFile::open()
     m_named = false;
     if (m_target.isEmpty())
         return false;
+    // Every write of a file clears what killed writes of it left, or nothing ever would.
+    removeLeftovers(m_target);
     // A cleaner may take a file made a moment ago, before its lock, for a leftover: then its
     // name is gone, and another is made.
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -81,7 +98,7 @@ bool ReplacingFile::open()
             return false;
         if (::flock(file->handle(), LOCK_EX) != 0)
             return false;
-        if (namesOpenFile(file->handle(), file->fileName())) {
+        if (namesOpenFile(file->handle(), AT_FDCWD, QFile::encodeName(file->fileName()).constData())) {
             m_file = std::move(file);
             return true;
         }

@@ -18,7 +18,8 @@ class QTemporaryFile;
 //
 // The private name is hidden: the target's name, with a leading dot unless it has one, and a
 // dot and six letters or digits after it. Its writer holds a lock on it while it lives, so that
-// removeLeftovers tells the file of a killed write from one being written.
+// removeLeftovers tells the file of a killed write from one being written; every open removes
+// those of its target.
 class ReplacingFile {
 public:
     // NewOnly: the file takes its name only where none is (a file there stays whole, and commit
@@ -37,7 +38,8 @@ public:
     static void removeLeftovers(const QString& target);
 
     QString target() const { return m_target; }
-    // Makes the private file, open for reading and writing; false when it cannot be made.
+    // Makes the private file, open for reading and writing, after removing the leftovers of
+    // target; false when it cannot be made.
     bool open();
     // Between open and commit or discard.
     bool isOpen() const { return m_file != nullptr; }

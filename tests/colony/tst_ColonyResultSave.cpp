@@ -70,6 +70,8 @@ private slots:
     void keysWhosePictureNameIsTakenStayUnused();
     void manyPicturesOfAnotherDatabasePassedAtOnce_data();
     void manyPicturesOfAnotherDatabasePassedAtOnce();
+    void keyRaiseWhoseCopyIsNotOneRowStoresNothing_data();
+    void keyRaiseWhoseCopyIsNotOneRowStoresNothing();
 };
 
 void tst_ColonyResultSave::failedSaveKeepsTheKeysOfTheLastOne_data()
@@ -210,6 +212,44 @@ void tst_ColonyResultSave::manyPicturesOfAnotherDatabasePassedAtOnce()
     QCOMPARE(ColonyResultSave::save(next, &database, nullptr, saving.folder), Errors::Type_Error(0));
     QCOMPARE(next.row.RackID, Database::ID(kTaken + 2));
     QCOMPARE(DatabaseTestSupport::rowCount(database, QStringLiteral("Inserted")), 1);
+}
+
+namespace {
+
+int g_reportedCopyRows = 1;
+
+} // namespace
+
+void tst_ColonyResultSave::keyRaiseWhoseCopyIsNotOneRowStoresNothing_data()
+{
+    QTest::addColumn<int>("reported");
+    QTest::newRow("copy reported as no row") << 0;
+    QTest::newRow("copy reported as two rows") << 2;
+}
+
+void tst_ColonyResultSave::keyRaiseWhoseCopyIsNotOneRowStoresNothing()
+{
+    // The copy that raises the keys may be there whatever its insert reports: unless it was
+    // taken away again, the save stores nothing.
+    QFETCH(int, reported);
+    g_reportedCopyRows = reported;
+    DatabaseTable::setCopyRowsSeam([](int) { return g_reportedCopyRows; });
+    const auto asReported = qScopeGuard([] { DatabaseTable::setCopyRowsSeam(nullptr); });
+    Saving saving;
+    QVERIFY(saving.ready());
+    ApplicationDatabase& database = *saving.db->holder;
+    QStringList taken;
+    for (int rack = 1; rack <= 3; ++rack) {
+        QVERIFY(QFile::link(QStringLiteral("elsewhere"), ResultPictureNames::path(saving.folder, ResultPictureNames::Rack, rack)));
+        taken << ResultPictureNames::fileName(ResultPictureNames::Rack, rack);
+    }
+
+    ColonyRackRecord rack = record();
+    QVERIFY(ColonyResultSave::save(rack, &database, nullptr, saving.folder) != 0);
+    for (const char* table : {"ZelvorinRack", "ZelvorinContainer", "ZelvorinColony", "ZelvorinPicturePlan"})
+        QCOMPARE(DatabaseTestSupport::rowCount(database, QLatin1String(table)), 0);
+    taken.sort();
+    QCOMPARE(DatabaseTestSupport::savedFiles(saving.folder), taken);
 }
 
 QTEST_GUILESS_MAIN(tst_ColonyResultSave)

@@ -19,8 +19,11 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <csignal>
 #include <limits>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -166,6 +169,44 @@ quint64 inodeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? quint64(info.st_ino) : 0;
 }
 
+// Where a save is when its process is killed.
+enum class KillStep {
+    Begun,      // its transaction begun, nothing written
+    Written,    // a statement written, its journal not yet synced
+    Committing, // its commit begun, before the journal is synced
+    Spilled,    // pages of the transaction already in the file, its journal synced (hot)
+    Committed,
+};
+
+// In a child process: makes the database file's table, then saves until step kills it.
+[[noreturn]] void saveUntilKilled(const QString& path, KillStep step)
+{
+    Database db(nullptr, QStringLiteral("tst_Database_killed"));
+    const auto run = [&db](const char* statement) {
+        if (db.execCommand(QString::fromLatin1(statement), true) != 0)
+            ::_exit(1);
+    };
+    if (db.openSQLite3(path) != 0)
+        ::_exit(1);
+    run("CREATE TABLE t(v TEXT)");
+    run("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000) "
+        "INSERT INTO t SELECT printf('%0100d', x) FROM c");
+    // A cache of two pages spills the changes of a large statement into the file.
+    if (step == KillStep::Spilled)
+        run("PRAGMA cache_size=2");
+    if (step == KillStep::Committing)
+        Database_SQLite3Watch::setCommitObserver([](const QString&) { ::raise(SIGKILL); });
+    run("BEGIN");
+    if (step == KillStep::Begun)
+        ::raise(SIGKILL);
+    run("UPDATE t SET v = v || 'x'");
+    if (step == KillStep::Written || step == KillStep::Spilled)
+        ::raise(SIGKILL);
+    run("COMMIT");
+    ::raise(SIGKILL);
+    ::_exit(1);
+}
+
 QStringList columnValues(Database& db, const QString& sql)
 {
     QStringList values;
@@ -202,6 +243,8 @@ private slots:
     void damagedIntoTheSameInodeIsRefused();
     void ownCommitsKeepTheCheapPath_data();
     void ownCommitsKeepTheCheapPath();
+    void restartAfterAKilledSaveLeavesNoJournal_data();
+    void restartAfterAKilledSaveLeavesNoJournal();
     void openTwiceClosesFirst();
     void closeWhenClosedCallsNothing();
     void destructorCloses();
@@ -644,6 +687,44 @@ void tst_Database::ownCommitsKeepTheCheapPath()
             QCOMPARE(db.execCommand(statement), Errors::Type_Error(0));
     }
     QCOMPARE(Check::depthFor(path), Check::None);
+    QVERIFY(m_callback.errorTexts.isEmpty());
+}
+
+void tst_Database::restartAfterAKilledSaveLeavesNoJournal_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("journalLeft");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("killed in its transaction before a write") << int(KillStep::Begun) << false << false;
+    QTest::newRow("killed after a statement") << int(KillStep::Written) << true << false;
+    QTest::newRow("killed as its commit began") << int(KillStep::Committing) << true << false;
+    QTest::newRow("killed with pages of it in the file") << int(KillStep::Spilled) << true << false;
+    QTest::newRow("killed after its commit") << int(KillStep::Committed) << false << true;
+}
+
+// However a save was cut off, the next open leaves the file as the last commit left it and no
+// journal beside it.
+void tst_Database::restartAfterAKilledSaveLeavesNoJournal()
+{
+    QFETCH(int, step);
+    QFETCH(bool, journalLeft);
+    QFETCH(bool, saved);
+    const QString path = makeDatabaseFile();
+    const QString journal = path + QStringLiteral("-journal");
+    const pid_t child = ::fork();
+    if (child == 0)
+        saveUntilKilled(path, KillStep(step));
+    QVERIFY(child > 0);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    QCOMPARE(QFileInfo::exists(journal), journalLeft);
+
+    Database db(&m_callback, QStringLiteral("tst_Database"));
+    QCOMPARE(db.openSQLite3(path), Errors::Type_Error(0));
+    QVERIFY2(!QFileInfo::exists(journal), "a journal beside the open database");
+    QCOMPARE(columnValues(db, QStringLiteral("SELECT count(*) FROM t WHERE v LIKE '%x'")),
+             QStringList{saved ? QStringLiteral("2000") : QStringLiteral("0")});
     QVERIFY(m_callback.errorTexts.isEmpty());
 }
 

@@ -248,7 +248,7 @@ void tst_ReplacingFile::namedThoughTheFolderCannotBeSynced()
     QCOMPARE(int(renameIntoPlace(from, target)), int(Placing::NotRenamed));
 }
 
-// A write killed before its commit leaves its hidden private file: the next cleaning of that
+// A write killed before its commit leaves its hidden private file: the next write of that
 // target removes it, but never the file of a write still going, nor a file of another pattern.
 void tst_ReplacingFile::leftoversOfKilledWritesGo()
 {
@@ -276,7 +276,8 @@ void tst_ReplacingFile::leftoversOfKilledWritesGo()
         QVERIFY(writeAll(m_dir->filePath(other), "user's"));
     ReplacingFile going(target);
     QVERIFY(going.open());
-    ReplacingFile::removeLeftovers(target);
+    QVERIFY(ReplacingFile::write(target, "next"));
+    QCOMPARE(readAll(target), QByteArray("next"));
     QStringList expected = others;
     expected << QStringLiteral("s.AppSettings") << QFileInfo(going.file().fileName()).fileName();
     expected.sort();
