@@ -528,17 +528,11 @@ void Search::windowAround(double x, double y)
         + 16;
     const cv::Rect rect = cv::Rect(int(std::floor(x)) - half, int(std::floor(y)) - half, 2 * half + 2, 2 * half + 2)
         & cv::Rect(0, 0, full.levelWidth, full.levelHeight);
-    m_window.positions = full.positions;
-    m_window.x1 = full.x1;
-    m_window.y1 = full.y1;
-    m_window.x2 = full.x2;
-    m_window.y2 = full.y2;
-    m_window.angles = full.angles;
-    m_window.scales = full.scales;
-    m_window.angleStep = full.angleStep;
-    m_window.scaleStep = full.scaleStep;
-    m_window.levelWidth = full.levelWidth;
-    m_window.levelHeight = full.levelHeight;
+    // All but the gradient is the full level's; the window keeps its own gradient buffers,
+    // never the full level's, which the computation below would write into.
+    GradientImage gradient = std::move(m_window.gradient);
+    m_window = full;
+    m_window.gradient = std::move(gradient);
     m_window.ox = rect.x;
     m_window.oy = rect.y;
     std::vector<cv::Mat> planes;
