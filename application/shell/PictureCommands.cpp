@@ -1,6 +1,7 @@
 #include "PictureCommands.h"
 
 #include "AnalyserGui.h"
+#include "Automation_Call.h"
 #include "Camera_Settings.h"
 #include "CameraOperations.h"
 #include "ColonyAnalyserGui.h"
@@ -10,11 +11,11 @@
 #include "ColonySettings.h"
 #include "ColonySettingsFiles.h"
 #include "ColonySettingsGui.h"
-#include "CorrectionInfo.h"
 #include "Gui_Helper_OperatorCall.h"
 #include "Halcon_Helper.h"
 #include "CommandFailureBox.h"
 #include "MessageBox_Helper.h"
+#include "PageStops.h"
 #include "PictureFileLoader.h"
 #include "RackReevaluation.h"
 
@@ -96,24 +97,33 @@ bool PictureCommands::colonyView() const
     return m_parts.analyser->currentView() == 1;
 }
 
-void PictureCommands::stopAndResetCorrection()
+PageStops PictureCommands::stops() const
 {
-    m_parts.loader->cancel();
-    m_parts.stitcherLoader->cancel();
-    m_parts.stitcherPage->Stop();
-    m_parts.page->Stop();
-    CorrectionInfo::resetCurrent();
+    return {m_parts.page, m_parts.stitcherPage, m_parts.loader, m_parts.stitcherLoader};
 }
 
 void PictureCommands::fromCamera()
 {
-    stopAndResetCorrection();
-    if (const Errors::Type_Error code = resetCurrentPage()) {
-        CommandFailureBox::showCode(m_parts.window, tr("Analyse error"), code);
-        return;
-    }
-    // The picture goes to the page that was reset for it, whatever view is shown by then.
-    const bool colony = colonyView();
+    // The picture goes to the page that is reset for it, whatever view is shown by then.
+    const auto colony = std::make_shared<bool>(true);
+    Gui_Helper_OperatorCall::run(
+        [this, colony](Automation_Call* call) {
+            return Automation_Call::then(call, stops().run(call), [this, call, colony](int) {
+                *colony = colonyView();
+                return resetPage(*colony, call);
+            });
+        },
+        [this, colony](int code) {
+            if (code != 0) {
+                CommandFailureBox::showCode(m_parts.window, tr("Analyse error"), Errors::Type_Error(code));
+                return;
+            }
+            grabOntoPage(*colony);
+        });
+}
+
+void PictureCommands::grabOntoPage(bool colony)
+{
     const auto picture = std::make_shared<Halcon::Hobject>();
     Gui_Helper_OperatorCall::run(
         [this, picture](Automation_Call* call) { return int(m_parts.camera->grabForOperator(call, picture)); },
@@ -127,9 +137,9 @@ void PictureCommands::fromCamera()
         });
 }
 
-Errors::Type_Error PictureCommands::resetCurrentPage()
+int PictureCommands::resetPage(bool colony, Automation_Call* call)
 {
-    return colonyView() ? m_parts.page->Reset() : m_parts.stitcherPage->Reset();
+    return colony ? m_parts.page->Reset(call) : m_parts.stitcherPage->Reset(call);
 }
 
 Errors::Type_Error PictureCommands::placeOnPage(bool colony, const Halcon::Hobject& picture)
@@ -139,7 +149,11 @@ Errors::Type_Error PictureCommands::placeOnPage(bool colony, const Halcon::Hobje
 
 void PictureCommands::fromFile()
 {
-    stopAndResetCorrection();
+    stops().then([this] { pictureFromFile(); });
+}
+
+void PictureCommands::pictureFromFile()
+{
     const bool colony = colonyView();
     if (!colony && m_parts.analyser->currentPage() == m_parts.analyser->imageStitcherResultPage()) {
         const QString text = tr("Activate Image Stitcher Pictures Tab?");
@@ -158,20 +172,16 @@ void PictureCommands::fromFile()
     Halcon::Hobject picture;
     if (!loadPicture(file, picture))
         return;
-    if (colony) {
-        resetAndAnalyse(picture, tr("Analsye error"));
-        return;
-    }
-    Errors::Type_Error code = m_parts.stitcherPage->Reset();
-    if (code == 0)
-        code = m_parts.stitcherPage->SetCurrentTabPicture(picture);
-    if (code != 0)
-        CommandFailureBox::showCode(m_parts.window, tr("Analsye error"), code);
+    resetAndPlace(colony, picture, tr("Analsye error"));
 }
 
 void PictureCommands::fromDatabase()
 {
-    stopAndResetCorrection();
+    stops().then([this] { rackFromDatabase(); });
+}
+
+void PictureCommands::rackFromDatabase()
+{
     if (!colonyView()) {
         m_parts.stitcher->fromDatabase(m_parts.database, fromDatabaseSuffix());
         return;
@@ -214,16 +224,18 @@ void PictureCommands::reevaluate(const RackReevaluation::Request& request)
 void PictureCommands::colonyDemo(const QString& baseName)
 {
     m_parts.colonySettings->emitCustom(ColonySettings::CustomSignal_PageLeft);
-    stopAndResetCorrection();
-    if (const Errors::Type_Error code = m_parts.colonyFiles->load(demoSettingsPath(baseName), false)) {
-        CommandFailureBox::showText(m_parts.window, tr("Settings error"),
-                                    tr("Cannot set the colony settings!\nError: %1").arg(Errors::getErrorText(code)));
-        return;
-    }
-    // Demo settings are bound to no file: a save asks where to.
-    m_parts.colonyFiles->clearFileName();
-    m_parts.colonyEditor->updateTitle();
-    analysePictureFile(demoPicturePath(baseName), {tr("Analyse error"), tr("Cannot analyse the colony!")});
+    stops().then([this, baseName] {
+        if (const Errors::Type_Error code = m_parts.colonyFiles->load(demoSettingsPath(baseName), false)) {
+            CommandFailureBox::showText(
+                m_parts.window, tr("Settings error"),
+                tr("Cannot set the colony settings!\nError: %1").arg(Errors::getErrorText(code)));
+            return;
+        }
+        // Demo settings are bound to no file: a save asks where to.
+        m_parts.colonyFiles->clearFileName();
+        m_parts.colonyEditor->updateTitle();
+        analysePictureFile(demoPicturePath(baseName), {tr("Analyse error"), tr("Cannot analyse the colony!")});
+    });
 }
 
 bool PictureCommands::loadPicture(const QString& path, Halcon::Hobject& picture)
@@ -234,26 +246,32 @@ bool PictureCommands::loadPicture(const QString& path, Halcon::Hobject& picture)
     return code == 0;
 }
 
-bool PictureCommands::resetAndAnalyse(const Halcon::Hobject& picture, const QString& resetTitle)
+void PictureCommands::resetAndPlace(bool colony, const Halcon::Hobject& picture, const QString& resetTitle,
+                                    const CommandFailureBox::Followup& followup)
 {
-    if (const Errors::Type_Error code = m_parts.page->Reset()) {
-        CommandFailureBox::showCode(m_parts.window, resetTitle, code);
-        return false;
-    }
-    if (const Errors::Type_Error code = m_parts.page->Analyse(picture)) {
-        CommandFailureBox::showCode(m_parts.window, tr("Analyse error"), code);
-        return false;
-    }
-    return true;
+    Gui_Helper_OperatorCall::run(
+        [this, colony](Automation_Call* call) { return resetPage(colony, call); },
+        [this, colony, picture, resetTitle, followup](int code) {
+            if (code != 0) {
+                CommandFailureBox::showCode(m_parts.window, resetTitle, Errors::Type_Error(code));
+            } else if (const Errors::Type_Error placed = placeOnPage(colony, picture)) {
+                CommandFailureBox::showCode(m_parts.window, colony ? tr("Analyse error") : resetTitle, placed);
+                code = placed;
+            }
+            if (code != 0)
+                CommandFailureBox::showFollowup(m_parts.window, followup);
+        });
 }
 
 bool PictureCommands::analysePictureFile(const QString& path, const CommandFailureBox::Followup& followup)
 {
     m_parts.loader->load({path}, [this, followup](const PictureFileLoader::Result& read) {
-        if (read.code != 0)
+        if (read.code != 0) {
             CommandFailureBox::showCode(m_parts.window, tr("Read image error"), read.code);
-        if (read.code != 0 || !resetAndAnalyse(read.pictures.first(), tr("Analyse error")))
             CommandFailureBox::showFollowup(m_parts.window, followup);
+            return;
+        }
+        resetAndPlace(true, read.pictures.first(), tr("Analyse error"), followup);
     });
     return true;
 }

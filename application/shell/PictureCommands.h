@@ -2,6 +2,7 @@
 
 #include "CommandFailureBox.h"
 #include "Errors.h"
+#include "PageStops.h"
 #include "RackReevaluation.h"
 
 #include <Hobject.h>
@@ -70,15 +71,21 @@ public:
     Errors::Type_Error selectRack(int& rackId, Automation_Call* call = nullptr);
 
 private:
-    void stopAndResetCorrection();
+    PageStops stops() const;
+    void grabOntoPage(bool colony);
+    void pictureFromFile();
+    void rackFromDatabase();
     bool colonyView() const;
     void reevaluate(const RackReevaluation::Request& request);
     // Each false after its message box.
     bool loadPicture(const QString& path, Halcon::Hobject& picture);
-    bool resetAndAnalyse(const Halcon::Hobject& picture, const QString& resetTitle);
+    // The view's page is reset, from the event loop once its run has stopped, then takes the
+    // picture. A failure gets its box (the reset's under resetTitle), then the follow-up's.
+    void resetAndPlace(bool colony, const Halcon::Hobject& picture, const QString& resetTitle,
+                       const CommandFailureBox::Followup& followup = CommandFailureBox::Followup());
+    int resetPage(bool colony, Automation_Call* call);
     // Colony view: the page analyses the picture; stitcher view: it takes the picture on its
     // current tab.
-    Errors::Type_Error resetCurrentPage();
     Errors::Type_Error placeOnPage(bool colony, const Halcon::Hobject& picture);
 
     Parts m_parts;

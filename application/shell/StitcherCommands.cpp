@@ -5,7 +5,7 @@
 #include "ColonySettings.h"
 #include "ColonySettingsFiles.h"
 #include "ColonySettingsGui.h"
-#include "CorrectionInfo.h"
+#include "Gui_Helper_OperatorCall.h"
 #include "Halcon_Helper.h"
 #include "ImageStitcherDatabaseGui.h"
 #include "ImageStitcherGui.h"
@@ -14,7 +14,10 @@
 #include "ImageStitcherSettingsGui.h"
 #include "MessageBox_Helper.h"
 #include "ModelMatching.h"
+#include "PageStops.h"
 #include "PictureFileLoader.h"
+
+#include <memory>
 
 namespace {
 const QString c_demoPrefix = QStringLiteral("Demo_");
@@ -49,11 +52,12 @@ StitcherCommands::StitcherCommands(const Parts& parts)
 void StitcherCommands::demo(const QString& baseName)
 {
     m_parts.settings->emitCustom(ImageStitcherSettings::CustomSignal_OverviewShown);
-    m_parts.loader->cancel();
-    m_parts.colonyLoader->cancel();
-    m_parts.page->Stop();
-    m_parts.colonyPage->Stop();
-    CorrectionInfo::resetCurrent();
+    PageStops{m_parts.colonyPage, m_parts.page, m_parts.colonyLoader, m_parts.loader}.then(
+        [this, baseName] { demoOnStoppedPages(baseName); });
+}
+
+void StitcherCommands::demoOnStoppedPages(const QString& baseName)
+{
     m_parts.crossModel->SetModelPictureMode(ModelMatching::Mode_Analyse);
     if (const Errors::Type_Error code = m_parts.files->load(demoSettingsPath(baseName), true)) {
         QString text = tr("Failed to load the image stitcher settings!\nError: %1").arg(Errors::getErrorText(code));
@@ -106,22 +110,34 @@ bool StitcherCommands::stitchPictureFiles(const QStringList& paths, const Comman
         CommandFailureBox::showCode(m_parts.window, title, code);
         CommandFailureBox::showFollowup(m_parts.window, followup);
     };
-    if (const Errors::Type_Error code = m_parts.page->Reset()) {
-        fail(tr("Analsye error"), code);
-        return false;
-    }
-    m_parts.loader->load(paths, [this, fail](const PictureFileLoader::Result& read) {
-        if (read.code != 0) {
-            fail(tr("Read image error"), read.code);
+    const auto reset = std::make_shared<int>(0);
+    resetPageThen([this, paths, fail, reset](Errors::Type_Error code) {
+        *reset = code;
+        if (code != 0) {
+            fail(tr("Analsye error"), code);
             return;
         }
-        // While the pictures were read, the change notice of settings loaded before may have
-        // restarted the page on its old pictures: the new ones replace that run.
-        Errors::Type_Error code = m_parts.page->Reset();
-        if (code == 0)
-            code = m_parts.page->Start(read.pictures);
-        if (code != 0)
-            fail(tr("Analsye error"), code);
+        m_parts.loader->load(paths, [this, fail](const PictureFileLoader::Result& read) {
+            if (read.code != 0) {
+                fail(tr("Read image error"), read.code);
+                return;
+            }
+            // While the pictures were read, the change notice of settings loaded before may have
+            // restarted the page on its old pictures: the new ones replace that run.
+            const QList<Halcon::Hobject> pictures = read.pictures;
+            resetPageThen([this, fail, pictures](Errors::Type_Error code) {
+                if (code == 0)
+                    code = m_parts.page->Start(pictures);
+                if (code != 0)
+                    fail(tr("Analsye error"), code);
+            });
+        });
     });
-    return true;
+    return *reset == 0;
+}
+
+void StitcherCommands::resetPageThen(const std::function<void(Errors::Type_Error code)>& next)
+{
+    Gui_Helper_OperatorCall::run([this](Automation_Call* call) { return int(m_parts.page->Reset(call)); },
+                                 [next](int code) { next(Errors::Type_Error(code)); });
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class ApplicationDatabase;
 class ColonyAnalyserGui;
 class ColonySettingsFiles;
@@ -54,12 +56,16 @@ public:
     // over under their name + suffix) or the current ones.
     void fromDatabase(ApplicationDatabase* database, const QString& suffix);
     // Resets the Image Stitcher page, reads the pictures off the GUI thread and starts the
-    // page on them once they are read. A failure gets its box, then the follow-up's, when it
-    // happens: false when the page did not reset; a picture that cannot be read or a start
-    // that fails are found later.
+    // page on them once they are read; the resets wait for a run's end from the event loop.
+    // A failure gets its box, then the follow-up's, when it happens: false when the page did
+    // not reset at once; a picture that cannot be read or a start that fails are found later.
     bool stitchPictureFiles(const QStringList& paths,
                             const CommandFailureBox::Followup& followup = CommandFailureBox::Followup());
 
 private:
+    void demoOnStoppedPages(const QString& baseName);
+    // The page's reset in a call of the operator's own; next gets its code.
+    void resetPageThen(const std::function<void(Errors::Type_Error code)>& next);
+
     Parts m_parts;
 };

@@ -604,10 +604,7 @@ void ImageStitcherGui::slot_CrossModel_UseCurrentPicture()
 
 void ImageStitcherGui::slot_CrossModel_ModeChanged(ModelMatching::Enum_Mode mode)
 {
-    if (const Errors::Type_Error code = Stop(); code != 0) {
-        crossModelBox(tr("Failed to stop analyser!\n\nError: %1.").arg(Errors::getErrorText(code)));
-        return;
-    }
+    // A run going on stops and the new one follows it, without a wait here.
     const Errors::Type_Error code = slot_ImageStitcherSettings_changed();
     if (mode == ModelMatching::Mode_DefineModel) {
         if (code == 0)

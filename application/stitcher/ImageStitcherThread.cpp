@@ -108,11 +108,12 @@ Errors::Type_Error ImageStitcherThread::StartWithSettings(const AppSettingsData&
 {
     if (!settings.distancesUsable())
         return ErrorParameter;
-    if (const Errors::Type_Error code = Stop(); code != 0)
-        return code;
-    takeInputs(appSettings, settings);
-    startRun(StateStartWithSettings);
-    return 0;
+    // The new run follows the one it stops; the GUI thread goes on meanwhile.
+    const bool accepted = restartWhenIdle([this, appSettings, settings] {
+        takeInputs(appSettings, settings);
+        startRun(StateStartWithSettings);
+    });
+    return accepted ? Errors::Type_Error(0) : ErrorAborted;
 }
 
 Errors::Type_Error ImageStitcherThread::Reset(Automation_Call* call)

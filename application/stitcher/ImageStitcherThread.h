@@ -74,8 +74,9 @@ public:
     // cross (a camera distance of 0, ...). Nothing changes on a refusal.
     Errors::Type_Error Start(const AppSettingsData& appSettings, const ImageStitcherSettingsData& settings,
                              const QList<Halcon::Hobject>& pictures);
-    // Stops a running job and runs again on the pictures held, with the views kept. 0; the
-    // code of Stop; 104 as Start.
+    // Stops a running job and runs again on the pictures held, with the views kept, once it has
+    // stopped, without waiting for that (the worker counts as busy meanwhile). 0; 100 while
+    // another stop waits; 104 as Start.
     Errors::Type_Error StartWithSettings(const AppSettingsData& appSettings, const ImageStitcherSettingsData& settings);
     // Stops a run, forgets its error and clears the page's views and state text. With a call
     // the wait for the stop is part of it (Automation_Call).

@@ -3,15 +3,11 @@
 #include "Camera_Settings.h"
 #include "Camera_Settings_Gui.h"
 
-#include <Gui_Helper.h>
 #include <LibraryFunctions.h>
 #include <MessageBox_Helper.h>
 #include <QuendralLibrary.h>
 
 namespace {
-
-// The debounced change notice must have reached the camera before a load returns.
-constexpr int kSettleMs = 350;
 
 QString fileFilter()
 {
@@ -46,8 +42,7 @@ bool Camera_Settings_FileActions::saveSettingsFile(const QString& fileName)
     return true;
 }
 
-void Camera_Settings_FileActions::replace(const Camera_Settings_Data& values, const QString& fileName, bool notify,
-                                          int settleMs)
+void Camera_Settings_FileActions::replace(const Camera_Settings_Data& values, const QString& fileName, bool notify)
 {
     m_settings->setChangedBlocked(true);
     m_settings->data() = values;
@@ -56,18 +51,17 @@ void Camera_Settings_FileActions::replace(const Camera_Settings_Data& values, co
     m_settings->SetCustom(Camera_Settings::CustomSignal_Refresh, QVariant(false));
     setModified(false);
     m_settings->setChangedBlocked(false);
-    if (!notify)
-        return;
-    m_settings->setChanged(0);
-    if (settleMs > 0)
-        Gui_Helper::waitProcessingEvents(unsigned(settleMs));
+    // The camera takes the values when the debounced notice reaches it; nobody waits for that
+    // here (a client's Camera_Open does, in its call).
+    if (notify)
+        m_settings->setChanged(0);
 }
 
 bool Camera_Settings_FileActions::setDefaultSettings(const QString& fileName, bool notify)
 {
     if (!m_settings)
         return false;
-    replace(Camera_Settings::DefaultData(), fileName, notify, 0);
+    replace(Camera_Settings::DefaultData(), fileName, notify);
     return true;
 }
 
@@ -114,7 +108,7 @@ int Camera_Settings_FileActions::loadSettingsFile(const QString& fileName, bool 
         Camera_Settings loaded;
         if (!loaded.LoadFromFile(fileName))
             return next(false);
-        replace(loaded.data(), fileName, notify, call ? 0 : kSettleMs);
+        replace(loaded.data(), fileName, notify);
         return next(true);
     };
     if (m_fileName.isEmpty())
@@ -128,7 +122,7 @@ bool Camera_Settings_FileActions::setSettings(const Camera_Settings_Data& source
         return false;
     if (!m_fileName.isEmpty())
         askSaveChangedSettings();
-    replace(source, fileName, notify, kSettleMs);
+    replace(source, fileName, notify);
     return true;
 }
 

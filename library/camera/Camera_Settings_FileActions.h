@@ -39,8 +39,8 @@ public:
     // camera, the name or the mark.
     bool loadSettingsFile(const QString& fileName, bool notify);
     // The same for a caller that goes on with whether the file was taken. With a call the
-    // question before it is part of the call, and the change notice is only sent: the caller
-    // waits for the camera to take the values itself.
+    // question before it is part of the call. The change notice is only sent: a caller that
+    // needs the camera to have the values waits for that itself.
     int loadSettingsFile(const QString& fileName, bool notify, Automation_Call* call,
                          const std::function<int(bool loaded)>& next);
     bool setSettings(const Camera_Settings_Data& source, const QString& fileName, bool notify);
@@ -52,7 +52,7 @@ public:
     void setDefaults();
 
 private:
-    void replace(const Camera_Settings_Data& values, const QString& fileName, bool notify, int settleMs);
+    void replace(const Camera_Settings_Data& values, const QString& fileName, bool notify);
     int save(Automation_Call* call, const std::function<int()>& next);
     int saveWithMessage(const QString& fileName, Automation_Call* call, const std::function<int()>& next);
     // text holds %1 for the settings name of the file.

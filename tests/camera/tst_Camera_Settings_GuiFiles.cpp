@@ -265,8 +265,11 @@ void tst_Camera_Settings_GuiFiles::loadReplacesTheRecord()
     QCOMPARE(fixture.customNumbers(), (QList<int>{1, 2, 3}));
     QCOMPARE(fixture.title(), QStringLiteral(" Camera settings \"Petri dish\""));
     QVERIFY(fixture.script.boxes.isEmpty());
-    // The button tells the camera, and the load waited for the notice to go out.
-    QCOMPARE(fixture.changeNotices->size(), 1);
+    // The button tells the camera; the notice goes out from the event loop, which did not turn
+    // inside the load (a client's call would have run there).
+    QVERIFY(fixture.changePending());
+    QCOMPARE(fixture.changeNotices->size(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.changeNotices->size(), 1, 10000);
 }
 
 void tst_Camera_Settings_GuiFiles::refusedLoadChangesNothing_data()
@@ -336,7 +339,7 @@ void tst_Camera_Settings_GuiFiles::loadTellsTheCameraOnlyWhenAsked()
     QCOMPARE(fixture.settings().Settings.ExposureTime, 12.5);
     QCOMPARE(fixture.widget<QLabel>("m_QLabel_ExposureTime")->text(), QStringLiteral("12.5"));
     if (notify) {
-        QCOMPARE(fixture.changeNotices->size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.changeNotices->size(), 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(fixture.camera.camera.GetSettingsCopy().Settings.ExposureTime, 12.5, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(fixture.camera.relay.settingsChanged > pushes, 10000);
     } else {
@@ -427,7 +430,7 @@ void tst_Camera_Settings_GuiFiles::setSettingsTakesOverTheRecord()
     QCOMPARE(fixture.title(), QStringLiteral(" Camera settings \"Rack 17 (from database)\""));
     QCOMPARE(fixture.customNumbers(), (QList<int>{1, 2, 3}));
     QCOMPARE(fixture.widget<QComboBox>("m_QComboBox_CameraInterface")->currentIndex(), 1);
-    QCOMPARE(fixture.changeNotices->size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.changeNotices->size(), 1, 10000);
 
     fixture.forgetNotices();
     QVERIFY(!fixture.editor->setSettings(nullptr, QStringLiteral("other"), true));

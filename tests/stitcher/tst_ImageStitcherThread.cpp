@@ -236,7 +236,11 @@ void tst_ImageStitcherThread::startWithSettingsRestartsOnThePicturesHeld()
     ImageStitcherSettingsData changed = stitcher.settings.data();
     changed.ReferencePoints[3].Area2 = SearchAreaSettings(40.0, 30.0, 10.0, 10.0); // plain agar, no cross
     QCOMPARE(stitcher.worker->StartWithSettings({}, changed), Errors::Type_Error(0));
+    // Nobody waited for the stop: the new run follows it from the event loop.
+    QVERIFY(stitcher.worker->stopRequested());
+    QVERIFY(!stitcher.worker->isIdle());
     gate.release();
+    QTRY_VERIFY_WITH_TIMEOUT(stitcher.page.stopped.available() >= 2, kTimeoutMs);
     QVERIFY(waitStopped(stitcher, 2));
 
     const QStringList calls = stitcher.page.calls();
