@@ -69,11 +69,14 @@ public:
     // The operator's Camera Connect: closes an open camera, else opens it; the open's code.
     Errors::Type_Error toggleByOperator(Automation_Call* call);
     // One picture for the operator's "Read from Camera" into picture: opens the camera for the
-    // grab when it is closed and closes it again afterwards, also when the grab fails.
+    // grab when it is closed and closes it again afterwards, also when the grab fails, unless
+    // a client opened it meanwhile or it was closed.
     Errors::Type_Error grabForOperator(Automation_Call* call, const std::shared_ptr<Halcon::Hobject>& picture);
 
 private:
     Camera* m_camera;
     Camera_Settings_Gui* m_editor;
     bool m_connectedByOperator = false;
+    // The camera is open only for the operator's picture under way, which closes it after.
+    bool m_openForOperatorPicture = false;
 };
