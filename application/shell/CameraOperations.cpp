@@ -95,9 +95,13 @@ Errors::Type_Error CameraOperations::open(const QString& name, Automation_Call* 
             return 0;
         // A picture under way is not finished with values of two files.
         m_camera->EndPicture();
-        return Errors::Type_Error(m_editor->loadSettingsFile(path, true, call, [this, call](bool loaded) -> int {
+        return Errors::Type_Error(m_editor->loadSettingsFile(path, true, call, [this, call, openCamera](bool loaded) -> int {
             if (!loaded)
                 return ErrorCannotLoadSettings;
+            // No open camera takes a configuration file that is not there: opened anew, it
+            // answers as a closed one does and is left closed, as a failed open leaves it.
+            if (Camera_Control::CheckCameraIniFile(m_editor->settings()->data().Device))
+                return openCamera();
             // The open camera takes the new values through the record's change notice: the
             // client is answered once it has them.
             const auto taken = [this] {

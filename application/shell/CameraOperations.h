@@ -45,8 +45,10 @@ public:
     // opened with them. 104 for a name that is no plain name, 60 when the file does not
     // load, else the open's code. Every wait is part of the call: the question before the file
     // is replaced, the open, and the open camera taking the values (18 when it has not within
-    // Camera_Timing's bound; another camera's open answers its own code). An open camera's
-    // picture under way is ended (Camera::EndPicture).
+    // Camera_Timing's bound; another camera's open answers its own code). Settings whose
+    // camera configuration file is missing open an open camera anew, which answers the code a
+    // closed one gets and leaves it closed. An open camera's picture under way is ended
+    // (Camera::EndPicture).
     Errors::Type_Error open(const QString& name, Automation_Call* call = nullptr);
     // A stand-alone program keeps a camera the operator connected.
     Errors::Type_Error close(bool automationServer, Automation_Call* call = nullptr);

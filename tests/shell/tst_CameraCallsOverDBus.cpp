@@ -133,6 +133,8 @@ private slots:
     void otherClientGoesOnWhileTheCameraWaits();
     void openOfAnOpenCameraAnswersItsOwnCode_data();
     void openOfAnOpenCameraAnswersItsOwnCode();
+    void openWithAMissingCameraFile_data();
+    void openWithAMissingCameraFile();
     void lastClientsReleaseLeavesItsCallAnswered_data();
     void lastClientsReleaseLeavesItsCallAnswered();
     void openDuringAPictureEndsIt();
@@ -369,6 +371,33 @@ void tst_CameraCallsOverDBus::openOfAnOpenCameraAnswersItsOwnCode()
     QVERIFY(outcome.answered);
     QCOMPARE(resultOf(outcome.reply), result);
     QCOMPARE(m_window->camera()->IsOpen(), openAfter);
+}
+
+void tst_CameraCallsOverDBus::openWithAMissingCameraFile_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::newRow("closed camera") << false;
+    QTest::newRow("open camera") << true;
+}
+
+// Settings whose camera configuration file is not there: the same code whether the camera was
+// open or closed, and the camera left closed, as a failed open leaves it; the editor holds
+// the client's settings.
+void tst_CameraCallsOverDBus::openWithAMissingCameraFile()
+{
+    QFETCH(bool, open);
+    Sim::setFramePacing(false);
+    QVERIFY(makeWindow(true));
+    writeSettings(QStringLiteral("absentfile"), [](Camera_Settings_Data& data) {
+        data.Device.UseCameraIniFile = true;
+        data.Device.CameraIniFile = QStringLiteral("settings/camera/absent.ini");
+    });
+    if (open)
+        openInPlace(QString(), false, 1000);
+
+    QCOMPARE(resultOf(callAsClient(QStringLiteral("Camera_Open"), {QStringLiteral("absentfile")})), 30);
+    QVERIFY(!m_window->camera()->IsOpen());
+    QCOMPARE(m_window->cameraSettingsGui()->settingsFileName(), settingsFile(QStringLiteral("absentfile")));
 }
 
 void tst_CameraCallsOverDBus::lastClientsReleaseLeavesItsCallAnswered_data()
