@@ -124,6 +124,11 @@ int tellThen(const std::shared_ptr<Job>& job, Automation_Call* call, QList<Messa
 {
     if (!job->target.interactive || boxes.isEmpty())
         return next(code);
+    if (job->target.toldAtEnd) {
+        for (const MessageBox_Helper::Request& box : std::as_const(boxes))
+            job->target.toldAtEnd->append(box.text);
+        return next(code);
+    }
     const MessageBox_Helper::Request first = boxes.takeFirst();
     return MessageBox_Helper::askThen(call, first, [job, call, boxes, code, next](QMessageBox::StandardButton) {
         return tellThen(job, call, boxes, code, next);

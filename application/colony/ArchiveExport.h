@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -77,6 +78,10 @@ public:
         QString archivePath;
         // Only when asked and the archive exists.
         bool append = false;
+        // Where given, an interactive export puts the texts of its boxes here instead, for its
+        // caller to tell in one message at the end: a box opened while a progress dialog is up
+        // would open under it.
+        std::shared_ptr<QStringList> toldAtEnd;
     };
 
     // Writes the source's results into the target: 0; 104 for a target that is the program's

@@ -20,6 +20,17 @@ namespace {
 // How often the progress dialog shows how far the export is.
 constexpr int kProgressIntervalMs = 100;
 
+// A full disk fails every entry after the first: the end names the first few.
+constexpr qsizetype kListedFailures = 10;
+
+QString listed(const QStringList& failures, const QString& more)
+{
+    QStringList lines = failures.mid(0, kListedFailures);
+    if (failures.size() > kListedFailures)
+        lines << more;
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 QString ArchiveExportDialog::proposedPath(const QString& lastExportFile, const QString& name)
@@ -79,7 +90,9 @@ std::shared_ptr<ArchiveExport::Progress> ArchiveExportDialog::start(const Reques
             dialog->show();
     });
 
-    const ArchiveExport::Target target{request.context, request.parent, true, fileName, append};
+    // What went wrong on the way is told with the end, once the progress dialog is gone.
+    const auto failures = std::make_shared<QStringList>();
+    const ArchiveExport::Target target{request.context, request.parent, true, fileName, append, failures};
     const QPointer<QWidget> parent(request.parent);
     const QPointer<QProgressDialog> shown(dialog);
     const auto over = std::make_shared<bool>(false);
@@ -87,17 +100,19 @@ std::shared_ptr<ArchiveExport::Progress> ArchiveExportDialog::start(const Reques
         [target, source = request.source, progress](Automation_Call* call) {
             return ArchiveExport::write(target, source, call, progress);
         },
-        [tr, parent, shown, fileName, progress, over, ended = std::move(ended)](int code) {
+        [tr, parent, shown, fileName, progress, failures, over, ended = std::move(ended)](int code) {
             *over = true;
             delete shown.data();
             // Told without waiting for the box: no event loop turns inside this one for it.
             if (!progress->isDiscarded()) {
-                if (code != 0)
-                    MessageBox_Helper::tell(MessageBox_Helper::request(
+                if (code != 0) {
+                    MessageBox_Helper::Request box = MessageBox_Helper::request(
                         QMessageBox::Critical, parent, tr("Export"),
                         tr("Export to archive \"%1\" error: %2!").arg(fileName, Errors::getErrorText(Errors::Type_Error(code))),
-                        QMessageBox::Ok));
-                else
+                        QMessageBox::Ok);
+                    box.informativeText = listed(*failures, tr("... and %1 more").arg(failures->size() - kListedFailures));
+                    MessageBox_Helper::tell(box);
+                } else
                     MessageBox_Helper::tell(MessageBox_Helper::request(QMessageBox::Information, parent, tr("Export"),
                                                                       tr("Export to archive \"%1\" done!").arg(fileName),
                                                                       QMessageBox::Ok));

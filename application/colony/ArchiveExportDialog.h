@@ -13,8 +13,8 @@ class QWidget;
 // name for the chosen results in the folder of the last export, and for an existing one
 // whether to append or overwrite. The archive is then written on another thread
 // (Gui_Helper_OperatorCall) while a progress dialog shows how far it is; its Cancel gives the
-// archive up, which leaves the archive path as it was. The end is told in a box, but for a
-// cancel. GUI thread.
+// archive up, which leaves the archive path as it was. The end is told in one box, with what
+// failed on the way, once the progress dialog is gone; a cancel is not told. GUI thread.
 class ArchiveExportDialog {
 public:
     struct Request {

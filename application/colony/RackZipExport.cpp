@@ -139,7 +139,7 @@ Errors::Type_Error RackZipExport::exportToZipArchive(const QList<int>& rackIds, 
                                                      bool interactive)
 {
     return Errors::Type_Error(
-        ArchiveExport::write({"ColonyDatabaseGui", m_messageParent, interactive, archivePath, append}, source(rackIds),
+        ArchiveExport::write({"ColonyDatabaseGui", m_messageParent, interactive, archivePath, append, nullptr}, source(rackIds),
                              nullptr));
 }
 
@@ -149,5 +149,5 @@ Errors::Type_Error RackZipExport::exportToZipArchive(const QList<int>& rackIds, 
     if (rackIds.size() > MaximumRackCount)
         return ErrorTooManyRacks;
     return Errors::Type_Error(
-        ArchiveExport::write({"ColonyDatabaseGui", nullptr, false, archivePath, append}, source(rackIds), call));
+        ArchiveExport::write({"ColonyDatabaseGui", nullptr, false, archivePath, append, nullptr}, source(rackIds), call));
 }

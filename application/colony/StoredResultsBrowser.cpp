@@ -143,5 +143,5 @@ Errors::Type_Error StoredResultsBrowser::exportToZipArchive(const QList<Database
                                                             bool append, bool interactive)
 {
     return Errors::Type_Error(
-        ArchiveExport::write({m_context, this, interactive, archivePath, append}, archiveSource(ids), nullptr));
+        ArchiveExport::write({m_context, this, interactive, archivePath, append, nullptr}, archiveSource(ids), nullptr));
 }

@@ -1,11 +1,13 @@
 #include "COM_Class.h"
 
+#include "AppErrors.h"
 #include "ApplicationConstants.h"
 #include "AutomationState.h"
 #include "Automation_Call.h"
 #include "Automation_PendingReply.h"
 #include "Automation_Server.h"
 #include "Camera_Settings.h"
+#include "ClientTextBounds.h"
 #include "ColonyPickList.h"
 #include "ColonySettings.h"
 #include "DatabaseQueries.h"
@@ -27,6 +29,29 @@ namespace {
 
 // "General application error": the answer of every forwarded method while there is no window.
 constexpr int c_generalApplicationError = 3;
+
+// A client's text that stands for something with a bound of its own: forward refuses it beyond
+// that bound before the operation, which gets it as the plain text.
+template <bool (*Fits)(const QString&)>
+struct BoundedText {
+    QString text;
+    operator const QString&() const { return text; }
+};
+using PathText = BoundedText<&ClientTextBounds::fitsPath>;
+using NameText = BoundedText<&ClientTextBounds::fitsName>;
+using DrawnText = BoundedText<&ClientTextBounds::fitsDrawnText>;
+
+template <typename Value>
+bool fits(const Value&)
+{
+    return true;
+}
+
+template <bool (*Fits)(const QString&)>
+bool fits(const BoundedText<Fits>& value)
+{
+    return Fits(value.text);
+}
 
 // The names of the settings files of one kind: files whose names end with the extension
 // (in any case), ordered by name character by character, each without the extension when
@@ -120,6 +145,8 @@ int COM_Class::forward(Errors::Type_Error (IAutomationOperations::*operation)(Pa
     IAutomationOperations* window = automationMainWindow();
     if (!window)
         return c_generalApplicationError;
+    if (!(fits(arguments) && ...))
+        return AppErrors::ParameterIncorrect;
     return invoke(window, operation, std::forward<Arguments>(arguments)...);
 }
 
@@ -132,6 +159,9 @@ int COM_Class::forwardLater(Errors::Type_Error (IAutomationOperations::*operatio
     IAutomationOperations* window = automationMainWindow();
     if (!window)
         return c_generalApplicationError;
+    // A text of megabytes would hold every client while it is looked up, drawn or encoded.
+    if (!std::apply([](const auto&... input) { return (fits(input) && ...); }, inputs))
+        return AppErrors::ParameterIncorrect;
     const auto invokeWith = [&](auto&... outputValues) {
         return std::apply(
             [&](auto&... inputValues) { return invoke(window, operation, inputValues..., outputValues...); }, inputs);
@@ -280,7 +310,7 @@ int COM_Class::GUI_LiveView_SavePicture(const QString& ipicturePath, const QStri
                                         int iPictureSizePercent)
 {
     return forwardLater(&IAutomationOperations::GUI_LiveView_SavePicture,
-                        std::make_tuple(ipicturePath, iPictureFormat, iPictureSizePercent), std::tuple<>());
+                        std::make_tuple(PathText{ipicturePath}, NameText{iPictureFormat}, iPictureSizePercent), std::tuple<>());
 }
 
 int COM_Class::GUI_LiveView_CameraFocus_Show(double iPositionX, double iPositionY, double iSizeX, double iSizeY,
@@ -354,14 +384,15 @@ int COM_Class::GUI_LiveView_Draw_ClearAll()
 
 int COM_Class::GUI_LiveView_Draw_Clear(const QString& iObjectName)
 {
-    return forward(&IAutomationOperations::GUI_LiveView_Draw_Clear, iObjectName);
+    return forward(&IAutomationOperations::GUI_LiveView_Draw_Clear, NameText{iObjectName});
 }
 
 int COM_Class::GUI_LiveView_Draw_Cross(const QString& iObjectName, double iPositionX, double iPositionY, double iSize,
                                        double iAngle, const QString& iColor, int iLineSize)
 {
     return forwardLater(&IAutomationOperations::GUI_LiveView_Draw_Cross,
-                        std::make_tuple(iObjectName, iPositionX, iPositionY, iSize, iAngle, iColor, iLineSize),
+                        std::make_tuple(NameText{iObjectName}, iPositionX, iPositionY, iSize, iAngle, NameText{iColor},
+                                        iLineSize),
                         std::tuple<>());
 }
 
@@ -370,8 +401,8 @@ int COM_Class::GUI_LiveView_Draw_Ellipse(const QString& iObjectName, double iPos
                                          int iLineSize, const QString& iDrawMode)
 {
     return forwardLater(&IAutomationOperations::GUI_LiveView_Draw_Ellipse,
-                        std::make_tuple(iObjectName, iPositionX, iPositionY, iSizeX, iSizeY, iAngle, iColor, iLineSize,
-                                        iDrawMode),
+                        std::make_tuple(NameText{iObjectName}, iPositionX, iPositionY, iSizeX, iSizeY, iAngle,
+                                        NameText{iColor}, iLineSize, NameText{iDrawMode}),
                         std::tuple<>());
 }
 
@@ -380,8 +411,8 @@ int COM_Class::GUI_LiveView_Draw_Rectangle(const QString& iObjectName, double iP
                                            int iLineSize, const QString& iDrawMode)
 {
     return forwardLater(&IAutomationOperations::GUI_LiveView_Draw_Rectangle,
-                        std::make_tuple(iObjectName, iPositionX, iPositionY, iSizeX, iSizeY, iAngle, iColor, iLineSize,
-                                        iDrawMode),
+                        std::make_tuple(NameText{iObjectName}, iPositionX, iPositionY, iSizeX, iSizeY, iAngle,
+                                        NameText{iColor}, iLineSize, NameText{iDrawMode}),
                         std::tuple<>());
 }
 
@@ -389,8 +420,8 @@ int COM_Class::GUI_LiveView_Draw_Line(const QString& iObjectName, double iPositi
                                       double iPosition2X, double iPosition2Y, const QString& iColor, int iLineSize)
 {
     return forwardLater(&IAutomationOperations::GUI_LiveView_Draw_Line,
-                        std::make_tuple(iObjectName, iPosition1X, iPosition1Y, iPosition2X, iPosition2Y, iColor,
-                                        iLineSize),
+                        std::make_tuple(NameText{iObjectName}, iPosition1X, iPosition1Y, iPosition2X, iPosition2Y,
+                                        NameText{iColor}, iLineSize),
                         std::tuple<>());
 }
 
@@ -399,7 +430,8 @@ int COM_Class::GUI_LiveView_Draw_Text(const QString& iObjectName, double iPositi
                                       int iTextSize)
 {
     return forwardLater(&IAutomationOperations::GUI_LiveView_Draw_Text,
-                        std::make_tuple(iObjectName, iPositionX, iPositionY, iText, iColor, iFontName, iTextSize),
+                        std::make_tuple(NameText{iObjectName}, iPositionX, iPositionY, DrawnText{iText}, NameText{iColor},
+                                        NameText{iFontName}, iTextSize),
                         std::tuple<>());
 }
 
@@ -437,12 +469,13 @@ int COM_Class::Camera_TakePicture()
 int COM_Class::Camera_SavePicture(const QString& iPicturePath, const QString& iPictureFormat, int iPictureSizePercent)
 {
     return forwardLater(&IAutomationOperations::Camera_SavePicture,
-                        std::make_tuple(iPicturePath, iPictureFormat, iPictureSizePercent), std::tuple<>());
+                        std::make_tuple(PathText{iPicturePath}, NameText{iPictureFormat}, iPictureSizePercent), std::tuple<>());
 }
 
 int COM_Class::Camera_LoadPicture(const QString& iPicturePath)
 {
-    return forwardLater(&IAutomationOperations::Camera_LoadPicture, std::make_tuple(iPicturePath), std::tuple<>());
+    return forwardLater(&IAutomationOperations::Camera_LoadPicture, std::make_tuple(PathText{iPicturePath}),
+                        std::tuple<>());
 }
 
 int COM_Class::Settings_SelectCameraSettings(const QString& iDefaultCameraSettings, QString& oCameraSettings)
@@ -534,23 +567,23 @@ int COM_Class::AnalyseColonies_ExportRackPicture(int iRackID, bool iAsynchronPic
                                                  int iPictureSizePercent, bool iAnalyserDrawings)
 {
     return forwardLater(&IAutomationOperations::AnalyseColonies_ExportRackPicture,
-                        std::make_tuple(iRackID, iAsynchronPictureSave, ipicturePath, iPictureFormat, iPictureCropped,
-                                        iPictureSizePercent, iAnalyserDrawings),
+                        std::make_tuple(iRackID, iAsynchronPictureSave, PathText{ipicturePath}, NameText{iPictureFormat},
+                                        iPictureCropped, iPictureSizePercent, iAnalyserDrawings),
                         std::tuple<>());
 }
 
 int COM_Class::AnalyseColonies_ExportColonyResults(int i_intRackID, const QString& i_strReportPathName,
                                                    const QString& i_strReportFormat)
 {
-    return forward(&IAutomationOperations::AnalyseColonies_ExportColonyResults, i_intRackID, i_strReportPathName,
-                   i_strReportFormat);
+    return forward(&IAutomationOperations::AnalyseColonies_ExportColonyResults, i_intRackID,
+                   PathText{i_strReportPathName}, NameText{i_strReportFormat});
 }
 
 int COM_Class::AnalyseColonies_ExportToZipArchive(const QVariantList& i_arrintRackIDs, const QString& i_strFilename,
                                                   bool i_blnAppend)
 {
     return forwardLater(&IAutomationOperations::AnalyseColonies_ExportToZipArchive,
-                        std::make_tuple(i_arrintRackIDs, i_strFilename, i_blnAppend), std::tuple<>());
+                        std::make_tuple(i_arrintRackIDs, PathText{i_strFilename}, i_blnAppend), std::tuple<>());
 }
 
 int COM_Class::ImageStitcher_AssignPicturePosition(int pictureIndex)
@@ -610,7 +643,7 @@ int COM_Class::ImageStitcher_ExportRackPicture(int iRackID, bool iAsynchronPictu
                                                int iPictureSizePercent)
 {
     return forward(&IAutomationOperations::ImageStitcher_ExportRackPicture, iRackID, iAsynchronPictureSave,
-                   ipicturePath, iPictureFormat, iPictureCropped, iPictureSizePercent);
+                   PathText{ipicturePath}, NameText{iPictureFormat}, iPictureCropped, iPictureSizePercent);
 }
 
 int COM_Class::Database_GetZelvorinRack(int iRackID, QString& oRackBarcode, QString& oPictureFilePath,

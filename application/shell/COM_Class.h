@@ -15,7 +15,9 @@ class IAutomationOperations;
 // methods of the automation interface, in the interface's order: the int result and the
 // reference parameters are the call's out arguments. A method presets its outputs, then
 // forwards to the main window's operation of the same name (3 "General application error"
-// while there is none); seven are answered here. The database reads come back as one record
+// while there is none); seven are answered here. A text longer than what it stands for can be
+// (a path beyond the file system's limits, a name or drawn text of megabytes) is refused with
+// 104 before the operation, in forward. The database reads come back as one record
 // (a rack, a container or colony row, the hand-out) that only this class spreads over the
 // client's outputs. An object holds no state: its life counts the clients, and the release of
 // the last one may end the server. Its release cancels the dialogs its calls opened, so a

@@ -48,6 +48,7 @@
 #include <QIcon>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTimer>
 
 // Q_INIT_RESOURCE declares its function in the enclosing namespace, so this stays global.
 static void initMainWindowResources()
@@ -56,6 +57,8 @@ static void initMainWindowResources()
 }
 
 namespace {
+
+constexpr int kLayoutSettledMs = 10000;
 
 QString symbol(const QString& fileName)
 {
@@ -145,6 +148,8 @@ MainWindowGui::MainWindowGui(QWidget* parent, Qt::WindowFlags flags)
     Gui_Helper::applyWidgetStyles(this, true, true, true);
     // Layouts are kept only where their folder exists; a first start makes it.
     QDir().mkpath(QFileInfo(Gui_Helper::windowStatePath(objectName())).path());
+    // A start that died restoring the layout left its mark: this one goes on without it.
+    Gui_Helper::beginLayoutRestore(objectName());
     if (!Gui_Helper::restoreWindowLayout(this, QString()))
         resetWindowLayout();
     connectActions();
@@ -159,6 +164,7 @@ MainWindowGui::MainWindowGui(QWidget* parent, Qt::WindowFlags flags)
 
 MainWindowGui::~MainWindowGui()
 {
+    Gui_Helper::endLayoutRestore(objectName());
     // What waiting automation calls would still do works on the parts below: they end first.
     Automation_Call::endAll();
     // The stitcher's worker reads the cross model and the template picture the stitcher
@@ -427,6 +433,9 @@ void MainWindowGui::connectActions()
 
 void MainWindowGui::startShow()
 {
+    // The layout is laid out and the window framed by then, the moments a layout the toolkit
+    // cannot take ends the program; a normal end takes the mark away as well.
+    QTimer::singleShot(kLayoutSettledMs, this, [this] { Gui_Helper::endLayoutRestore(objectName()); });
     if (isAutomationServer()) {
         m_ui->m_QMenuBar_MainMenu->hide();
         m_ui->m_QToolBar_Main->hide();

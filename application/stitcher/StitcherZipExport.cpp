@@ -129,5 +129,5 @@ Errors::Type_Error StitcherZipExport::exportToZipArchive(const QList<Database::I
                                                          const QString& archivePath, bool append, bool interactive)
 {
     return Errors::Type_Error(ArchiveExport::write(
-        {"ImageStitcherDatabaseGui", m_messageParent, interactive, archivePath, append}, source(stitcherIds), nullptr));
+        {"ImageStitcherDatabaseGui", m_messageParent, interactive, archivePath, append, nullptr}, source(stitcherIds), nullptr));
 }

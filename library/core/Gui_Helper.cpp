@@ -7,10 +7,13 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QDebug>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QDockWidget>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -33,6 +36,8 @@ const char* const kHorizontalHandle = "pictures:/Symbols/QSplitter_horizontal.pn
 const char* const kVerticalHandle = "pictures:/Symbols/QSplitter_vertical.png";
 constexpr int kSplitterHandleWidth = 20;
 const char* const kSplitterFirstSizes = "Gui_Helper_SplitterFirstSizes";
+// The state bytes a main window took while hidden and maximised or full screen.
+const char* const kStateTakenHidden = "Gui_Helper_StateTakenHidden";
 
 bool isClass(const QObject* object, const char* className)
 {
@@ -61,6 +66,14 @@ QString nameOf(const QWidget* widget, const QString& name)
 bool writeLayoutFile(const QString& path, const QByteArray& bytes)
 {
     return !path.isEmpty() && ReplacingFile::write(path, bytes);
+}
+
+// A layout file the toolkit cannot take goes, with a line in the log: the next start begins
+// from the default layout instead of meeting it again.
+void dropLayoutFile(const QString& path, const char* why)
+{
+    QFile::remove(path);
+    qWarning().noquote() << QStringLiteral("Window layout file \"%1\" dropped: %2").arg(path, QLatin1String(why));
 }
 
 bool readLayoutFile(const QString& path, QByteArray* bytes)
@@ -424,13 +437,16 @@ bool restoreWindowGeometry(QWidget* widget, const QString& name)
     if (!widget)
         return false;
     QByteArray bytes;
-    if (!readLayoutFile(windowGeometryPath(nameOf(widget, name)), &bytes))
+    const QString path = windowGeometryPath(nameOf(widget, name));
+    if (!readLayoutFile(path, &bytes))
         return false;
     // Qt applies a geometry cut short as if the missing fields were zero (a 1 x 1 window),
     // so only bytes of complete length are handed on.
-    if (plausibleGeometry(bytes))
-        widget->restoreGeometry(widget->screen() ? normalGeometryWithin(bytes, widget->screen()->availableGeometry())
-                                                 : bytes);
+    if (!plausibleGeometry(bytes))
+        dropLayoutFile(path, "not a whole window geometry");
+    else if (!widget->restoreGeometry(
+                 widget->screen() ? normalGeometryWithin(bytes, widget->screen()->availableGeometry()) : bytes))
+        dropLayoutFile(path, "refused");
     return true;
 }
 
@@ -446,9 +462,22 @@ bool restoreWindowState(QMainWindow* window, const QString& name)
     if (!window)
         return false;
     QByteArray bytes;
-    if (!readLayoutFile(windowStatePath(nameOf(window, name)), &bytes))
+    const QString path = windowStatePath(nameOf(window, name));
+    if (!readLayoutFile(path, &bytes))
         return false;
-    window->restoreState(bytes, 0);
+    // Qt keeps a state a hidden maximised window took for the size the window has once shown,
+    // pointing into the layout that state replaced; restoring again before then deletes that
+    // layout, and the window's next layout crashed (a start with a settings panel open under a
+    // window manager). The same bytes again would change nothing: they are not handed on.
+    if (!bytes.isEmpty() && window->property(kStateTakenHidden).toByteArray() == bytes)
+        return true;
+    const bool hiddenMaximised =
+        !window->isVisible() && (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    if (!window->restoreState(bytes, 0)) {
+        dropLayoutFile(path, "refused");
+        return true;
+    }
+    window->setProperty(kStateTakenHidden, hiddenMaximised ? bytes : QByteArray());
     return true;
 }
 
@@ -465,13 +494,15 @@ bool restoreSplitterState(QSplitter* splitter, const QString& name)
     if (!splitter)
         return false;
     QByteArray bytes;
-    if (!readLayoutFile(splitterStatePath(splitterWindowName(splitter, name), splitter->objectName()), &bytes))
+    const QString path = splitterStatePath(splitterWindowName(splitter, name), splitter->objectName());
+    if (!readLayoutFile(path, &bytes))
         return false;
     // What the operator left replaces the default shares.
     delete splitter->findChild<QObject*>(QLatin1String(kSplitterFirstSizes), Qt::FindDirectChildrenOnly);
     // The stored state carries a handle width; the library's handle style sets its own.
     const int handleWidth = splitter->handleWidth();
-    splitter->restoreState(bytes);
+    if (!splitter->restoreState(bytes))
+        dropLayoutFile(path, "refused");
     if (splitter->handleWidth() != handleWidth)
         splitter->setHandleWidth(handleWidth);
     return true;
@@ -562,6 +593,43 @@ bool restoreWindowLayout(QWidget* widget, const QString& name)
         }
     }
     return result;
+}
+
+} // namespace Gui_Helper
+
+namespace Gui_Helper {
+
+QString layoutRestoringMarkPath(const QString& name)
+{
+    return usableName(name) ? layoutPath(name, ".restoring") : QString();
+}
+
+bool beginLayoutRestore(const QString& name)
+{
+    const QString mark = layoutRestoringMarkPath(name);
+    if (mark.isEmpty())
+        return false;
+    if (!QFileInfo::exists(mark))
+        return writeLayoutFile(mark, QByteArray());
+    // The start that made the mark died while it restored this layout.
+    const QFileInfo state(windowStatePath(name));
+    const QString splitters = QFileInfo(splitterStatePath(name, QStringLiteral("*"))).fileName();
+    QStringList files{windowGeometryPath(name), state.filePath()};
+    for (const QString& file : state.dir().entryList({splitters}, QDir::Files))
+        files << state.dir().filePath(file);
+    for (const QString& file : std::as_const(files)) {
+        if (QFileInfo::exists(file))
+            dropLayoutFile(file, "the last start ended while restoring it");
+    }
+    QFile::remove(mark);
+    return false;
+}
+
+void endLayoutRestore(const QString& name)
+{
+    const QString mark = layoutRestoringMarkPath(name);
+    if (!mark.isEmpty())
+        QFile::remove(mark);
 }
 
 } // namespace Gui_Helper

@@ -56,7 +56,8 @@ int waitThen(Automation_Call* call, const std::function<bool()>& done, int timeo
 // Layout files. name empty: the widget's object name (for splitters, the object name of
 // the splitter's window). Saves replace the file in one step; a missing folder
 // "settings/window" makes them fail. Restores return false only when the file cannot
-// be read; bytes that Qt refuses leave the widget as it was.
+// be read; bytes that Qt refuses leave the widget as it was, and their file is dropped with a
+// line in the log.
 bool saveWindowGeometry(QWidget* widget, const QString& name = QString());
 bool restoreWindowGeometry(QWidget* widget, const QString& name = QString());
 bool saveWindowState(QMainWindow* window, const QString& name = QString());
@@ -75,6 +76,13 @@ void resizeSplitterPanes(QSplitter* splitter);
 // Geometry of a top-level window, state of a QMainWindow and every splitter of the window.
 bool saveWindowLayout(QWidget* widget, const QString& name = QString());
 bool restoreWindowLayout(QWidget* widget, const QString& name = QString());
+
+// A start that dies while it restores a window's layout must not die again on it: the mark
+// begin makes beside the layout files stays until end. Finding a mark, begin drops the window's
+// layout files (with a line in the log) and answers false; otherwise true once the mark is made.
+bool beginLayoutRestore(const QString& name);
+void endLayoutRestore(const QString& name);
+QString layoutRestoringMarkPath(const QString& name);
 
 // The file a layout goes to, relative to the current folder; empty when the names are
 // not usable (empty, or holding a path separator).

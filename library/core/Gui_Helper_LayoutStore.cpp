@@ -5,8 +5,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QTemporaryDir>
+
+namespace {
+
+// Long enough for any other writer of the file to have finished; a lock whose holder died is
+// taken over at once.
+constexpr int kLockWaitMs = 30000;
+
+} // namespace
 
 QString Gui_Helper_LayoutStore::filePath(const QString& organization, const QString& application)
 {
@@ -17,6 +26,14 @@ bool Gui_Helper_LayoutStore::write(const QString& organization, const QString& a
                                    const std::function<void(QSettings&)>& edit)
 {
     const QString target = filePath(organization, application);
+    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+        return false;
+    // Another program (an operator's window beside a server) edits the same file: the file is
+    // read, edited and replaced under the lock QSettings' own sync takes, so neither loses what
+    // the other wrote in between.
+    QLockFile lock(target + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockWaitMs))
+        return false;
     // QSettings writes its text into a scratch copy, never in place: the file takes it whole.
     QTemporaryDir scratch;
     const QString copy = scratch.filePath(QStringLiteral("settings.conf"));
@@ -37,5 +54,5 @@ bool Gui_Helper_LayoutStore::write(const QString& organization, const QString& a
             return false;
         bytes = written.readAll();
     }
-    return QDir().mkpath(QFileInfo(target).absolutePath()) && ReplacingFile::write(target, bytes);
+    return ReplacingFile::write(target, bytes);
 }

@@ -9,7 +9,8 @@ class QSettings;
 // The user's settings file of the program (QSettings' file for organization and application),
 // where window layouts and editor column widths live between runs. Read it with QSettings; it is
 // written only here, through the one replacing writer, so that a kill or a power cut leaves the
-// old file or the whole new one.
+// old file or the whole new one. Writers in several processes take turns and keep each other's
+// values.
 class Gui_Helper_LayoutStore {
 public:
     // Applies edit to the values of the file and puts the result in its place; false (the file

@@ -28,13 +28,12 @@ public:
     // mapped: until its frame is known, a window leaves room for usualFrame() around it.
     static bool fit(QWidget* window);
     static QMargins usualFrame();
+    // The frame a window has now: its client area while a window manager is still building it.
+    static QRect frame(const QWidget* window);
 
     // A scroll area around content (which it takes as its child), for editors that may be
     // taller than a screen: it scrolls downwards and is as wide as the content needs.
     static QScrollArea* scrollArea(QWidget* content, QWidget* parent);
-    // Puts widget, in the place it has in its parent's layout, into a strip that scrolls it
-    // sideways when the room is narrower than the widget. False without a parent layout.
-    static bool scrollSideways(QWidget* widget);
     // Puts widget, in the place it has in its parent's layout, into a column as scrollArea()
     // makes: what lies beside it in that layout stays in view. False without a parent layout.
     static bool scrollDownwards(QWidget* widget);

@@ -3,7 +3,7 @@
 #include "ui_Hobject_View_Gui.h"
 
 #include "Gui_Helper.h"
-#include "Gui_Helper_ScreenKeeper.h"
+#include "Gui_Helper_WrappingRow.h"
 #include "Halcon_Helper.h"
 #include "Hobject_View_Export.h"
 #include "Hobject_View_Model.h"
@@ -69,8 +69,9 @@ Hobject_View_Gui::Hobject_View_Gui(QWidget* parent, const QString& viewName)
     , m_model(std::make_unique<Hobject_View_Model>())
 {
     m_ui->setupUi(this);
-    // A row of many named pictures and layers is wider than a small screen: it scrolls.
-    Gui_Helper_ScreenKeeper::scrollSideways(m_ui->m_QWidget_ControlPanel);
+    // A row of many named pictures and layers is wider than a small screen: it goes on in a
+    // second line there, every control in view.
+    Gui_Helper_WrappingRow::wrap(m_ui->m_QWidget_ControlPanel);
 
     m_ui->m_QToolButton_Zoom100->setIcon(QIcon(QStringLiteral("pictures:/HobjectView/Zoom100.png")));
     m_ui->m_QToolButton_ZoomIn->setIcon(QIcon(QStringLiteral("pictures:/HobjectView/ZoomIn.png")));

@@ -9,8 +9,11 @@
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 
+#include <atomic>
+
 namespace {
 Automation_Server* g_current = nullptr;
+std::atomic<Automation_Server::CallHook> g_callHook{nullptr};
 }
 
 Automation_Server::Automation_Server(QAxFactory* factory, const QDBusConnection& connection, QObject* parent)
@@ -148,11 +151,18 @@ bool Automation_Server::admits(const QObject* object, const QString& client) con
     return true;
 }
 
+void Automation_Server::setCallHook(CallHook hook)
+{
+    g_callHook = hook;
+}
+
 bool Automation_Server::refusesCaller(const QObject* object, QDBusContext& context)
 {
     const Automation_Server* server = g_current;
     if (!context.calledFromDBus() || !server)
         return false;
+    if (const CallHook hook = g_callHook.load())
+        hook(context.message());
     const QString caller = context.message().service();
     if (server->admits(object, caller))
         return false;

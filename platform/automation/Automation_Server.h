@@ -13,6 +13,7 @@
 
 class Automation_ClassFactoryAdaptor;
 class QDBusContext;
+class QDBusMessage;
 class QDBusServiceWatcher;
 
 // The bus side of an automation server: owns the factory, offers its classes under their
@@ -63,6 +64,10 @@ public:
     // answered an error here (true), and the method must then do nothing. Calls that do not
     // come over the bus pass.
     static bool refusesCaller(const QObject* object, QDBusContext& context);
+    // For tests: sees each client's call of an object as its method begins (refusesCaller), on
+    // the thread that runs it. Null for none.
+    using CallHook = void (*)(const QDBusMessage& call);
+    static void setCallHook(CallHook hook);
 
     // How a started server that is no service ends when its last object goes; the
     // default quits the application's event loop. Tests replace it.

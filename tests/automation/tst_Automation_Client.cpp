@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <TestThread.h>
 
 // The client blocks on its calls, so it runs in a thread of its own while the server
 // answers in this one.
@@ -49,10 +50,9 @@ void tst_Automation_Client::runClient(const std::function<void(Automation_Client
 {
     const QString connectionName = QStringLiteral("client") + QString::number(++m_clientSerial);
     Automation_Client client(m_bus.connect(connectionName));
-    std::unique_ptr<QThread> thread(QThread::create([&] { work(client); }));
-    QSignalSpy finished(thread.get(), &QThread::finished);
+    std::unique_ptr<TestThread> thread(new TestThread([&] { work(client); }));
     thread->start();
-    QVERIFY(finished.wait(60000));
+    QVERIFY(thread->finish(60000));
     QDBusConnection::disconnectFromBus(connectionName);
 }
 

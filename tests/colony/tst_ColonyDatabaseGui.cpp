@@ -21,12 +21,17 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QRandomGenerator>
 #include <QSemaphore>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 using namespace RackDatabaseFixture;
 
@@ -89,6 +94,94 @@ QByteArray writeArchiveOfItsOwn(const QString& archive)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The operator in front of real boxes: answers each with OK as it appears, and notes what he
+// saw then.
+class OperatorAtBoxes : public QObject {
+public:
+    struct Shown {
+        QString text;
+        QString informativeText;
+        int loopLevel = 0;
+        // A progress dialog was on the screen too.
+        bool besideProgress = false;
+        // How far the box's middle lay from that of the window it belongs to.
+        QPoint offCentre;
+        // It was the modal window on top.
+        bool onTop = false;
+    };
+
+    explicit OperatorAtBoxes(const QWidget& window)
+        : m_window(window)
+    {
+        MessageBox_Helper::setAnswerFunction({});
+        connect(&m_timer, &QTimer::timeout, this, &OperatorAtBoxes::look);
+        m_timer.start(10);
+    }
+
+    QList<Shown> shown;
+
+private:
+    void look()
+    {
+        bool progress = false;
+        for (const QWidget* widget : QApplication::topLevelWidgets())
+            progress = progress || (qobject_cast<const QProgressDialog*>(widget) && widget->isVisible());
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (!box || !box->isVisible())
+                continue;
+            shown.append({box->text(), box->informativeText(), QThread::currentThread()->loopLevel(), progress,
+                          box->frameGeometry().center() - m_window.frameGeometry().center(),
+                          QApplication::activeModalWidget() == box});
+            box->button(QMessageBox::Ok)->click();
+        }
+    }
+
+    const QWidget& m_window;
+    QTimer m_timer;
+};
+
+// The files this process writes end at bytes from now on, as on a full disk: a write beyond
+// fails instead of ending the process. Root is held to it too.
+class FullDisk {
+public:
+    explicit FullDisk(rlim_t bytes)
+        : m_signal(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        rlimit limit = m_before;
+        limit.rlim_cur = bytes;
+        m_full = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FullDisk()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    bool isFull() const { return m_full; }
+
+private:
+    void (*m_signal)(int);
+    rlimit m_before{};
+    bool m_full = false;
+};
+
+// A picture whose file is larger than a few writes: noise does not compress.
+QString writeNoisePicture(const QTemporaryDir& dir, const QString& fileName)
+{
+    QImage image(256, 256, QImage::Format_RGB32);
+    QRandomGenerator noise(61);
+    for (int row = 0; row < image.height(); ++row) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(row));
+        for (int column = 0; column < image.width(); ++column)
+            line[column] = 0xff000000u | (noise.generate() & 0xffffffu);
+    }
+    const QString path = dir.filePath(fileName);
+    return image.save(path, "PNG") ? path : QString();
+}
+
 } // namespace
 
 class tst_ColonyDatabaseGui : public QObject {
@@ -116,6 +209,7 @@ private slots:
     void dataExport_cancelled_data();
     void dataExport_cancelled();
     void dataExport_rackGoneIsToldWithoutANestedLoop();
+    void dataExport_fullDiskIsToldOnceAtTheEnd();
 
 private:
     // Boxes answered by m_answer and recorded in m_boxes.
@@ -605,8 +699,8 @@ void tst_ColonyDatabaseGui::dataExport_cancelled()
     QVERIFY(!dialog.findChild<QProgressDialog*>());
 }
 
-// A rack a client's save pruned after the list was filled: its box and the end's are shown
-// without an event loop of their own, and the other racks still go into the archive.
+// A rack a client's save pruned after the list was filled: the end is told in one box that
+// names it, without an event loop of its own, and the other racks still go into the archive.
 void tst_ColonyDatabaseGui::dataExport_rackGoneIsToldWithoutANestedLoop()
 {
     const QString picture = writePicture(*m_dir, QStringLiteral("rack.png"), 90);
@@ -619,42 +713,73 @@ void tst_ColonyDatabaseGui::dataExport_rackGoneIsToldWithoutANestedLoop()
     rackList(dialog)->selectAll();
     QCOMPARE(int(m_db->holder->tableRack()->Delete(ids.at(1))), 0);
 
-    // Real boxes, answered by the operator as they appear, with the loop level they came at.
-    MessageBox_Helper::setAnswerFunction({});
     const auto rescript = qScopeGuard([this] { scriptBoxes(); });
-    struct Shown {
-        QString text;
-        int loopLevel;
-    };
-    QList<Shown> shown;
-    QTimer operatorAnswers;
-    connect(&operatorAnswers, &QTimer::timeout, this, [&shown] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(widget);
-            if (!box || !box->isVisible())
-                continue;
-            shown.append({box->text(), QThread::currentThread()->loopLevel()});
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    operatorAnswers.start(10);
+    OperatorAtBoxes operatorAtBoxes(dialog);
     const int level = QThread::currentThread()->loopLevel();
     m_fileAnswer = archive;
     button(dialog, "m_QPushButton_DataExport")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isExporting() && shown.size() >= 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isExporting() && !operatorAtBoxes.shown.isEmpty(), 30000);
     QTRY_VERIFY(!dialog.findChild<QMessageBox*>());
 
-    QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown.at(0).text, QStringLiteral("Cannot read from the database!"));
-    QCOMPARE(shown.at(1).text, QStringLiteral("Export to archive \"%1\" error: %2!")
-                                   .arg(archive, Errors::getErrorText(ArchiveExport::ErrorPrepareData)));
-    for (const Shown& box : std::as_const(shown))
-        QCOMPARE(box.loopLevel, level);
+    QCOMPARE(operatorAtBoxes.shown.size(), 1);
+    const OperatorAtBoxes::Shown& end = operatorAtBoxes.shown.constFirst();
+    QCOMPARE(end.text, QStringLiteral("Export to archive \"%1\" error: %2!")
+                           .arg(archive, Errors::getErrorText(ArchiveExport::ErrorPrepareData)));
+    QCOMPARE(end.informativeText, QStringLiteral("Cannot read from the database!"));
+    QCOMPARE(end.loopLevel, level);
     Zip_Helper reader;
     QCOMPARE(int(reader.Open(archive, true)), 0);
     // Four entries for each rack still there.
     QCOMPARE(reader.EntryNames().size(), 8);
     QCOMPARE(int(reader.Close()), 0);
+}
+
+// An export onto a disk that fills up while the progress dialog shows: one box, once the
+// progress dialog is gone, centred over the browser and on top, naming what could not be
+// written; neither the archive nor its private file is left.
+void tst_ColonyDatabaseGui::dataExport_fullDiskIsToldOnceAtTheEnd()
+{
+    const QString picture = writeNoisePicture(*m_dir, QStringLiteral("rack.png"));
+    QVERIFY(QFileInfo(picture).size() > 128 * 1024);
+    QVERIFY(insert(rackRow(QStringLiteral("R"), picture, 1)) > 0);
+    const QString archive = m_dir->filePath(QStringLiteral("exports/racks.zip"));
+    QVERIFY(QDir().mkpath(QFileInfo(archive).path()));
+
+    HeldArchive::reset();
+    ArchiveExport::setWriteHook(&HeldArchive::hook);
+    const auto unhook = qScopeGuard([] {
+        ArchiveExport::setWriteHook(nullptr);
+        HeldArchive::released().release();
+    });
+    ColonyDatabaseGui dialog(m_db->holder.get(), nullptr, false);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    rackList(dialog)->selectAll();
+    const auto rescript = qScopeGuard([this] { scriptBoxes(); });
+    OperatorAtBoxes operatorAtBoxes(dialog);
+    m_fileAnswer = archive;
+    button(dialog, "m_QPushButton_DataExport")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(HeldArchive::begun().available() > 0, 30000);
+    // The operator sees the progress before the disk is full.
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.findChild<QProgressDialog*>() && dialog.findChild<QProgressDialog*>()->isVisible(),
+                             30000);
+    {
+        FullDisk full(64 * 1024);
+        QVERIFY(full.isFull());
+        HeldArchive::released().release();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isExporting(), 30000);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!operatorAtBoxes.shown.isEmpty() && !dialog.findChild<QMessageBox*>(), 30000);
+
+    QCOMPARE(operatorAtBoxes.shown.size(), 1);
+    const OperatorAtBoxes::Shown& end = operatorAtBoxes.shown.constFirst();
+    QVERIFY2(end.text.startsWith(QStringLiteral("Export to archive \"%1\" error: ").arg(archive)), qPrintable(end.text));
+    QVERIFY2(end.informativeText.contains(QStringLiteral("Cannot add file \"")), qPrintable(end.informativeText));
+    QVERIFY(!end.besideProgress);
+    QVERIFY2(end.offCentre.manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1, %2 px off").arg(end.offCentre.x()).arg(end.offCentre.y())));
+    QVERIFY(end.onTop);
+    QCOMPARE(QDir(QFileInfo(archive).path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
 }
 
 QTEST_MAIN(tst_ColonyDatabaseGui)

@@ -11,11 +11,13 @@
 #include <QtTest>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <set>
 #include <string>
@@ -182,6 +184,7 @@ private slots:
     void badParameters();
     void rowsSplitOnce_data();
     void rowsSplitOnce();
+    void handOverAfterProgramStart();
 
 private:
     QTemporaryDir m_dir;
@@ -571,6 +574,48 @@ void tst_HalconAop::rowsSplitOnce()
     QCOMPARE(int(indices.size()), expectedBands);
     if (!chunks)
         QCOMPARE(calls.load(), expectedBands); // one call of the body per band
+}
+
+namespace {
+
+// Plain writes where the next call's frames will lie, as a test's list left them before.
+[[gnu::noinline]] void scribbleOnStack()
+{
+    volatile std::uint64_t words[8 * 1024];
+    for (std::uint64_t i = 0; i < std::size(words); ++i)
+        words[i] = i;
+}
+
+int rowsHandedOver()
+{
+    scribbleOnStack();
+    std::atomic<int> rows{0};
+    Aop::parallelRows("test_hand_over", "byte", 64, [&](int first, int end) { rows += end - first; });
+    return rows.load();
+}
+
+} // namespace
+
+// A program started while threads run leaves the thread checker seeing every thread: the
+// pool's hand-over over stack written just before, and a thread started afterwards.
+void tst_HalconAop::handOverAfterProgramStart()
+{
+    QCOMPARE(rowsHandedOver(), 64);
+    std::promise<void> stop;
+    std::thread running([ended = stop.get_future()] { ended.wait(); });
+    QProcess program;
+    program.start(QStringLiteral("true"), {});
+    const bool finished = program.waitForFinished(60000);
+    stop.set_value();
+    running.join();
+    QVERIFY(finished);
+    QCOMPARE(program.exitCode(), 0);
+
+    QCOMPARE(rowsHandedOver(), 64);
+    int seen = 0;
+    std::thread after([&seen] { seen = 1; });
+    after.join();
+    QCOMPARE(seen, 1);
 }
 
 QTEST_GUILESS_MAIN(tst_HalconAop)

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <TestThread.h>
 
 // The bound of another client's trivial call while the long one waits. The latch proves the
 // overlap (the held step goes on only once that call came back, and a hold outlasts this bound);
@@ -46,12 +47,12 @@ struct OtherClientAnswer {
 
 // A thread, not yet started, on which another client calls meanwhile once ready() holds, then
 // runs after() whatever happened.
-inline std::unique_ptr<QThread> otherClient(ServedWindow& served, const QString& meanwhile,
+inline std::unique_ptr<TestThread> otherClient(ServedWindow& served, const QString& meanwhile,
                                             std::function<bool()> ready, std::function<void()> after,
                                             OtherClientAnswer& answer)
 {
     const QDBusConnection connection = served.bus().connect(QStringLiteral("other client"));
-    return std::unique_ptr<QThread>(QThread::create([connection, meanwhile, ready, after, &answer] {
+    return std::unique_ptr<TestThread>(new TestThread([connection, meanwhile, ready, after, &answer] {
         Automation_Client client(connection);
         QString error;
         const bool attached = client.attach(
@@ -80,7 +81,7 @@ inline MeanwhileOutcome callMeanwhile(ServedWindow& served, const QString& metho
     QSemaphore reached;
     std::atomic<bool> callDone{false};
     const QDBusConnection callerConnection = served.bus().connect(QStringLiteral("calling client"));
-    std::unique_ptr<QThread> caller(QThread::create([&] {
+    std::unique_ptr<TestThread> caller(new TestThread([&] {
         const auto done = qScopeGuard([&callDone] { callDone = true; });
         Automation_Client client(callerConnection, 120000);
         QString error;
@@ -104,7 +105,7 @@ inline MeanwhileOutcome callMeanwhile(ServedWindow& served, const QString& metho
         client.release(error);
     }));
     OtherClientAnswer answer;
-    std::unique_ptr<QThread> other = otherClient(
+    std::unique_ptr<TestThread> other = otherClient(
         served, meanwhile, [&] { return begun ? begun() : reached.tryAcquire(1, 60000); },
         [&] { release(callDone); }, answer);
     other->start();

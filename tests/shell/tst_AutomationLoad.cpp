@@ -9,6 +9,7 @@
 #include <atomic>
 #include <latch>
 #include <vector>
+#include <TestThread.h>
 
 // Eight control programs at once against one started server, each with its own object,
 // each making a thousand read-only calls: every call answered, every answer right.
@@ -64,9 +65,9 @@ void tst_AutomationLoad::eightClientsThousandCallsEach()
     std::vector<ClientResult> results(c_clients);
     std::latch attached(c_clients);
     std::latch go(1);
-    std::vector<std::unique_ptr<QThread>> threads;
+    std::vector<std::unique_ptr<TestThread>> threads;
     for (int i = 0; i < c_clients; ++i) {
-        threads.emplace_back(QThread::create([&, i] {
+        threads.emplace_back(new TestThread([&, i] {
             ClientResult& result = results[std::size_t(i)];
             const QString name = QStringLiteral("client%1").arg(i);
             {

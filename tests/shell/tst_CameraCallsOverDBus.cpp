@@ -27,6 +27,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <TestThread.h>
 
 namespace Sim = Halcon::SimulatedCameras;
 
@@ -236,7 +237,7 @@ QDBusMessage tst_CameraCallsOverDBus::callAsClient(const QString& method, const 
 {
     QDBusMessage reply;
     const QDBusConnection connection = m_served.bus().connect(QStringLiteral("client"));
-    std::unique_ptr<QThread> client(QThread::create([&] {
+    std::unique_ptr<TestThread> client(new TestThread([&] {
         Automation_Client automation(connection, 120000);
         QString error;
         const QString service
@@ -465,7 +466,7 @@ void tst_CameraCallsOverDBus::lastClientsReleaseLeavesItsCallAnswered()
     QDBusMessage reply;
     std::atomic<bool> released{false};
     const QDBusConnection connection = m_served.bus().connect(QStringLiteral("last client"));
-    std::unique_ptr<QThread> client(QThread::create([&] {
+    std::unique_ptr<TestThread> client(new TestThread([&] {
         Automation_Client automation(connection, 120000);
         QString error;
         if (!automation.attach(
@@ -536,7 +537,7 @@ void tst_CameraCallsOverDBus::openDuringAPictureEndsIt()
     std::atomic<bool> asked{false};
     const QDBusConnection pictureConnection = m_served.bus().connect(QStringLiteral("picture client"));
     const QDBusConnection openConnection = m_served.bus().connect(QStringLiteral("open client"));
-    std::unique_ptr<QThread> pictureClient(QThread::create([&] {
+    std::unique_ptr<TestThread> pictureClient(new TestThread([&] {
         Automation_Client client(pictureConnection, 120000);
         QString error;
         if (!client.attach(service, QStringLiteral("COM_Class"), error))
@@ -552,7 +553,7 @@ void tst_CameraCallsOverDBus::openDuringAPictureEndsIt()
         picture = pending.reply();
         client.release(error);
     }));
-    std::unique_ptr<QThread> openClient(QThread::create([&] {
+    std::unique_ptr<TestThread> openClient(new TestThread([&] {
         Automation_Client client(openConnection, 120000);
         QString error;
         if (!client.attach(service, QStringLiteral("COM_Class"), error) || !takenUp.tryAcquire(1, 60000))
@@ -618,7 +619,7 @@ void tst_CameraCallsOverDBus::operatorsCameraPictureLeavesTheWindowGoing()
     // Once the camera has begun to work for the picture, another client calls; the camera's
     // time passes only once that call came back and the window repainted (or after a guard).
     OtherClientAnswer answer;
-    std::unique_ptr<QThread> other = otherClient(
+    std::unique_ptr<TestThread> other = otherClient(
         m_served, QStringLiteral("GUI_IsVisible"),
         [before] {
             QDeadlineTimer guard(60000);
@@ -812,7 +813,7 @@ void tst_CameraCallsOverDBus::settingsBoxForAClientLeavesOtherClientsGoing()
     std::atomic<bool> replied{false};
     QSemaphore goNow;
     const QDBusConnection connection = m_served.bus().connect(QStringLiteral("asking client"));
-    std::unique_ptr<QThread> caller(QThread::create([&] {
+    std::unique_ptr<TestThread> caller(new TestThread([&] {
         Automation_Client client(connection, 120000);
         QString error;
         if (client.attach(Automation_BusNames::serviceName(QStringLiteral("zelvorin"), QStringLiteral("COM_Class")),

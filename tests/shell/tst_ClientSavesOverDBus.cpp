@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include <TestThread.h>
 
 namespace {
 
@@ -142,10 +143,10 @@ bool runClients(std::vector<std::unique_ptr<Client>>& clients,
                 const std::function<void(int index, Client& client)>& work)
 {
     std::atomic<int> attached{0};
-    std::vector<std::unique_ptr<QThread>> threads;
+    std::vector<std::unique_ptr<TestThread>> threads;
     for (size_t i = 0; i < clients.size(); ++i) {
         Client* client = clients[i].get();
-        threads.push_back(std::unique_ptr<QThread>(QThread::create([client, i, &work, &attached] {
+        threads.push_back(std::unique_ptr<TestThread>(new TestThread([client, i, &work, &attached] {
             if (!client->attach())
                 return;
             ++attached;

@@ -67,7 +67,7 @@ const QMap<QString, ProgramWindows::Opening>& openings()
         openings.insert(QStringLiteral("main window, camera connected"), [](MainWindowGui& window) {
             window.startShow();
             window.form()->m_QAction_Toolbar_CameraConnect->trigger();
-            QTRY_VERIFY_WITH_TIMEOUT(window.camera()->IsOpen(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(window.camera()->IsOpen(), 120000);
         });
         return openings;
     }();

@@ -40,6 +40,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <TestThread.h>
 
 using namespace MainWindowFixture;
 
@@ -872,10 +873,9 @@ void tst_MainWindowGui::closingWithAClientAttachedOnlyHides()
 
     Automation_Client client(bus.connect(QStringLiteral("client")));
     auto inClientThread = [](const std::function<void()>& work) {
-        std::unique_ptr<QThread> thread(QThread::create(work));
-        QSignalSpy finished(thread.get(), &QThread::finished);
+        std::unique_ptr<TestThread> thread(new TestThread(work));
         thread->start();
-        return finished.wait(ProgramUnderTest::TimeoutMs);
+        return thread->finish(ProgramUnderTest::TimeoutMs);
     };
     QString error;
     bool attached = false;

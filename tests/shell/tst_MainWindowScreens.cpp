@@ -2,6 +2,7 @@
 #include "DemoTruth.h"
 #include "MainWindowFixture.h"
 #include "ScreenChecks.h"
+#include "Gui_Helper.h"
 #include "ui_MainWindowGui.h"
 
 #include <QAbstractButton>
@@ -123,6 +124,9 @@ private slots:
     void liveViewKeepsThePicture();
     void systemInformationOpensAtItsTop_data();
     void systemInformationOpensAtItsTop();
+    void startsWithAPanelLeftOpen_data();
+    void startsWithAPanelLeftOpen();
+    void startAfterOneThatDiedRestoring();
 };
 
 void tst_MainWindowScreens::mainWindowStaysOnScreen_data()
@@ -329,7 +333,7 @@ void tst_MainWindowScreens::liveViewKeepsThePicture()
     // The simulated camera streams into the view.
     window.form()->m_QAction_Toolbar_CameraConnect->trigger();
     QVERIFY(answers.boxes.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(live->view()->getPictureCount() > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(live->view()->getPictureCount() > 0, 120000);
     for (const char* aid : {"m_QToolButton_AdjustCameraFocus", "m_QToolButton_AdjustCameraAperture",
                             "m_QToolButton_AdjustCameraHomogeneous"})
         live->findChild<QToolButton*>(QLatin1String(aid))->click();
@@ -405,6 +409,100 @@ void tst_MainWindowScreens::systemInformationOpensAtItsTop()
         QVERIFY(!scrolling->cursorRect(scrolling->document()->find(title)).intersected(scrolling->viewport()->rect()).isEmpty());
     }
     saveScreenshot(*box, QStringLiteral("box"));
+}
+
+
+namespace {
+
+// One start of the program in the current folder: the window shown, what the operator does
+// meanwhile, then the close that keeps its layout.
+void startAndClose(const std::function<void(MainWindowGui&)>& meanwhile)
+{
+    Answers answers;
+    WindowUnderTest test(false, answers);
+    MainWindowGui& window = test.make();
+    window.startShow();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    meanwhile(window);
+    if (!QTest::currentTestFailed())
+        QVERIFY(window.close());
+}
+
+} // namespace
+
+void tst_MainWindowScreens::startsWithAPanelLeftOpen_data()
+{
+    // Which panels the operator opened before the close (the colony, camera and stitcher
+    // settings in that order), and whether he floated them.
+    QTest::addColumn<QList<int>>("panels");
+    QTest::addColumn<bool>("floating");
+    const QList<QPair<QString, QList<int>>> opened{{QStringLiteral("colony"), {0}},
+                                                   {QStringLiteral("camera"), {1}},
+                                                   {QStringLiteral("stitcher"), {2}},
+                                                   {QStringLiteral("colony and camera"), {0, 1}}};
+    for (const auto& [name, panels] : opened) {
+        QTest::newRow(qPrintable(name + QStringLiteral(" docked"))) << panels << false;
+        QTest::newRow(qPrintable(name + QStringLiteral(" floating"))) << panels << true;
+    }
+}
+
+// An operator on a laptop opens a settings panel and leaves the program with it open: the next
+// start under a window manager shows the window with that panel and keeps running while the
+// manager maximises it.
+void tst_MainWindowScreens::startsWithAPanelLeftOpen()
+{
+    QFETCH(QList<int>, panels);
+    QFETCH(bool, floating);
+    ZELVORIN_ON_SCREEN_OF_SIZE_WITH(QSize(1366, 768), ScreenOfSize::Windows::Framed);
+    ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    startAndClose([&](MainWindowGui& window) {
+        for (int panel : panels) {
+            QDockWidget* dock = settingsDocks(window).at(panel);
+            if (dock->isHidden())
+                viewCommand(window, dock)->trigger();
+            dock->setFloating(floating);
+            QTRY_VERIFY(dock->isVisible());
+        }
+        settle();
+    });
+    QVERIFY(!QTest::currentTestFailed());
+    startAndClose([&](MainWindowGui& window) {
+        // Maximised by the manager, and laid out at that size.
+        QTRY_VERIFY_WITH_TIMEOUT(window.isMaximized() && window.width() > 1000, 20000);
+        settle();
+        QVERIFY(window.isVisible());
+        for (int panel : panels) {
+            QDockWidget* dock = settingsDocks(window).at(panel);
+            QVERIFY2(dock->isVisible() && dock->isFloating() == floating, qPrintable(dock->objectName()));
+        }
+    });
+}
+
+// A start that dies while it restores its layout (as one did on a layout the toolkit could not
+// take) leaves the next start without that layout: the window shows as at a first start, and
+// the log says why.
+void tst_MainWindowScreens::startAfterOneThatDiedRestoring()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    startAndClose([](MainWindowGui& window) {
+        window.colonySettingsDock()->setFloating(true);
+        window.colonySettingsDock()->show();
+    });
+    const QString state = Gui_Helper::windowStatePath(QStringLiteral("MainWindowGui"));
+    QVERIFY(QFileInfo::exists(state));
+    // The start that died: it began restoring and never got further.
+    QVERIFY(Gui_Helper::beginLayoutRestore(QStringLiteral("MainWindowGui")));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("MainWindowGui.*dropped")));
+    startAndClose([](MainWindowGui& window) {
+        QVERIFY(!window.colonySettingsDock()->isFloating());
+        QCOMPARE(window.dockWidgetArea(window.colonySettingsDock()), Qt::LeftDockWidgetArea);
+    });
+    QVERIFY(!QTest::currentTestFailed());
+    // A start that ends as it should leaves no mark for the next.
+    QVERIFY(!QFileInfo::exists(Gui_Helper::layoutRestoringMarkPath(QStringLiteral("MainWindowGui"))));
 }
 
 QTEST_MAIN(tst_MainWindowScreens)

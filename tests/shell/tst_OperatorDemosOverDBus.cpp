@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <memory>
+#include <TestThread.h>
 
 using namespace MainWindowFixture;
 
@@ -91,7 +92,7 @@ void tst_OperatorDemosOverDBus::clientAnsweredWhileTheDemoReads()
     std::atomic<bool> answered{false};
     std::atomic<qint64> latencyMs{-1};
     const QDBusConnection connection = m_served.bus().connect(QStringLiteral("other client"));
-    std::unique_ptr<QThread> client(QThread::create([&] {
+    std::unique_ptr<TestThread> client(new TestThread([&] {
         Automation_Client other(connection);
         QString error;
         const bool ok =

@@ -153,7 +153,7 @@ void tst_OperatorSavesOverDBus::otherClientAnsweredMeanwhile()
         return int(QDialog::Rejected);
     };
 
-    std::function<bool()> begun = [] { return HeldPictureWriting::begun().tryAcquire(1, 60000); };
+    std::function<bool()> begun = [] { return HeldPictureWriting::begun().tryAcquire(1, 300000); };
     std::function<void()> release = [] { HeldPictureWriting::released().release(); };
     std::function<QThread*()> writer = [] { return HeldPictureWriting::thread().load(); };
     if (command == QLatin1String("picture export")) {

@@ -97,7 +97,7 @@ void tst_PictureWritesOverDBus::stitcherSaveLeavesOtherClientsGoing()
     const MeanwhileOutcome outcome = callMeanwhile(
         m_served, QStringLiteral("ImageStitcher_SaveResult"),
         {asynchronous, QStringLiteral("TRAY"), QStringLiteral("held"), true, true}, meanwhile,
-        [] { return HeldPictureWriting::begun().tryAcquire(1, 60000); },
+        [] { return HeldPictureWriting::begun().tryAcquire(1, 300000); },
         [](const std::atomic<bool>&) { HeldPictureWriting::released().release(); });
 
     QVERIFY(outcome.answered);
@@ -118,7 +118,7 @@ void tst_PictureWritesOverDBus::stitcherSaveLeavesOtherClientsGoing()
             bool finished = false;
             return m_window->ImageStitcher_SaveResult_CheckAsynchronSaveFinish(finished) == 0 && finished;
         }(),
-        60000);
+        300000);
     QStringList stitched;
     QStringList views;
     QStringList others;

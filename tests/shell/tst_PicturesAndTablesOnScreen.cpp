@@ -8,7 +8,9 @@
 #include "ScreenChecks.h"
 #include "ui_MainWindowGui.h"
 
+#include <QAbstractButton>
 #include <QHeaderView>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -93,6 +95,50 @@ QStringList outOfSight(QTreeWidget* table)
     return hidden;
 }
 
+// Each screen at the first start and after a demo.
+void addFirstStartAndDemoRows(const char* demo)
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<bool>("demo");
+    for (const QSize& size : ScreenOfSize::sizes()) {
+        QTest::newRow(qPrintable(ScreenOfSize::name(size) + QStringLiteral(" first start"))) << size << false;
+        QTest::newRow(qPrintable(ScreenOfSize::name(size) + QLatin1Char(' ') + QLatin1String(demo))) << size << true;
+    }
+}
+
+// The controls of a viewer's tool row that the operator does not see whole: cut by the row's
+// edge or by the page, or missing.
+QStringList toolRowOutOfView(const Hobject_View_Gui& view)
+{
+    QStringList out;
+    const auto* row = view.findChild<QWidget*>(QStringLiteral("m_QWidget_ControlPanel"));
+    if (!row || !row->isVisible())
+        return {QStringLiteral("no tool row")};
+    const QRect seen = row->visibleRegion().boundingRect();
+    if (seen != row->rect())
+        out << QStringLiteral("row %1 px wide, %2 px of it in view").arg(row->width()).arg(seen.width());
+    for (const QWidget* control : row->findChildren<QWidget*>()) {
+        if (!control->isVisibleTo(row) || !(qobject_cast<const QAbstractButton*>(control) || qobject_cast<const QLabel*>(control)))
+            continue;
+        const QRect inRow(control->mapTo(row, QPoint(0, 0)), control->size());
+        if (!seen.contains(inRow) || control->visibleRegion() != QRegion(control->rect()))
+            out << QStringLiteral("\"%1\" at %2,%3 %4 x %5 in a row of %6 x %7 px")
+                       .arg(control->objectName())
+                       .arg(inRow.x())
+                       .arg(inRow.y())
+                       .arg(inRow.width())
+                       .arg(inRow.height())
+                       .arg(seen.width())
+                       .arg(seen.height());
+    }
+    for (const char* name : {"m_QToolButton_Save", "m_QToolButton_ZoomRange"}) {
+        const auto* button = row->findChild<QWidget*>(QLatin1String(name));
+        if (!button || !button->isVisible())
+            out << QLatin1String(name) + QStringLiteral(" not shown");
+    }
+    return out;
+}
+
 } // namespace
 
 // What the pages show after their demos, on the screens operators have: the picture on the
@@ -111,6 +157,8 @@ private slots:
     void referencePointsWithoutScrolling();
     void stitcherCrossTableShowsItsHeaders_data();
     void stitcherCrossTableShowsItsHeaders();
+    void pictureToolRowInView_data();
+    void pictureToolRowInView();
 };
 
 void tst_PicturesAndTablesOnScreen::pictureHasMostOfItsPage_data()
@@ -311,12 +359,7 @@ void tst_PicturesAndTablesOnScreen::referencePointsWithoutScrolling()
 
 void tst_PicturesAndTablesOnScreen::stitcherCrossTableShowsItsHeaders_data()
 {
-    QTest::addColumn<QSize>("screen");
-    QTest::addColumn<bool>("stitched");
-    for (const QSize& size : ScreenOfSize::sizes()) {
-        QTest::newRow(qPrintable(ScreenOfSize::name(size) + QStringLiteral(" first start"))) << size << false;
-        QTest::newRow(qPrintable(ScreenOfSize::name(size) + QStringLiteral(" stitcher demo"))) << size << true;
-    }
+    addFirstStartAndDemoRows("stitcher demo");
 }
 
 // The Image Stitcher page's table of the crosses found shows every header whole, before the
@@ -324,7 +367,8 @@ void tst_PicturesAndTablesOnScreen::stitcherCrossTableShowsItsHeaders_data()
 void tst_PicturesAndTablesOnScreen::stitcherCrossTableShowsItsHeaders()
 {
     QFETCH(QSize, screen);
-    QFETCH(bool, stitched);
+    QFETCH(bool, demo);
+    const bool stitched = demo;
     ZELVORIN_ON_SCREEN_OF_SIZE(screen);
     ShownProgram program;
     QVERIFY(program.start());
@@ -342,6 +386,34 @@ void tst_PicturesAndTablesOnScreen::stitcherCrossTableShowsItsHeaders()
     QCOMPARE(table->topLevelItemCount(), stitched ? 12 : 0);
     QVERIFY2(narrowColumns(table).isEmpty(), qPrintable(narrowColumns(table).join(QStringLiteral("; "))));
     saveScreenshot(window, QStringLiteral("window"));
+}
+
+void tst_PicturesAndTablesOnScreen::pictureToolRowInView_data()
+{
+    addFirstStartAndDemoRows("demo plate");
+}
+
+// The Colony Analyser picture's tool row, before the first analysis and with every layer of
+// one: each of its controls, the layer boxes and the button that saves the view among them,
+// lies whole in view, without scrolling.
+void tst_PicturesAndTablesOnScreen::pictureToolRowInView()
+{
+    QFETCH(QSize, screen);
+    QFETCH(bool, demo);
+    const bool analysed = demo;
+    ZELVORIN_ON_SCREEN_OF_SIZE(screen);
+    ShownProgram program;
+    QVERIFY(program.start());
+    MainWindowGui& window = *program.test.window();
+    if (analysed) {
+        window.form()->m_QAction_Toolbar_Colony_Demo_Plate->trigger();
+        QCOMPARE(DemoTruth::waitForAnalysis(window), Errors::Type_Error(0));
+    }
+    Hobject_View_Gui* view = window.colonyAnalyserGui()->view();
+    QTRY_VERIFY(view->isVisible());
+    settle();
+    saveScreenshot(window, QStringLiteral("window"));
+    QTRY_VERIFY2(toolRowOutOfView(*view).isEmpty(), qPrintable(toolRowOutOfView(*view).join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(tst_PicturesAndTablesOnScreen)

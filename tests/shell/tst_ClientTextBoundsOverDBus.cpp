@@ -1,0 +1,219 @@
+#include "Automation_Call.h"
+#include "Automation_Server.h"
+#include "ClientCallMeanwhile.h"
+#include "ServedWindow.h"
+
+#include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QtTest>
+
+#include <atomic>
+
+// Texts longer than what they stand for can be, sent by a client over a private bus to a window
+// that serves it: a path beyond the file system's limits, a format, colour, font or drawing name
+// and a drawn text of megabytes. Each is refused with 104 as its method begins, before any
+// look-up, drawing or encoding, and another client's call that comes meanwhile is answered.
+namespace {
+
+// What the bus carries in one argument.
+const QString& megabytes()
+{
+    static const QString text(10 * 1024 * 1024, QLatin1Char('x'));
+    return text;
+}
+
+// The server's clock at the long call's begin, and at the next turn of its event loop (its
+// answer was sent by then unless the call went on waiting).
+struct LongCallSeen {
+    static QElapsedTimer& clock()
+    {
+        static QElapsedTimer timer;
+        return timer;
+    }
+    static QSemaphore& begun()
+    {
+        static QSemaphore semaphore;
+        return semaphore;
+    }
+    static inline std::atomic<QString*> method{nullptr};
+    static inline std::atomic<qint64> beganNs{-1};
+    static inline std::atomic<qint64> loopTurnedNs{-1};
+    static inline std::atomic<bool> waitingThen{false};
+
+    static void hook(const QDBusMessage& call)
+    {
+        const QString* watched = method.load();
+        if (!watched || call.member() != *watched || beganNs.load() >= 0)
+            return;
+        beganNs = clock().nsecsElapsed();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [] {
+                loopTurnedNs = clock().nsecsElapsed();
+                waitingThen = Automation_Call::waitingCount() > 0;
+            },
+            Qt::QueuedConnection);
+        begun().release();
+    }
+};
+
+// The server's own time for a refusal: the size check and the answer, with room for a sanitizer.
+constexpr qint64 RefusalBoundMs = 100;
+// Another client's trivial call behind it, over the bus: a guard with room for a sanitizer
+// build on a busy machine; the server's hold itself is measured against RefusalBoundMs.
+constexpr qint64 OtherClientBoundMs = 1000;
+
+} // namespace
+
+class tst_ClientTextBoundsOverDBus : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void textOfMegabytesIsRefusedAtOnce_data();
+    void textOfMegabytesIsRefusedAtOnce();
+    void pathWithinTheFileSystemsLimits_data();
+    void pathWithinTheFileSystemsLimits();
+
+private:
+    ServedWindow m_served;
+};
+
+void tst_ClientTextBoundsOverDBus::initTestCase()
+{
+    QVERIFY2(m_served.startServer(), qPrintable(m_served.busError()));
+    LongCallSeen::clock().start();
+    Automation_Server::setCallHook(&LongCallSeen::hook);
+}
+
+void tst_ClientTextBoundsOverDBus::cleanupTestCase()
+{
+    Automation_Server::setCallHook(nullptr);
+    m_served.endServer();
+}
+
+void tst_ClientTextBoundsOverDBus::init()
+{
+    QVERIFY(m_served.makeWindow(true));
+}
+
+void tst_ClientTextBoundsOverDBus::cleanup()
+{
+    delete LongCallSeen::method.exchange(nullptr);
+    LongCallSeen::beganNs = -1;
+    LongCallSeen::loopTurnedNs = -1;
+    LongCallSeen::begun().acquire(LongCallSeen::begun().available());
+    m_served.endWindow();
+}
+
+void tst_ClientTextBoundsOverDBus::textOfMegabytesIsRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QVariantList>("arguments");
+    const QString& huge = megabytes();
+    const QString path = QStringLiteral("picture.png");
+    const QString png = QStringLiteral("png");
+    const QString name = QStringLiteral("mark");
+    const QString red = QStringLiteral("red");
+    const QString margin = QStringLiteral("margin");
+    const QVariantList racks{1};
+
+    QTest::newRow("live picture, path") << "GUI_LiveView_SavePicture" << QVariantList{huge, png, 100};
+    QTest::newRow("live picture, format") << "GUI_LiveView_SavePicture" << QVariantList{path, huge, 100};
+    QTest::newRow("camera picture, path") << "Camera_SavePicture" << QVariantList{huge, png, 100};
+    QTest::newRow("camera picture, format") << "Camera_SavePicture" << QVariantList{path, huge, 100};
+    QTest::newRow("picture read") << "Camera_LoadPicture" << QVariantList{huge};
+    QTest::newRow("rack picture, path")
+        << "AnalyseColonies_ExportRackPicture" << QVariantList{1, false, huge, png, false, 100, true};
+    QTest::newRow("rack picture, format")
+        << "AnalyseColonies_ExportRackPicture" << QVariantList{1, false, path, huge, false, 100, true};
+    QTest::newRow("colony results, path")
+        << "AnalyseColonies_ExportColonyResults" << QVariantList{1, huge, QStringLiteral("csv")};
+    QTest::newRow("colony results, format")
+        << "AnalyseColonies_ExportColonyResults" << QVariantList{1, QStringLiteral("results.csv"), huge};
+    QTest::newRow("archive") << "AnalyseColonies_ExportToZipArchive" << QVariantList{QVariant(racks), huge, false};
+    QTest::newRow("stitched picture, path")
+        << "ImageStitcher_ExportRackPicture" << QVariantList{1, false, huge, png, false, 100};
+    QTest::newRow("stitched picture, format")
+        << "ImageStitcher_ExportRackPicture" << QVariantList{1, false, path, huge, false, 100};
+    QTest::newRow("clear, name") << "GUI_LiveView_Draw_Clear" << QVariantList{huge};
+    QTest::newRow("cross, name") << "GUI_LiveView_Draw_Cross" << QVariantList{huge, 50.0, 50.0, 5.0, 0.0, red, 1};
+    QTest::newRow("cross, colour") << "GUI_LiveView_Draw_Cross" << QVariantList{name, 50.0, 50.0, 5.0, 0.0, huge, 1};
+    QTest::newRow("ellipse, colour")
+        << "GUI_LiveView_Draw_Ellipse" << QVariantList{name, 10.0, 10.0, 5.0, 5.0, 0.0, huge, 1, margin};
+    QTest::newRow("ellipse, draw mode")
+        << "GUI_LiveView_Draw_Ellipse" << QVariantList{name, 10.0, 10.0, 5.0, 5.0, 0.0, red, 1, huge};
+    QTest::newRow("rectangle, name")
+        << "GUI_LiveView_Draw_Rectangle" << QVariantList{huge, 10.0, 10.0, 5.0, 5.0, 0.0, red, 1, margin};
+    QTest::newRow("rectangle, draw mode")
+        << "GUI_LiveView_Draw_Rectangle" << QVariantList{name, 10.0, 10.0, 5.0, 5.0, 0.0, red, 1, huge};
+    QTest::newRow("line, colour") << "GUI_LiveView_Draw_Line" << QVariantList{name, 1.0, 1.0, 9.0, 9.0, huge, 1};
+    QTest::newRow("text, name") << "GUI_LiveView_Draw_Text"
+                                << QVariantList{huge, 5.0, 5.0, QStringLiteral("plate"), red, QString(), 12};
+    QTest::newRow("text, the text") << "GUI_LiveView_Draw_Text" << QVariantList{name, 5.0, 5.0, huge, red, QString(), 12};
+    QTest::newRow("text, colour") << "GUI_LiveView_Draw_Text"
+                                  << QVariantList{name, 5.0, 5.0, QStringLiteral("plate"), huge, QString(), 12};
+    QTest::newRow("text, font") << "GUI_LiveView_Draw_Text"
+                                << QVariantList{name, 5.0, 5.0, QStringLiteral("plate"), red, huge, 12};
+}
+
+void tst_ClientTextBoundsOverDBus::textOfMegabytesIsRefusedAtOnce()
+{
+    QFETCH(QString, method);
+    QFETCH(QVariantList, arguments);
+    LongCallSeen::method = new QString(method);
+
+    const MeanwhileOutcome outcome = callMeanwhile(
+        m_served, method, arguments, QStringLiteral("GUI_IsVisible"),
+        [] { return LongCallSeen::begun().tryAcquire(1, 60000); }, [](const std::atomic<bool>&) {});
+
+    QCOMPARE(outcome.reply.type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(outcome.reply.arguments().value(0).toInt(), 104);
+    QVERIFY(LongCallSeen::beganNs >= 0 && LongCallSeen::loopTurnedNs >= 0);
+    QVERIFY2(!LongCallSeen::waitingThen, "the call went on waiting instead of being answered as it began");
+    const qint64 serverMs = (LongCallSeen::loopTurnedNs - LongCallSeen::beganNs) / 1000000;
+    QVERIFY2(serverMs < RefusalBoundMs, qPrintable(QStringLiteral("the server held the call %1 ms").arg(serverMs)));
+    QVERIFY(outcome.answered);
+    QVERIFY2(outcome.latencyMs < OtherClientBoundMs,
+             qPrintable(QStringLiteral("the other client waited %1 ms").arg(outcome.latencyMs)));
+}
+
+void tst_ClientTextBoundsOverDBus::pathWithinTheFileSystemsLimits_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("refused");
+    const QString folder = QString(255, QLatin1Char('f')) + QLatin1Char('/');
+    // 16 folders of 256 bytes: 4096 bytes, one more than a path may have with its end.
+    QString longest;
+    for (int i = 0; i < 16; ++i)
+        longest += folder;
+    QTest::newRow("longest path") << longest.chopped(1) << false;
+    QTest::newRow("one byte more") << longest << true;
+    // Two bytes a character in the file system's encoding.
+    QTest::newRow("characters fit, bytes do not") << QString(2100, QChar(0x00e9)) << true;
+    QTest::newRow("longest name") << QStringLiteral("/tmp/") + QString(255, QLatin1Char('n')) << false;
+    QTest::newRow("name one byte longer") << QStringLiteral("/tmp/") + QString(256, QLatin1Char('n')) << true;
+    QTest::newRow("name of two-byte characters") << QStringLiteral("/tmp/") + QString(128, QChar(0x00e9)) << true;
+}
+
+// At the limits the file system decides: the read fails as for any missing file.
+void tst_ClientTextBoundsOverDBus::pathWithinTheFileSystemsLimits()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, refused);
+    const MeanwhileOutcome outcome = callMeanwhile(
+        m_served, QStringLiteral("Camera_LoadPicture"), {path}, QStringLiteral("GUI_IsVisible"), {},
+        [](const std::atomic<bool>&) {});
+    QCOMPARE(outcome.reply.type(), QDBusMessage::ReplyMessage);
+    const int code = outcome.reply.arguments().value(0).toInt();
+    if (refused)
+        QCOMPARE(code, 104);
+    else
+        QVERIFY2(code != 104 && code != 0, qPrintable(QString::number(code)));
+}
+
+QTEST_MAIN(tst_ClientTextBoundsOverDBus)
+#include "tst_ClientTextBoundsOverDBus.moc"
