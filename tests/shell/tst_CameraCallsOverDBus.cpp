@@ -681,7 +681,7 @@ void tst_CameraCallsOverDBus::clientsOpenDuringOperatorsPictureKeepsTheCamera()
     std::atomic<int> stillOpen{-1};
     std::atomic<int> picture{-1};
     const QDBusConnection connection = m_served.bus().connect(QStringLiteral("opening client"));
-    std::unique_ptr<QThread> client(QThread::create([&] {
+    std::unique_ptr<TestThread> client(new TestThread([&] {
         Automation_Client automation(connection, 120000);
         QString error;
         if (!automation.attach(

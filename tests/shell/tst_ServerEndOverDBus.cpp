@@ -7,6 +7,7 @@
 #include "ServedWindow.h"
 
 #include <SimulatedCameras.h>
+#include <TestThread.h>
 
 #include <QDBusPendingCall>
 #include <QDeadlineTimer>
@@ -105,7 +106,7 @@ void tst_ServerEndOverDBus::clientThatComesWhileTheServerEndsIsServed()
     QString lastServer;
     QDBusMessage picture;
     const QDBusConnection lastConnection = m_served.bus().connect(QStringLiteral("last client"));
-    std::unique_ptr<QThread> last(QThread::create([&] {
+    std::unique_ptr<TestThread> last(new TestThread([&] {
         const auto done = qScopeGuard([&] { released = true; });
         Automation_Client client(lastConnection, 120000);
         QString error;
@@ -134,7 +135,7 @@ void tst_ServerEndOverDBus::clientThatComesWhileTheServerEndsIsServed()
     int answerAfterPicture = -1;
     bool quitBeforeRelease = true;
     const QDBusConnection newConnection = m_served.bus().connect(QStringLiteral("new client"));
-    std::unique_ptr<QThread> next(QThread::create([&] {
+    std::unique_ptr<TestThread> next(new TestThread([&] {
         const auto done = qScopeGuard([&] { newClientServed = true; });
         if (!waitFor(released))
             return;
