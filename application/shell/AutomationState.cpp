@@ -17,6 +17,8 @@ std::atomic<bool> g_running{false};
 std::atomic<Errors::Type_Error> g_startError{0};
 std::atomic<int> g_objectCount{0};
 std::atomic<int> g_callDepth{0};
+// Counts the ends begun and the objects made since: an end goes on only while it is the last.
+std::atomic<quint64> g_endAttempt{0};
 std::function<void()> g_quit;
 
 // The longest the end of the server waits for the calls its last client left: beyond the
@@ -114,19 +116,32 @@ int automationObjectCount()
 void automationObjectCreated()
 {
     ++g_objectCount;
+    // A client that comes while the server ends calls the end off.
+    ++g_endAttempt;
 }
 
 void automationObjectReleased()
 {
     if (--g_objectCount > 0 || !g_running)
         return;
-    stopAutomationServer();
     const IAutomationOperations* window = g_mainWindow;
-    if (g_automationServer || (window && window->isWindowHidden()))
-        // The calls the last client left are answered first, with their own codes.
-        Automation_Call::whenNoneWaiting(&quitApplication, kCallsEndBoundMs);
-    else
+    if (!g_automationServer && !(window && window->isWindowHidden())) {
+        stopAutomationServer();
         QAxFactory::startServer(QAxFactory::SingleInstance);
+        return;
+    }
+    // The calls the last client left are answered first, with their own codes. The names stay
+    // until the end: a client that comes meanwhile gets its object here, not ServiceUnknown or
+    // a second program beside this one.
+    const quint64 attempt = ++g_endAttempt;
+    Automation_Call::whenNoneWaiting(
+        [attempt] {
+            if (attempt != g_endAttempt || g_objectCount > 0)
+                return;
+            stopAutomationServer();
+            quitApplication();
+        },
+        kCallsEndBoundMs);
 }
 
 void setApplicationQuitFunction(std::function<void()> quit)

@@ -34,8 +34,10 @@ void setStartError(Errors::Type_Error code);
 int automationObjectCount();
 // Called by each automation object when it is made and when its client releases it. The
 // release of the last one decides the server's end: a started server, or a stand-alone
-// program whose window the operator closed, quits; a stand-alone program with its window
-// offers its class object for the next client. After the event loop it only counts.
+// program whose window the operator closed, quits once the calls its clients left are
+// answered, and gives up its names only then; an object made meanwhile calls the end off. A
+// stand-alone program with its window offers its class object for the next client. After the
+// event loop it only counts.
 void automationObjectCreated();
 void automationObjectReleased();
 

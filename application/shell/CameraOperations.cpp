@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <utility>
 
 namespace {
 constexpr Errors::Type_Error ErrorGeneral = 3;
@@ -77,14 +78,30 @@ Errors::Type_Error CameraOperations::open(const QString& name, Automation_Call* 
     }
     if (!call)
         return ErrorGeneral;
+    const auto openCamera = [this, call]() -> int {
+        const auto opened = [this](int code) {
+            if (code == 0) {
+                m_connectedByOperator = false;
+                m_openForOperatorPicture = false;
+            }
+            return code;
+        };
+        return waitForCamera(call, [this](const Camera::Done& done) { m_camera->Open(done); }, opened);
+    };
     if (m_camera->IsOpen()) {
+        // The client's from now on: an operator's picture under way leaves it open.
+        m_openForOperatorPicture = false;
         if (path.isEmpty())
             return 0;
         // A picture under way is not finished with values of two files.
         m_camera->EndPicture();
-        return Errors::Type_Error(m_editor->loadSettingsFile(path, true, call, [this, call](bool loaded) -> int {
+        return Errors::Type_Error(m_editor->loadSettingsFile(path, true, call, [this, call, openCamera](bool loaded) -> int {
             if (!loaded)
                 return ErrorCannotLoadSettings;
+            // No open camera takes a configuration file that is not there: opened anew, it
+            // answers as a closed one does and is left closed, as a failed open leaves it.
+            if (Camera_Control::CheckCameraIniFile(m_editor->settings()->data().Device))
+                return openCamera();
             // The open camera takes the new values through the record's change notice: the
             // client is answered once it has them.
             const auto taken = [this] {
@@ -102,14 +119,6 @@ Errors::Type_Error CameraOperations::open(const QString& name, Automation_Call* 
             });
         }));
     }
-    const auto openCamera = [this, call]() -> int {
-        const auto opened = [this](int code) {
-            if (code == 0)
-                m_connectedByOperator = false;
-            return code;
-        };
-        return waitForCamera(call, [this](const Camera::Done& done) { m_camera->Open(done); }, opened);
-    };
     // Without notice: the closed camera reads the record when it opens.
     if (path.isEmpty())
         return Errors::Type_Error(openCamera());
@@ -124,6 +133,7 @@ Errors::Type_Error CameraOperations::close(bool automationServer, Automation_Cal
         return ErrorGeneral;
     if (!automationServer && m_connectedByOperator)
         return 0;
+    m_openForOperatorPicture = false;
     return Errors::Type_Error(waitForCamera(
         call, [this](const Camera::Done& done) { m_camera->Close(done); }, [](int code) { return code; }));
 }
@@ -221,7 +231,7 @@ Errors::Type_Error CameraOperations::grabForOperator(Automation_Call* call,
             [this, call, picture, openedHere](int code) -> int {
                 if (code == 0)
                     code = m_camera->GetPicture(*picture);
-                if (!openedHere)
+                if (!openedHere || !std::exchange(m_openForOperatorPicture, false))
                     return code;
                 // Closed again also after a failed grab; the grab's code stands.
                 return waitForCamera(
@@ -230,6 +240,9 @@ Errors::Type_Error CameraOperations::grabForOperator(Automation_Call* call,
     };
     if (!openedHere)
         return Errors::Type_Error(grab(0));
+    // From the start: a client's open answered before this road hears of the camera's makes it
+    // the client's.
+    m_openForOperatorPicture = true;
     return Errors::Type_Error(
         waitForCamera(call, [this](const Camera::Done& done) { m_camera->Open(done); }, grab));
 }

@@ -45,8 +45,10 @@ public:
     // opened with them. 104 for a name that is no plain name, 60 when the file does not
     // load, else the open's code. Every wait is part of the call: the question before the file
     // is replaced, the open, and the open camera taking the values (18 when it has not within
-    // Camera_Timing's bound; another camera's open answers its own code). An open camera's
-    // picture under way is ended (Camera::EndPicture).
+    // Camera_Timing's bound; another camera's open answers its own code). Settings whose
+    // camera configuration file is missing open an open camera anew, which answers the code a
+    // closed one gets and leaves it closed. An open camera's picture under way is ended
+    // (Camera::EndPicture).
     Errors::Type_Error open(const QString& name, Automation_Call* call = nullptr);
     // A stand-alone program keeps a camera the operator connected.
     Errors::Type_Error close(bool automationServer, Automation_Call* call = nullptr);
@@ -69,11 +71,14 @@ public:
     // The operator's Camera Connect: closes an open camera, else opens it; the open's code.
     Errors::Type_Error toggleByOperator(Automation_Call* call);
     // One picture for the operator's "Read from Camera" into picture: opens the camera for the
-    // grab when it is closed and closes it again afterwards, also when the grab fails.
+    // grab when it is closed and closes it again afterwards, also when the grab fails, unless
+    // a client opened it meanwhile or it was closed.
     Errors::Type_Error grabForOperator(Automation_Call* call, const std::shared_ptr<Halcon::Hobject>& picture);
 
 private:
     Camera* m_camera;
     Camera_Settings_Gui* m_editor;
     bool m_connectedByOperator = false;
+    // The camera is open only for the operator's picture under way, which closes it after.
+    bool m_openForOperatorPicture = false;
 };

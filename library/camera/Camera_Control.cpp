@@ -72,6 +72,13 @@ Errors::Type_Error Camera_Control::GetUeyeDriverVersion(int& major, int& minor, 
     return 0;
 }
 
+Errors::Type_Error Camera_Control::CheckCameraIniFile(const Camera_Settings_Data::DeviceGroup& device)
+{
+    return device.UseCameraIniFile && !device.CameraIniFile.isEmpty() && !QFileInfo::exists(device.CameraIniFile)
+        ? 30
+        : 0;
+}
+
 Errors::Type_Error Camera_Control::CheckDriverVersion()
 {
     int major = 0, minor = 0, build = 0, revision = 0;
@@ -592,11 +599,10 @@ Errors::Type_Error Camera_Control::OpenDevice(const Camera_Settings_Data& s)
     } else {
         return 3;
     }
-    if (d.UseCameraIniFile && !d.CameraIniFile.isEmpty()) {
+    if (const Errors::Type_Error error = CheckCameraIniFile(d))
+        return error;
+    if (d.UseCameraIniFile && !d.CameraIniFile.isEmpty())
         cameraType = d.CameraIniFile;
-        if (!QFileInfo::exists(d.CameraIniFile))
-            return 30;
-    }
 
     Halcon::Hlong acqHandle = -1;
     if (Halcon::open_framegrabber(interfaceName.toStdString(), 1, 1, 0, 0, 0, 0, "default", 8,

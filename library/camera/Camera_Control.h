@@ -37,6 +37,9 @@ public:
     static Errors::Type_Error GetUeyeDriverVersion(int& major, int& minor, int& build, int& revision);
     // 10, or 11 when older than 4.10, else 0.
     static Errors::Type_Error CheckDriverVersion();
+    // 30 when the device names a camera configuration file in use that is not there: no
+    // open succeeds with it.
+    static Errors::Type_Error CheckCameraIniFile(const Camera_Settings_Data::DeviceGroup& device);
 
     int GetCameraKind() const { return m_kind; }
 

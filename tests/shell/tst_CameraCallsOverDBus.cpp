@@ -134,11 +134,14 @@ private slots:
     void otherClientGoesOnWhileTheCameraWaits();
     void openOfAnOpenCameraAnswersItsOwnCode_data();
     void openOfAnOpenCameraAnswersItsOwnCode();
+    void openWithAMissingCameraFile_data();
+    void openWithAMissingCameraFile();
     void lastClientsReleaseLeavesItsCallAnswered_data();
     void lastClientsReleaseLeavesItsCallAnswered();
     void openDuringAPictureEndsIt();
     void operatorsCameraPictureLeavesTheWindowGoing_data();
     void operatorsCameraPictureLeavesTheWindowGoing();
+    void clientsOpenDuringOperatorsPictureKeepsTheCamera();
     void operatorsCameraConnectDoesNotWait();
     void settingsBoxForAClientLeavesOtherClientsGoing_data();
     void settingsBoxForAClientLeavesOtherClientsGoing();
@@ -369,6 +372,33 @@ void tst_CameraCallsOverDBus::openOfAnOpenCameraAnswersItsOwnCode()
     QVERIFY(outcome.answered);
     QCOMPARE(resultOf(outcome.reply), result);
     QCOMPARE(m_window->camera()->IsOpen(), openAfter);
+}
+
+void tst_CameraCallsOverDBus::openWithAMissingCameraFile_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::newRow("closed camera") << false;
+    QTest::newRow("open camera") << true;
+}
+
+// Settings whose camera configuration file is not there: the same code whether the camera was
+// open or closed, and the camera left closed, as a failed open leaves it; the editor holds
+// the client's settings.
+void tst_CameraCallsOverDBus::openWithAMissingCameraFile()
+{
+    QFETCH(bool, open);
+    Sim::setFramePacing(false);
+    QVERIFY(makeWindow(true));
+    writeSettings(QStringLiteral("absentfile"), [](Camera_Settings_Data& data) {
+        data.Device.UseCameraIniFile = true;
+        data.Device.CameraIniFile = QStringLiteral("settings/camera/absent.ini");
+    });
+    if (open)
+        openInPlace(QString(), false, 1000);
+
+    QCOMPARE(resultOf(callAsClient(QStringLiteral("Camera_Open"), {QStringLiteral("absentfile")})), 30);
+    QVERIFY(!m_window->camera()->IsOpen());
+    QCOMPARE(m_window->cameraSettingsGui()->settingsFileName(), settingsFile(QStringLiteral("absentfile")));
 }
 
 void tst_CameraCallsOverDBus::lastClientsReleaseLeavesItsCallAnswered_data()
@@ -635,6 +665,64 @@ void tst_CameraCallsOverDBus::operatorsCameraPictureLeavesTheWindowGoing()
     QCOMPARE(m_window->camera()->GetPicture(picture), Errors::Type_Error(0));
     QCOMPARE(pictureSize(picture), QSize(640, 480));
     QCOMPARE(m_window->camera()->IsOpen(), open);
+}
+
+// The operator's Read from Camera opens the closed camera for its picture; a client's
+// Camera_Open meanwhile, answered 0, makes it the client's: the camera stays open after the
+// operator's picture, and the client's next picture is taken. The camera's time passes only
+// once the client's open came back.
+void tst_CameraCallsOverDBus::clientsOpenDuringOperatorsPictureKeepsTheCamera()
+{
+    QVERIFY(makeWindow(false));
+    Camera* camera = m_window->camera();
+    QSemaphore openNow;
+    std::atomic<int> opened{-1};
+    std::atomic<bool> operatorsPictureIn{false};
+    std::atomic<int> stillOpen{-1};
+    std::atomic<int> picture{-1};
+    const QDBusConnection connection = m_served.bus().connect(QStringLiteral("opening client"));
+    std::unique_ptr<TestThread> client(new TestThread([&] {
+        Automation_Client automation(connection, 120000);
+        QString error;
+        if (!automation.attach(
+                Automation_BusNames::serviceName(QStringLiteral("zelvorin"), QStringLiteral("COM_Class")),
+                QStringLiteral("COM_Class"), error)
+            || !openNow.tryAcquire(1, 60000))
+            return;
+        opened = resultOf(automation.call(QStringLiteral("Camera_Open"), {QString()}));
+        QDeadlineTimer guard(120000);
+        while (!operatorsPictureIn && !guard.hasExpired())
+            QThread::msleep(1);
+        const QDBusMessage isOpen = automation.call(QStringLiteral("Camera_IsOpen"));
+        if (resultOf(isOpen) == 0 && isOpen.arguments().size() == 2)
+            stillOpen = isOpen.arguments().at(1).toBool() ? 1 : 0;
+        picture = resultOf(automation.call(QStringLiteral("Camera_TakePicture")));
+        automation.release(error);
+    }));
+    client->start();
+    QTimer::singleShot(0, m_window, [this] { m_window->form()->m_QAction_Toolbar_PictureFromCamera->trigger(); });
+    bool asked = false;
+    while (!client->wait(1)) {
+        QCoreApplication::processEvents();
+        if (!asked && camera->IsOpen()) {
+            asked = true;
+            openNow.release();
+        }
+        if (opened < 0)
+            continue;
+        m_frames->advance(1000);
+        if (!operatorsPictureIn && Automation_Call::waitingCount() == 0 && !QGuiApplication::overrideCursor())
+            operatorsPictureIn = true;
+    }
+
+    QVERIFY(asked);
+    QCOMPARE(opened.load(), 0);
+    QVERIFY(operatorsPictureIn);
+    for (const MessageBox_Helper::Request& box : std::as_const(m_served.answers.boxes))
+        QVERIFY2(box.title != QLatin1String("Camera error"), qPrintable(box.text));
+    QCOMPARE(stillOpen.load(), 1);
+    QCOMPARE(picture.load(), 0);
+    QVERIFY(camera->IsOpen());
 }
 
 // The operator's Camera Connect returns at once while the camera opens: the window shows that
