@@ -233,24 +233,22 @@ void DatabaseTableZelvorinPicturePlan::DeleteFinished(const QString& databaseKey
     if (databaseKey.isEmpty())
         return;
     // Decided once per entry: the writer may finish another one while this runs.
-    QList<Queued> finished;
     QList<Queued> waiting;
+    QList<Database::ID> rows;
     for (const Queued& queued : std::as_const(m_queued)) {
+        // The name is the picture's now, or nobody's: the claim goes first, as the row is what
+        // finds it after a kill; a claim that stays keeps the row.
         const bool done = queued.databaseKey == databaseKey && !Halcon_PictureSpool::isPending(queued.pictureFile)
             && !QFileInfo::exists(queued.spoolFile)
-            && !QFileInfo::exists(Halcon_PictureSpool::encodedFileFor(queued.spoolFile, queued.pictureFile));
-        (done ? finished : waiting).append(queued);
-    }
-    if (finished.isEmpty())
-        return;
-    QList<Database::ID> rows;
-    for (const Queued& queued : std::as_const(finished)) {
-        // The name is the picture's now, or nobody's: the claim goes first, as the row is what
-        // finds it after a kill.
-        ResultPictureClaims::release(queued.pictureFile, queued.spoolFile);
-        if (queued.planId >= 0)
+            && !QFileInfo::exists(Halcon_PictureSpool::encodedFileFor(queued.spoolFile, queued.pictureFile))
+            && ResultPictureClaims::release(queued.pictureFile, queued.spoolFile);
+        if (!done)
+            waiting.append(queued);
+        else if (queued.planId >= 0)
             rows.append(queued.planId);
     }
+    if (waiting.size() == m_queued.size())
+        return;
     if (!rows.isEmpty() && (!isUsable() || Delete(rows) != NoError))
         return;
     m_queued = waiting;

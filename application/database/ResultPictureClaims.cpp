@@ -92,11 +92,17 @@ bool ResultPictureClaims::isClaimed(const QString& pictureFile)
     return ::lstat(QFile::encodeName(claimFileOf(pictureFile)).constData(), &info) == 0 || errno != ENOENT;
 }
 
-void ResultPictureClaims::release(const QString& pictureFile, const QString& privateFile)
+bool ResultPictureClaims::release(const QString& pictureFile, const QString& privateFile)
 {
     const QString claimFile = claimFileOf(pictureFile);
-    if (privateFileNameOf(claimFile) == QFileInfo(privateFile).fileName())
-        QFile::remove(claimFile);
+    return privateFileNameOf(claimFile) != QFileInfo(privateFile).fileName() || QFile::remove(claimFile);
+}
+
+bool ResultPictureClaims::isLeftFor(const QString& pictureFile, const QString& privateFile)
+{
+    const QFileInfo file(privateFile);
+    return (!pictureFile.isEmpty() && privateFileNameOf(claimFileOf(pictureFile)) == file.fileName())
+        || QFileInfo::exists(unfinishedClaimOf(file.absolutePath(), file.fileName()));
 }
 
 QString ResultPictureClaims::privateFileNameOf(const QString& claimFile)

@@ -28,8 +28,12 @@ public:
     // when no claim can be made there at all.
     static Result claim(const QString& pictureFile, const QString& privateFile);
     static bool isClaimed(const QString& pictureFile);
-    // Gives the claim on pictureFile up, if it is privateFile's.
-    static void release(const QString& pictureFile, const QString& privateFile);
+    // Gives the claim on pictureFile up, if it is privateFile's: false when it stays (the folder
+    // takes no removal).
+    static bool release(const QString& pictureFile, const QString& privateFile);
+    // Whether a claim for privateFile is still on disk: on pictureFile's name (when given), or
+    // half made (unfinishedClaimOf).
+    static bool isLeftFor(const QString& pictureFile, const QString& privateFile);
     // Where a claim of that owner (a private file's name, or removalOwner) is written in a work
     // folder before it takes its name, on a file system without links; a kill may leave it.
     static QString unfinishedClaimOf(const QString& workFolder, const QString& ownerName);

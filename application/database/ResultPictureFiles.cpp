@@ -36,7 +36,7 @@ ResultPictureFiles::ResultPictureFiles(ApplicationDatabase* database, const QStr
 
 ResultPictureFiles::~ResultPictureFiles()
 {
-    if (m_committed)
+    if (m_committed || !m_staging)
         return;
     // A writer still at work removes its files itself, and only after this: the plan rows stay,
     // for the recovery once this process is gone.
@@ -44,13 +44,42 @@ ResultPictureFiles::~ResultPictureFiles()
         Process_LifeLock::holdUntilExit(m_hold);
         return;
     }
+    // In another database the same ids are other saves' rows.
+    const bool planned = m_database && isPlannedDatabase();
+    const QStringList privateFiles = m_staging->privateFiles();
     // Claims and files before the rows: a plan row without them is harmless, they without it
     // are not.
     releaseClaims();
     m_staging.reset();
-    // In another database the same ids are other saves' rows.
-    if (m_database && m_recorded && !m_planIds.isEmpty() && isPlannedDatabase())
-        m_database->tablePicturePlan()->Delete(m_planIds);
+    if (planned)
+        deleteRowsOfGone(privateFiles, indices());
+}
+
+QList<int> ResultPictureFiles::indices() const
+{
+    QList<int> all;
+    for (int i = 0; i < m_pictureFiles.size(); ++i)
+        all.append(i);
+    return all;
+}
+
+void ResultPictureFiles::deleteRowsOfGone(const QStringList& privateFiles, const QList<int>& pictures)
+{
+    if (!m_recorded)
+        return;
+    QList<Database::ID> gone;
+    bool kept = false;
+    for (const int i : pictures) {
+        if (i >= m_planIds.size())
+            continue;
+        if (QFileInfo::exists(privateFiles.at(i)) || ResultPictureClaims::isLeftFor(m_pictureFiles.at(i), privateFiles.at(i)))
+            kept = true;
+        else
+            gone.append(m_planIds.at(i));
+    }
+    m_database->tablePicturePlan()->Delete(gone);
+    if (kept)
+        Process_LifeLock::holdUntilExit(m_hold);
 }
 
 Errors::Type_Error ResultPictureFiles::add(const Halcon::Hobject& picture)
@@ -239,25 +268,22 @@ Errors::Type_Error ResultPictureFiles::commit()
         return code;
     m_committed = true;
     DatabaseTableZelvorinPicturePlan* plan = m_database->tablePicturePlan();
+    const QStringList privateFiles = m_staging->privateFiles();
     if (m_saver) {
-        const QStringList privateFiles = m_staging->privateFiles();
-        QList<Database::ID> unplaced;
-        for (qsizetype i = 0; i < m_pictureFiles.size(); ++i) {
-            const Database::ID planId = m_recorded ? m_planIds.at(i) : -1;
-            if (m_pictureFiles.at(i).isEmpty()) {
-                if (planId >= 0)
-                    unplaced.append(planId);
-            } else {
-                plan->rememberQueued(m_key, planId, privateFiles.at(i), m_pictureFiles.at(i), m_hold);
-            }
+        QList<int> unplaced;
+        for (int i = 0; i < m_pictureFiles.size(); ++i) {
+            if (m_pictureFiles.at(i).isEmpty())
+                unplaced.append(i);
+            else
+                plan->rememberQueued(m_key, m_recorded ? m_planIds.at(i) : -1, privateFiles.at(i),
+                                     m_pictureFiles.at(i), m_hold);
         }
-        plan->Delete(unplaced);
+        deleteRowsOfGone(privateFiles, unplaced);
         return kNoError;
     }
     Halcon_PictureSpool::step("named");
     releaseClaims();
     // A row left behind by a failure here is cleared by a later start: its file has its name.
-    if (m_recorded)
-        plan->Delete(m_planIds);
+    deleteRowsOfGone(privateFiles, indices());
     return kNoError;
 }

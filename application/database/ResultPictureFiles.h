@@ -27,7 +27,8 @@ class Halcon_PictureStaging;
 // leaves nothing that the plan does not lead to, a name never holds a picture whose row may
 // still be undone, and no other database sharing the folder gives a row a name claimed here
 // (ResultPictureRecovery finishes or removes what is left). A save that fails removes its
-// private files, its claims and its plan rows. A database without the plan's tables saves the
+// private files, its claims and then its plan rows; a row whose files or claim could not be
+// removed (a folder turned read-only) stays and leads the next open to them. A database without the plan's tables saves the
 // same way without the record. GUI thread, but for fileWriter()'s writer.
 class ResultPictureFiles {
 public:
@@ -78,6 +79,11 @@ private:
     Errors::Type_Error claimName(const QString& privateFile, const Insert& insert, const Remove& remove,
                                  const NameOf& nameOf, Database::ID& key, QString& name);
     void releaseClaims();
+    QList<int> indices() const;
+    // Deletes the plan rows of those pictures that left nothing on disk (a private file, a
+    // claim); the others stay for the recovery once this process is gone, which holds its life
+    // lock until then.
+    void deleteRowsOfGone(const QStringList& privateFiles, const QList<int>& pictures);
 
     ApplicationDatabase* m_database;
     QString m_folder;

@@ -9,6 +9,7 @@
 #include "../database/SaverDatabase.h"
 #include "RackRecordFixture.h"
 #include "SaverUnderKill.h"
+#include "StoredRackPictures.h"
 
 #include "ColonyRackRecord.h"
 #include "ColonyResultSave.h"
@@ -31,6 +32,7 @@
 #include <unistd.h>
 
 using namespace ColonyAnalyserGuiFixture;
+using namespace StoredRackPictures;
 
 namespace {
 
@@ -47,12 +49,6 @@ const char* const kBesideSwitch = "--rack-saver-beside";
 // pruning: folder, the step, which time it comes.
 const char* const kPruningSwitch = "--rack-saver-dying-pruning";
 constexpr int kPrunedSaves = 5;
-
-// Each rack its own pixels, so a picture under another rack's name shows.
-Halcon::Hobject rackPicture(int number)
-{
-    return HalconTestPictures::grayImage(96, 64, [number](int row, int column) { return (row * 3 + column * 5 + number * 11) % 256; });
-}
 
 // Saves numbered racks one after the other, one for each save the test asks for.
 int runRackSaver(const QString& folder, int firstNumber)
@@ -82,11 +78,6 @@ int runRackSaver(const QString& folder, int firstNumber)
         SaverUnderKill::sayAnswer(number, rackId);
     }
     return 0;
-}
-
-ColonyRackRecord rackOf(int number)
-{
-    return RackRecordFixture::numberedRack(rackPicture(number), number);
 }
 
 int runDyingSaver(const QString& folder, const QByteArray& mode, const QByteArray& step)
@@ -196,40 +187,6 @@ private:
     int m_descriptor;
     int m_watch = -1;
 };
-
-// What the next start finds: every rack has its own picture and every file of the folder is
-// a picture a rack names, or one of others (another database's); no plan is left. The racks'
-// numbers by key.
-void checkFolderAfterOpen(const AppSettings::DatabaseSettings& settings, QHash<Database::ID, int>& racks,
-                          const QStringList& others = {})
-{
-    racks.clear();
-    RecordingErrorHandler handler;
-    ApplicationDatabase database(&handler, QStringLiteral("restart"));
-    QCOMPARE(database.openDatabase(settings), Errors::Type_Error(0));
-    QList<Database::ID> stored;
-    bool more = false;
-    QCOMPARE(database.tableRack()->SelectIdsByBarcode(QString(), -1, stored, more), Errors::Type_Error(0));
-    QStringList named;
-    for (const Database::ID rackId : std::as_const(stored)) {
-        DatabaseTableZelvorinRack::Dataset rack;
-        QCOMPARE(database.tableRack()->Select(rackId, rack), Errors::Type_Error(0));
-        const int number = rack.RackBarcode.mid(1).toInt();
-        Halcon::Hobject loaded;
-        QVERIFY2(Halcon_Helper::LoadImageFile(rack.PictureFilePath, loaded) == 0, qPrintable(rack.RackBarcode));
-        QVERIFY2(HalconTestPictures::maxPixelDifference(loaded, rackPicture(number)) == 0, qPrintable(rack.RackBarcode));
-        named.append(QFileInfo(rack.PictureFilePath).fileName());
-        racks.insert(rackId, number);
-    }
-    named += others;
-    named.sort();
-    QCOMPARE(QDir(settings.PicturePath).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), named);
-    // Nothing of the killed save is left where its private files, claims and lock were.
-    QCOMPARE(DatabaseTestSupport::workFolderEntries(settings.PicturePath).join(QStringLiteral(", ")), QString());
-    QList<DatabaseTableZelvorinPicturePlan::Dataset> plans;
-    QCOMPARE(database.tablePicturePlan()->SelectAll(plans), Errors::Type_Error(0));
-    QCOMPARE(plans.size(), 0);
-}
 
 } // namespace
 
