@@ -247,11 +247,11 @@ bool PictureCommands::loadPicture(const QString& path, Halcon::Hobject& picture)
 }
 
 void PictureCommands::resetAndPlace(bool colony, const Halcon::Hobject& picture, const QString& resetTitle,
-                                    const CommandFailureBox::Followup& followup)
+                                    const CommandFailureBox::Followup& followup, std::shared_ptr<void> underWay)
 {
     Gui_Helper_OperatorCall::run(
         [this, colony](Automation_Call* call) { return resetPage(colony, call); },
-        [this, colony, picture, resetTitle, followup](int code) {
+        [this, colony, picture, resetTitle, followup, underWay = std::move(underWay)](int code) {
             if (code != 0) {
                 CommandFailureBox::showCode(m_parts.window, resetTitle, Errors::Type_Error(code));
             } else if (const Errors::Type_Error placed = placeOnPage(colony, picture)) {
@@ -271,7 +271,8 @@ bool PictureCommands::analysePictureFile(const QString& path, const CommandFailu
             CommandFailureBox::showFollowup(m_parts.window, followup);
             return;
         }
-        resetAndPlace(true, read.pictures.first(), tr("Analyse error"), followup);
+        // A client asking meanwhile is told the analysis is under way, not over.
+        resetAndPlace(true, read.pictures.first(), tr("Analyse error"), followup, m_parts.loader->keepLoading());
     });
     return true;
 }

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class AnalyserGui;
 class ApplicationDatabase;
 class Automation_Call;
@@ -81,8 +83,10 @@ private:
     bool loadPicture(const QString& path, Halcon::Hobject& picture);
     // The view's page is reset, from the event loop once its run has stopped, then takes the
     // picture. A failure gets its box (the reset's under resetTitle), then the follow-up's.
+    // underWay lives until the picture was placed (PictureFileLoader::keepLoading).
     void resetAndPlace(bool colony, const Halcon::Hobject& picture, const QString& resetTitle,
-                       const CommandFailureBox::Followup& followup = CommandFailureBox::Followup());
+                       const CommandFailureBox::Followup& followup = CommandFailureBox::Followup(),
+                       std::shared_ptr<void> underWay = nullptr);
     int resetPage(bool colony, Automation_Call* call);
     // Colony view: the page analyses the picture; stitcher view: it takes the picture on its
     // current tab.

@@ -124,8 +124,10 @@ bool StitcherCommands::stitchPictureFiles(const QStringList& paths, const Comman
             }
             // While the pictures were read, the change notice of settings loaded before may have
             // restarted the page on its old pictures: the new ones replace that run.
+            // The page counts as running until the start: a client asking meanwhile is not
+            // told that the stitch is over.
             const QList<Halcon::Hobject> pictures = read.pictures;
-            resetPageThen([this, fail, pictures](Errors::Type_Error code) {
+            resetPageThen([this, fail, pictures, underWay = m_parts.loader->keepLoading()](Errors::Type_Error code) {
                 if (code == 0)
                     code = m_parts.page->Start(pictures);
                 if (code != 0)

@@ -38,9 +38,17 @@ void PictureFileLoader::load(const QStringList& paths, Done done)
     watcher->setFuture(m_reading);
 }
 
+std::shared_ptr<void> PictureFileLoader::keepLoading()
+{
+    auto token = std::make_shared<int>(0);
+    m_goingOn = token;
+    return token;
+}
+
 void PictureFileLoader::cancel()
 {
     m_done = nullptr;
+    m_goingOn.reset();
     if (m_reading.isStarted() && !m_reading.isFinished()) {
         // Files not begun are skipped; one being read ends on its own.
         m_reading.cancel();

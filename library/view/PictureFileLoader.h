@@ -12,6 +12,7 @@
 #include <QThreadPool>
 
 #include <functional>
+#include <memory>
 
 // Reads the picture files of an operator's command on threads of its own, all at once, and
 // hands them back in the GUI thread. The demo pictures are megabytes each: read in the GUI
@@ -37,8 +38,12 @@ public:
     // done runs in the GUI thread, from the event loop, once every file is read.
     void load(const QStringList& paths, Done done);
     void cancel();
-    // Between load and its done, unless cancelled.
-    bool isLoading() const { return m_done != nullptr; }
+    // Between load and its done, unless cancelled; and after it while a token of
+    // keepLoading lives, until a cancel or the next load.
+    bool isLoading() const { return m_done != nullptr || !m_goingOn.expired(); }
+    // Called by done when what the pictures were read for goes on from the event loop: the
+    // load counts as under way until the token goes.
+    std::shared_ptr<void> keepLoading();
 
 private:
     struct Read {
@@ -51,6 +56,7 @@ private:
     QThreadPool m_pool;
     quint64 m_load = 0;
     Done m_done;
+    std::weak_ptr<void> m_goingOn;
     QFuture<Read> m_reading;
     // Reads that were dropped but may still run; waited for at the end.
     QList<QFuture<Read>> m_dropped;

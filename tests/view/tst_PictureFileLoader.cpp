@@ -24,6 +24,8 @@ private slots:
     void firstFailureInListOrder();
     void droppedReadReachesNoOne_data();
     void droppedReadReachesNoOne();
+    void loadGoesOnWhileItsCommandDoes_data();
+    void loadGoesOnWhileItsCommandDoes();
 
 private:
     // A picture file widthPx wide, 8 high.
@@ -75,6 +77,42 @@ void tst_PictureFileLoader::readsEveryFileInListOrder()
     for (const Halcon::Hobject& one : read->pictures)
         widths << widthOf(one);
     QCOMPARE(widths, (QList<int>{10, 20, 30, 40, 50, 60, 70}));
+}
+
+void tst_PictureFileLoader::loadGoesOnWhileItsCommandDoes_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("the command ends") << "token";
+    QTest::newRow("a cancel") << "cancel";
+    QTest::newRow("the next load") << "load";
+}
+
+// What the pictures were read for goes on from the event loop (a page's reset, then its
+// start): a client asking meanwhile is told the start is under way until it was made.
+void tst_PictureFileLoader::loadGoesOnWhileItsCommandDoes()
+{
+    QFETCH(QString, end);
+    const QString path = picture(QStringLiteral("going-on.png"), 10);
+    PictureFileLoader loader;
+    std::shared_ptr<void> underWay;
+    bool delivered = false;
+    loader.load({path}, [&](const PictureFileLoader::Result&) {
+        underWay = loader.keepLoading();
+        delivered = true;
+    });
+    QTRY_VERIFY(delivered);
+    QVERIFY(loader.isLoading());
+    if (end == QLatin1String("token"))
+        underWay.reset();
+    else if (end == QLatin1String("cancel"))
+        loader.cancel();
+    else
+        loader.load({path}, [](const PictureFileLoader::Result&) {});
+    QCOMPARE(loader.isLoading(), end == QLatin1String("load"));
+    if (end == QLatin1String("load")) {
+        QTRY_VERIFY(!loader.isLoading());
+        QVERIFY(underWay); // the first command's token no longer counts
+    }
 }
 
 void tst_PictureFileLoader::firstFailureInListOrder_data()
