@@ -7,7 +7,6 @@
 #include <HalconTypes.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QMutexLocker>
 
 #include <optional>
@@ -96,11 +95,10 @@ Errors::Type_Error Halcon_AsynchronImageSave::getPendingCount(int& count)
 
 void Halcon_AsynchronImageSave::waitUntilWritten()
 {
-    QMutexLocker locker(&m_lock);
+    std::unique_lock locker(m_lock);
     m_hurry = true;
-    m_hurried.wakeAll();
-    while (!m_queue.empty() || m_busy)
-        m_written.wait(&m_lock);
+    m_hurried.notify_all();
+    m_written.wait(locker, [this] { return m_queue.empty() && !m_busy; });
 }
 
 void Halcon_AsynchronImageSave::run()
@@ -131,10 +129,8 @@ void Halcon_AsynchronImageSave::run()
         }
 
         if (item->delayMs > 0) {
-            QMutexLocker locker(&m_lock);
-            const QDeadlineTimer turn(item->delayMs);
-            while (!m_hurry && !turn.hasExpired())
-                m_hurried.wait(&m_lock, turn);
+            std::unique_lock locker(m_lock);
+            m_hurried.wait_for(locker, std::chrono::milliseconds(item->delayMs), [this] { return m_hurry; });
         }
 
         Errors::Type_Error result = 0;
@@ -154,7 +150,7 @@ void Halcon_AsynchronImageSave::run()
             if (result != 0 && m_lastError == 0)
                 m_lastError = result;
             if (m_queue.empty())
-                m_written.wakeAll();
+                m_written.notify_all();
         }
         item.reset();
     }

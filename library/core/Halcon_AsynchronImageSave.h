@@ -6,12 +6,13 @@
 
 #include <QMutex>
 #include <QSemaphore>
-#include <QWaitCondition>
 #include <QString>
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 
 // Writes pictures on a thread of its own, oldest first, so a page can store large pictures
 // without blocking. saveImage checks the target at once, queues a private copy and returns;
@@ -61,10 +62,11 @@ private:
         QString spoolFile; // not empty: the picture is in this spool file
     };
 
-    QMutex m_lock;               // guards everything below but the semaphore
-    QSemaphore m_wakeUp;         // one unit per queued item and one at shutdown
-    QWaitCondition m_written;    // the queue is empty and nothing is being written
-    QWaitCondition m_hurried;    // a picture's wait for its turn ends now
+    // The standard library's: its waits release the lock where the thread checker sees it.
+    std::mutex m_lock;                 // guards everything below but the semaphore
+    QSemaphore m_wakeUp;               // one unit per queued item and one at shutdown
+    std::condition_variable m_written; // the queue is empty and nothing is being written
+    std::condition_variable m_hurried; // a picture's wait for its turn ends now
     bool m_hurry = false;        // the pictures go without their wait
     std::deque<QueueItem> m_queue;
     bool m_stop = false;
