@@ -268,22 +268,19 @@ Errors::Type_Error ImageStitcherGui::reportFailure(Errors::Type_Error code)
     return code;
 }
 
-Errors::Type_Error ImageStitcherGui::markRunningWhenAccepted(Errors::Type_Error code)
+bool ImageStitcherGui::stopReportOnItsWay() const
 {
-    // An accepted run ends with exactly one queued stop report; counting them keeps the page
-    // busy even when the worker ends before its start report is shown.
-    if (code == 0) {
-        ++m_runsAwaitingStop;
-        m_running = true;
-    }
-    return code;
+    // Every run begun ends with exactly one queued stop report: the page stays busy until it
+    // took each, even when the worker ends before its start report is shown. Runs are counted
+    // where they begin, so an accepted restart that a stop or reset calls off counts for nothing.
+    return m_worker && m_stopsSeen < m_worker->runsStarted();
 }
 
 Errors::Type_Error ImageStitcherGui::startWorker(const QList<Halcon::Hobject>& pictures)
 {
     if (!m_worker)
         return ImageStitcherThread::ErrorGeneral;
-    return markRunningWhenAccepted(m_worker->Start(appSettingsData(), settingsData(), pictures));
+    return m_worker->Start(appSettingsData(), settingsData(), pictures);
 }
 
 void ImageStitcherGui::endWorker()
@@ -347,7 +344,7 @@ Errors::Type_Error ImageStitcherGui::CheckRunning(bool& running)
         return ImageStitcherThread::ErrorGeneral;
     if (const Errors::Type_Error code = m_worker->CheckRunning(running); code != 0)
         return code;
-    if (m_running)
+    if (stopReportOnItsWay())
         running = true;
     if (m_pendingUpdates.available() > 0)
         running = true;
@@ -423,7 +420,6 @@ void ImageStitcherGui::slot_AnalyserStarted()
 {
     takeHandOver();
     m_runState->started();
-    m_running = true;
     m_ui->m_ReferencePointsTable->setSortingEnabled(false);
 }
 
@@ -431,12 +427,9 @@ void ImageStitcherGui::slot_AnalyserStopped()
 {
     takeHandOver();
     m_runState->stopped();
-    // The stop of an earlier run can arrive while the next one already works. The worker's own
-    // state is not asked: it turns idle only after this report was sent, and a page that read it
-    // too early would stay busy for good.
-    if (m_runsAwaitingStop > 0)
-        --m_runsAwaitingStop;
-    m_running = m_runsAwaitingStop > 0;
+    // The stop of an earlier run can arrive while the next one already works: reports are
+    // counted against the runs begun (stopReportOnItsWay).
+    ++m_stopsSeen;
     m_ui->m_ReferencePointsTable->setSortingEnabled(true);
     if (!g_columnsFitted.exchange(true))
         ResizeTreeWidgetColumnsToContents(m_ui->m_ReferencePointsTable);
@@ -539,8 +532,8 @@ void ImageStitcherGui::slot_AppSettings_changed()
 Errors::Type_Error ImageStitcherGui::slot_ImageStitcherSettings_changed()
 {
     Hobject_View_MouseDraw_Rectangle_cancelAll();
-    const Errors::Type_Error code = markRunningWhenAccepted(
-        m_worker ? m_worker->StartWithSettings(appSettingsData(), settingsData()) : ImageStitcherThread::ErrorGeneral);
+    const Errors::Type_Error code
+        = m_worker ? m_worker->StartWithSettings(appSettingsData(), settingsData()) : ImageStitcherThread::ErrorGeneral;
     if (code != 0)
         m_ui->m_QLabel_State->setText(tr("Failed to stitch images: %1").arg(Errors::getErrorText(code)));
     return code;

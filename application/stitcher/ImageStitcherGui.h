@@ -100,7 +100,7 @@ public:
     // ---- Inspection ----
     const StitcherResult& result() const { return m_result; }
     int pendingUpdates() const { return m_pendingUpdates.available(); }
-    bool isRunningDisplayed() const { return m_running; }
+    bool isRunningDisplayed() const { return stopReportOnItsWay(); }
     ImageStitcherThread* worker() const { return m_worker; }
 
 public slots:
@@ -143,7 +143,7 @@ private:
     // 0 or code; a failure goes into the state line as "Operation failed: %1".
     Errors::Type_Error reportFailure(Errors::Type_Error code);
     Errors::Type_Error startWorker(const QList<Halcon::Hobject>& pictures);
-    Errors::Type_Error markRunningWhenAccepted(Errors::Type_Error code);
+    bool stopReportOnItsWay() const;
     void setCrossRow(const PictureCross& cross);
     void takeHandOver();
     void crossModelBox(const QString& text);
@@ -164,8 +164,7 @@ private:
     QList<QTreeWidgetItem*> m_crossRows;
     Hobject_View_Gui* m_crossModelView = nullptr;
     std::unique_ptr<RunStateDisplay> m_runState;
-    bool m_running = false;
-    int m_runsAwaitingStop = 0;
+    quint64 m_stopsSeen = 0;
     QList<Halcon::Hobject> m_pictures;
     StitcherResult m_result;
     // Counts the results begun: a save that ends later gives its rows only to its own.

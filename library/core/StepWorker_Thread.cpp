@@ -38,6 +38,7 @@ void StepWorker_Thread::startRun(qint32 state)
 {
     m_error.store(0);
     m_stop.store(false);
+    ++m_runsStarted;
     m_state.store(state);
     m_wake.release(1);
 }

@@ -44,6 +44,9 @@ public:
     qint32 state() const { return m_state.load(); }
     // Owner thread: no run, and no restart waiting for one to end.
     bool isIdle() const { return m_state.load() == StateIdle && !m_restart; }
+    // Owner thread: the runs begun so far, each ending in the subclass's one stop report. A
+    // page that counts the reports it took knows whether one is still on its way.
+    quint64 runsStarted() const { return m_runsStarted; }
     // True from a stop's request until the run it stopped has ended.
     bool stopRequested() const { return m_stop.load(); }
     void setStopTimeout(int milliseconds) { m_stopTimeoutMs.store(milliseconds); }
@@ -94,6 +97,7 @@ private:
     std::atomic<bool> m_ended{false};
     std::atomic<int> m_stopTimeoutMs{DefaultStopTimeoutMs};
     // Owner thread only.
+    quint64 m_runsStarted = 0;
     std::function<void()> m_restart;
     QTimer* m_restartTimer = nullptr;
     QDeadlineTimer m_restartDeadline;
