@@ -382,8 +382,9 @@ void tst_PicturesAndTablesOnScreen::stitcherCrossTableShowsItsHeaders()
     auto* table = window.imageStitcherGui()->findChild<QTreeWidget*>(QStringLiteral("m_ReferencePointsTable"));
     QVERIFY(table);
     QTRY_VERIFY(table->isVisible());
+    // The rows are the stitch's reports, shown from the event loop.
+    QTRY_COMPARE_WITH_TIMEOUT(table->topLevelItemCount(), stitched ? 12 : 0, 60000);
     settle();
-    QCOMPARE(table->topLevelItemCount(), stitched ? 12 : 0);
     QVERIFY2(narrowColumns(table).isEmpty(), qPrintable(narrowColumns(table).join(QStringLiteral("; "))));
     saveScreenshot(window, QStringLiteral("window"));
 }
