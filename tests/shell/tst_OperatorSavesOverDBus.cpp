@@ -171,7 +171,7 @@ void tst_OperatorSavesOverDBus::otherClientAnsweredMeanwhile()
 
     // The other client calls once the operator's writing is held, then lets it go on.
     OtherClientAnswer answer;
-    std::unique_ptr<QThread> other = otherClient(m_served, QStringLiteral("GUI_IsVisible"), begun, release, answer);
+    std::unique_ptr<TestThread> other = otherClient(m_served, QStringLiteral("GUI_IsVisible"), begun, release, answer);
     other->start();
     if (command == QLatin1String("picture export"))
         m_window->colonyAnalyserGui()->view()->findChild<QToolButton*>(QStringLiteral("m_QToolButton_Save"))->click();

@@ -9,6 +9,7 @@
 #include "Halcon_Helper.h"
 #include "HeldLatch.h"
 #include "ServedWindow.h"
+#include "TestThread.h"
 #include "ui_MainWindowGui.h"
 
 #include <SimulatedCameras.h>
@@ -125,7 +126,7 @@ bool tst_OperatorWaitsOverDBus::clientCallsDuring(const std::function<void()>& c
     std::atomic<bool> commandBegun{false};
     std::atomic<bool> answered{false};
     const QDBusConnection connection = m_served.bus().connect(QStringLiteral("client"));
-    std::unique_ptr<QThread> client(QThread::create([&] {
+    std::unique_ptr<TestThread> client(new TestThread([&] {
         Automation_Client automation(connection);
         QString error;
         if (!automation.attach(
