@@ -595,10 +595,6 @@ bool restoreWindowLayout(QWidget* widget, const QString& name)
     return result;
 }
 
-} // namespace Gui_Helper
-
-namespace Gui_Helper {
-
 QString layoutRestoringMarkPath(const QString& name)
 {
     return usableName(name) ? layoutPath(name, ".restoring") : QString();

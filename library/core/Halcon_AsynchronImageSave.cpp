@@ -7,7 +7,6 @@
 #include <HalconTypes.h>
 
 #include <QCoreApplication>
-#include <QMutexLocker>
 
 #include <optional>
 
@@ -20,7 +19,7 @@ Halcon_AsynchronImageSave::Halcon_AsynchronImageSave(QThread::Priority priority,
 Halcon_AsynchronImageSave::~Halcon_AsynchronImageSave()
 {
     {
-        QMutexLocker locker(&m_lock);
+        const std::lock_guard locker(m_lock);
         m_stop = true;
     }
     // Every queued item released a unit before this one, so the worker writes them all first.
@@ -54,7 +53,7 @@ Errors::Type_Error Halcon_AsynchronImageSave::saveImage(const QString& fileName,
         return 40;
 
     {
-        QMutexLocker locker(&m_lock);
+        const std::lock_guard locker(m_lock);
         m_queue.push_back(std::move(item));
     }
     m_wakeUp.release();
@@ -69,7 +68,7 @@ void Halcon_AsynchronImageSave::queueSpooled(const QString& spoolFile, const QSt
     item.delayMs = delayMs;
     item.spoolFile = spoolFile;
     {
-        QMutexLocker locker(&m_lock);
+        const std::lock_guard locker(m_lock);
         m_queue.push_back(std::move(item));
     }
     m_wakeUp.release();
@@ -77,7 +76,7 @@ void Halcon_AsynchronImageSave::queueSpooled(const QString& spoolFile, const QSt
 
 Errors::Type_Error Halcon_AsynchronImageSave::isIdle(bool& idle)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard locker(m_lock);
     idle = m_queue.empty() && !m_busy;
     if (!idle)
         return 0;
@@ -88,7 +87,7 @@ Errors::Type_Error Halcon_AsynchronImageSave::isIdle(bool& idle)
 
 Errors::Type_Error Halcon_AsynchronImageSave::getPendingCount(int& count)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard locker(m_lock);
     count = int(m_queue.size()) + (m_busy ? 1 : 0);
     return 0;
 }
@@ -111,7 +110,7 @@ void Halcon_AsynchronImageSave::run()
         {
             // Taking the item and raising the busy flag is one step, so isIdle never sees
             // an empty queue while a picture is on its way to the disk.
-            QMutexLocker locker(&m_lock);
+            const std::lock_guard locker(m_lock);
             if (!m_queue.empty()) {
                 item.emplace(std::move(m_queue.front()));
                 m_queue.pop_front();
@@ -144,7 +143,7 @@ void Halcon_AsynchronImageSave::run()
         emit signal_saved(item->fileName, result);
 
         {
-            QMutexLocker locker(&m_lock);
+            const std::lock_guard locker(m_lock);
             m_busy = false;
             // The first failure stays until it is read, so a later success cannot hide it.
             if (result != 0 && m_lastError == 0)

@@ -4,7 +4,6 @@
 
 #include <Hobject.h>
 
-#include <QMutex>
 #include <QSemaphore>
 #include <QString>
 #include <QThread>
