@@ -29,8 +29,9 @@ const char* const kCentring = "Gui_Helper_ScreenKeeper_centring";
 // with the borders it told: until the frame is the window with those borders around it, the
 // frame is not known. Before, it is one still being built (1 x 1 at the screen's corner as it
 // takes the window in on a busy machine), one built for another size (the size the handle was
-// made with, told for a moment), or one of the right size with the window not yet moved in
-// below its title bar. Where no borders were told, a frame that holds the window is taken.
+// made with, told for a moment), or one of the right size with the window not yet where the
+// borders put it: not yet moved in below the title bar, or the widget not yet told of its move.
+// Where no borders were told, a frame that holds the window is taken.
 QRect frameOf(const QWidget* window)
 {
     const QWindow* handle = window->windowHandle();
