@@ -47,6 +47,17 @@ inline Errors::Type_Error code(Halcon::Herror error)
     return error == Halcon::kSuccess ? kNoError : Errors::Type_Error(error);
 }
 
+// The pixels of a region; 0 for one without any.
+Errors::Type_Error regionArea(const Halcon::Hobject& region, Halcon::Hlong& area)
+{
+    Halcon::HTuple areas;
+    Halcon::HTuple row;
+    Halcon::HTuple column;
+    const Errors::Type_Error result = code(Halcon::area_center(region, &areas, &row, &column));
+    area = result == kNoError && !areas.IsEmpty() ? areas.L() : 0;
+    return result;
+}
+
 // A colour measure of a colony given by its contour: measure(filled region), or the code of
 // the fill.
 template <typename Measure>
@@ -427,13 +438,11 @@ Errors::Type_Error ColonyPropertiesAnalysis::evaluateColony(ImageColony& colony,
     result = code(Halcon::difference(filled, border, &inner));
     if (result != kNoError)
         return result;
-    Halcon::HTuple area;
-    Halcon::HTuple row;
-    Halcon::HTuple column;
-    result = code(Halcon::area_center(inner, &area, &row, &column));
+    Halcon::Hlong innerArea = 0;
+    result = regionArea(inner, innerArea);
     if (result != kNoError)
         return result;
-    if (area.IsEmpty() || area.L() == 0)
+    if (innerArea == 0)
         inner = filled;
 
     Halcon::HTuple minimum;
@@ -836,19 +845,15 @@ Errors::Type_Error ColonyPropertiesAnalysis::thresholdColonyRegion(const Halcon:
         return result;
     }
 
-    Halcon::HTuple area;
-    Halcon::HTuple row;
-    Halcon::HTuple column;
-    result = code(Halcon::area_center(filled, &area, &row, &column));
+    Halcon::Hlong filledArea = 0;
+    result = regionArea(filled, filledArea);
     if (result != kNoError)
         return result;
-    const Halcon::Hlong filledArea = area.IsEmpty() ? 0 : area.L();
     Halcon::Hlong combinedArea = 0;
     if (!combined.IsEmpty()) {
-        result = code(Halcon::area_center(combined, &area, &row, &column));
+        result = regionArea(combined, combinedArea);
         if (result != kNoError)
             return result;
-        combinedArea = area.IsEmpty() ? 0 : area.L();
     }
     // A colony without pixels has no colour share; it is never in range.
     const bool hasArea = filledArea > 0;
