@@ -157,9 +157,7 @@ void ColonyPropertiesAnalysis::setInputObjects(Halcon::Hobject preparedPicture, 
     m_preparedPicture = preparedPicture;
     m_picture = picture;
     m_rgbRed = m_rgbGreen = m_rgbBlue = Halcon::Hobject();
-    m_hsiRed = m_hsiGreen = m_hsiBlue = Halcon::Hobject();
-    m_hsiHue = m_hsiSaturation = m_hsiIntensity = Halcon::Hobject();
-    m_hueRegion = m_saturationRegion = m_intensityRegion = Halcon::Hobject();
+    m_hsi = HsiPictures();
     int width = 0;
     int height = 0;
     Halcon_Helper::GetImageSize(m_preparedPicture, width, height);
@@ -172,23 +170,6 @@ void ColonyPropertiesAnalysis::setThresholdRegions(Halcon::Hobject red, Halcon::
     m_rgbRed = red;
     m_rgbGreen = green;
     m_rgbBlue = blue;
-}
-
-void ColonyPropertiesAnalysis::setThresholdImages(Halcon::Hobject red, Halcon::Hobject green, Halcon::Hobject blue,
-                                                  Halcon::Hobject hue, Halcon::Hobject saturation,
-                                                  Halcon::Hobject intensity, Halcon::Hobject hueRegion,
-                                                  Halcon::Hobject saturationRegion,
-                                                  Halcon::Hobject intensityRegion)
-{
-    m_hsiRed = red;
-    m_hsiGreen = green;
-    m_hsiBlue = blue;
-    m_hsiHue = hue;
-    m_hsiSaturation = saturation;
-    m_hsiIntensity = intensity;
-    m_hueRegion = hueRegion;
-    m_saturationRegion = saturationRegion;
-    m_intensityRegion = intensityRegion;
 }
 
 Errors::Type_Error ColonyPropertiesAnalysis::run(bool forceGood, qint32 containerNumber, bool fastCalculation)
@@ -800,11 +781,11 @@ Errors::Type_Error ColonyPropertiesAnalysis::thresholdColonyRegion(const Halcon:
     Halcon::Hobject hueRegion;
     Halcon::Hobject saturationRegion;
     Halcon::Hobject intensityRegion;
-    Errors::Type_Error result = code(Halcon::intersection(filled, m_hueRegion, &hueRegion));
+    Errors::Type_Error result = code(Halcon::intersection(filled, m_hsi.hueRegion, &hueRegion));
     if (result == kNoError)
-        result = code(Halcon::intersection(filled, m_saturationRegion, &saturationRegion));
+        result = code(Halcon::intersection(filled, m_hsi.saturationRegion, &saturationRegion));
     if (result == kNoError)
-        result = code(Halcon::intersection(filled, m_intensityRegion, &intensityRegion));
+        result = code(Halcon::intersection(filled, m_hsi.intensityRegion, &intensityRegion));
     if (result != kNoError)
         return result;
 
@@ -890,7 +871,7 @@ Errors::Type_Error ColonyPropertiesAnalysis::measureHsiColorRegion(const Halcon:
     Halcon::HTuple minimum;
     Halcon::HTuple maximum;
     Halcon::HTuple range;
-    Errors::Type_Error result = code(Halcon::min_max_gray(filled, m_hsiHue, 5.0, &minimum, &maximum, &range));
+    Errors::Type_Error result = code(Halcon::min_max_gray(filled, m_hsi.hue, 5.0, &minimum, &maximum, &range));
     if (result != kNoError)
         return result;
     hueWraps = minimum.D() < 25.0 && maximum.D() > 230.0;
@@ -899,8 +880,8 @@ Errors::Type_Error ColonyPropertiesAnalysis::measureHsiColorRegion(const Halcon:
     if (algorithm < 1 || algorithm > 4)
         return kGeneralApplicationError;
 
-    const Halcon::Hobject* pictures[6] = {&m_hsiHue, &m_hsiSaturation, &m_hsiIntensity,
-                                          &m_hsiRed, &m_hsiGreen, &m_hsiBlue};
+    const Halcon::Hobject* pictures[6] = {&m_hsi.hue, &m_hsi.saturation, &m_hsi.intensity,
+                                          &m_hsi.red, &m_hsi.green, &m_hsi.blue};
     double* values[6] = {&hue, &saturation, &intensity, &red, &green, &blue};
     Halcon::HTuple mean;
     Halcon::HTuple deviation;
