@@ -30,88 +30,110 @@ XML_Settings* makeDocument(QString* name, QObject* parent)
                             Camera_Settings::fileExtension(), name, parent);
 }
 
-// Every value of the file in the file's order: visitor.group(name) opens a group, then
-// visitor(tag, value) comes for each of its values. One list, so that what is written is what
-// is read.
-template <typename Data, typename Visitor>
-void visitValues(Data& d, Visitor& visitor)
-{
-    visitor.group("Device");
-    visitor("CameraInterface", d.Device.CameraInterface);
-    visitor("CameraType", d.Device.CameraType);
-    visitor("CameraDevice", d.Device.CameraDevice);
-    visitor("CameraSerialNumber", d.Device.CameraSerialNumber);
-    visitor("ConnectionMode", d.Device.ConnectionMode);
-    visitor("UseCameraIniFile", d.Device.UseCameraIniFile);
-    visitor("CameraIniFile", d.Device.CameraIniFile);
-
-    visitor.group("Settings");
-    visitor("ColorSpace", d.Settings.ColorSpace);
-    visitor("ExposureTime", d.Settings.ExposureTime);
-    visitor("FrameRate", d.Settings.FrameRate);
-    visitor("FrameRateMaxMode", d.Settings.FrameRateMaxMode);
-    visitor("PixelClock", d.Settings.PixelClock);
-    visitor("EdgeEnhancement", d.Settings.EdgeEnhancement);
-    visitor("GainMaster", d.Settings.GainMaster);
-    visitor("GammaCorrection", d.Settings.GammaCorrection);
-    visitor("WhiteBalanceMode", d.Settings.WhiteBalanceMode);
-    visitor("WhiteBalanceR", d.Settings.WhiteBalanceR);
-    visitor("WhiteBalanceG", d.Settings.WhiteBalanceG);
-    visitor("WhiteBalanceB", d.Settings.WhiteBalanceB);
-
-    visitor.group("Picture");
-    visitor("MirrorLeftRight", d.Picture.MirrorLeftRight);
-    visitor("MirrorUpDown", d.Picture.MirrorUpDown);
-    visitor("Rotate", d.Picture.Rotate);
-    visitor("Multiples", d.Picture.Multiples);
-
-    visitor.group("ExternalTrigger");
-    visitor("Used", d.ExternalTrigger.Used);
-    visitor("TriggerSignal", d.ExternalTrigger.TriggerSignal);
-    visitor("TriggerTimeout", d.ExternalTrigger.TriggerTimeout);
-    visitor("TriggerDelay", d.ExternalTrigger.TriggerDelay);
-
-    visitor.group("ExternalFlash");
-    visitor("Used", d.ExternalFlash.Used);
-    visitor("StrobeInvert", d.ExternalFlash.StrobeInvert);
-    visitor("StrobeDelay", d.ExternalFlash.StrobeDelay);
-    visitor("StrobeDuration", d.ExternalFlash.StrobeDuration);
-}
-
-struct Writer {
-    XML_Settings_Element& root;
-    XML_Settings_Element current;
-
-    void group(const char* name) { current = root.addElement(QLatin1String(name)); }
-    template <typename T>
-    void operator()(const char* tag, const T& value)
-    {
-        current.addValue(QLatin1String(tag), value);
-    }
-};
-
 // A value that is missing or does not convert keeps the default; so does a number that is
 // not finite, which no camera parameter can take.
-struct Reader {
-    XML_Settings_Element& root;
-    XML_Settings_Element current;
-
-    void group(const char* name) { current = root.getElement(QLatin1String(name)); }
-    template <typename T>
-    void operator()(const char* tag, T& value)
-    {
-        if (current.isNull())
+template <typename T>
+void readValue(XML_Settings_Element& group, const char* tag, T& value)
+{
+    if (group.isNull())
+        return;
+    T read = value;
+    if (!group.getValue(QLatin1String(tag), read))
+        return;
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!std::isfinite(read))
             return;
-        T read = value;
-        if (!current.getValue(QLatin1String(tag), read))
-            return;
-        if constexpr (std::is_floating_point_v<T>) {
-            if (!std::isfinite(read))
-                return;
-        }
-        value = read;
     }
-};
+    value = read;
+}
+
+void writeGroups(const Camera_Settings_Data& d, XML_Settings_Element& root)
+{
+    XML_Settings_Element device = root.addElement(QStringLiteral("Device"));
+    device.addValue(QStringLiteral("CameraInterface"), int(d.Device.CameraInterface));
+    device.addValue(QStringLiteral("CameraType"), d.Device.CameraType);
+    device.addValue(QStringLiteral("CameraDevice"), d.Device.CameraDevice);
+    device.addValue(QStringLiteral("CameraSerialNumber"), d.Device.CameraSerialNumber);
+    device.addValue(QStringLiteral("ConnectionMode"), int(d.Device.ConnectionMode));
+    device.addValue(QStringLiteral("UseCameraIniFile"), d.Device.UseCameraIniFile);
+    device.addValue(QStringLiteral("CameraIniFile"), d.Device.CameraIniFile);
+
+    XML_Settings_Element settings = root.addElement(QStringLiteral("Settings"));
+    settings.addValue(QStringLiteral("ColorSpace"), int(d.Settings.ColorSpace));
+    settings.addValue(QStringLiteral("ExposureTime"), d.Settings.ExposureTime);
+    settings.addValue(QStringLiteral("FrameRate"), d.Settings.FrameRate);
+    settings.addValue(QStringLiteral("FrameRateMaxMode"), d.Settings.FrameRateMaxMode);
+    settings.addValue(QStringLiteral("PixelClock"), int(d.Settings.PixelClock));
+    settings.addValue(QStringLiteral("EdgeEnhancement"), int(d.Settings.EdgeEnhancement));
+    settings.addValue(QStringLiteral("GainMaster"), static_cast<unsigned short>(d.Settings.GainMaster));
+    settings.addValue(QStringLiteral("GammaCorrection"), d.Settings.GammaCorrection);
+    settings.addValue(QStringLiteral("WhiteBalanceMode"), int(d.Settings.WhiteBalanceMode));
+    settings.addValue(QStringLiteral("WhiteBalanceR"), static_cast<unsigned short>(d.Settings.WhiteBalanceR));
+    settings.addValue(QStringLiteral("WhiteBalanceG"), static_cast<unsigned short>(d.Settings.WhiteBalanceG));
+    settings.addValue(QStringLiteral("WhiteBalanceB"), static_cast<unsigned short>(d.Settings.WhiteBalanceB));
+
+    XML_Settings_Element picture = root.addElement(QStringLiteral("Picture"));
+    picture.addValue(QStringLiteral("MirrorLeftRight"), d.Picture.MirrorLeftRight);
+    picture.addValue(QStringLiteral("MirrorUpDown"), d.Picture.MirrorUpDown);
+    picture.addValue(QStringLiteral("Rotate"), int(d.Picture.Rotate));
+    picture.addValue(QStringLiteral("Multiples"), static_cast<unsigned short>(d.Picture.Multiples));
+
+    XML_Settings_Element trigger = root.addElement(QStringLiteral("ExternalTrigger"));
+    trigger.addValue(QStringLiteral("Used"), d.ExternalTrigger.Used);
+    trigger.addValue(QStringLiteral("TriggerSignal"), int(d.ExternalTrigger.TriggerSignal));
+    trigger.addValue(QStringLiteral("TriggerTimeout"), static_cast<unsigned int>(d.ExternalTrigger.TriggerTimeout));
+    trigger.addValue(QStringLiteral("TriggerDelay"), d.ExternalTrigger.TriggerDelay);
+
+    XML_Settings_Element flash = root.addElement(QStringLiteral("ExternalFlash"));
+    flash.addValue(QStringLiteral("Used"), d.ExternalFlash.Used);
+    flash.addValue(QStringLiteral("StrobeInvert"), d.ExternalFlash.StrobeInvert);
+    flash.addValue(QStringLiteral("StrobeDelay"), d.ExternalFlash.StrobeDelay);
+    flash.addValue(QStringLiteral("StrobeDuration"), d.ExternalFlash.StrobeDuration);
+}
+
+void readGroups(XML_Settings_Element& root, Camera_Settings_Data& d)
+{
+    XML_Settings_Element device = root.getElement(QStringLiteral("Device"));
+    readValue(device, "CameraInterface", d.Device.CameraInterface);
+    readValue(device, "CameraType", d.Device.CameraType);
+    readValue(device, "CameraDevice", d.Device.CameraDevice);
+    readValue(device, "CameraSerialNumber", d.Device.CameraSerialNumber);
+    readValue(device, "ConnectionMode", d.Device.ConnectionMode);
+    readValue(device, "UseCameraIniFile", d.Device.UseCameraIniFile);
+    readValue(device, "CameraIniFile", d.Device.CameraIniFile);
+
+    XML_Settings_Element settings = root.getElement(QStringLiteral("Settings"));
+    readValue(settings, "ColorSpace", d.Settings.ColorSpace);
+    readValue(settings, "ExposureTime", d.Settings.ExposureTime);
+    readValue(settings, "FrameRate", d.Settings.FrameRate);
+    readValue(settings, "FrameRateMaxMode", d.Settings.FrameRateMaxMode);
+    readValue(settings, "PixelClock", d.Settings.PixelClock);
+    readValue(settings, "EdgeEnhancement", d.Settings.EdgeEnhancement);
+    readValue(settings, "GainMaster", d.Settings.GainMaster);
+    readValue(settings, "GammaCorrection", d.Settings.GammaCorrection);
+    readValue(settings, "WhiteBalanceMode", d.Settings.WhiteBalanceMode);
+    readValue(settings, "WhiteBalanceR", d.Settings.WhiteBalanceR);
+    readValue(settings, "WhiteBalanceG", d.Settings.WhiteBalanceG);
+    readValue(settings, "WhiteBalanceB", d.Settings.WhiteBalanceB);
+
+    XML_Settings_Element picture = root.getElement(QStringLiteral("Picture"));
+    readValue(picture, "MirrorLeftRight", d.Picture.MirrorLeftRight);
+    readValue(picture, "MirrorUpDown", d.Picture.MirrorUpDown);
+    readValue(picture, "Rotate", d.Picture.Rotate);
+    readValue(picture, "Multiples", d.Picture.Multiples);
+
+    XML_Settings_Element trigger = root.getElement(QStringLiteral("ExternalTrigger"));
+    readValue(trigger, "Used", d.ExternalTrigger.Used);
+    readValue(trigger, "TriggerSignal", d.ExternalTrigger.TriggerSignal);
+    readValue(trigger, "TriggerTimeout", d.ExternalTrigger.TriggerTimeout);
+    readValue(trigger, "TriggerDelay", d.ExternalTrigger.TriggerDelay);
+
+    XML_Settings_Element flash = root.getElement(QStringLiteral("ExternalFlash"));
+    readValue(flash, "Used", d.ExternalFlash.Used);
+    readValue(flash, "StrobeInvert", d.ExternalFlash.StrobeInvert);
+    readValue(flash, "StrobeDelay", d.ExternalFlash.StrobeDelay);
+    readValue(flash, "StrobeDuration", d.ExternalFlash.StrobeDuration);
+}
 
 } // namespace
 
@@ -182,8 +204,7 @@ void Camera_Settings::SetDefaults()
 bool Camera_Settings::WriteXml()
 {
     XML_Settings_Element root = m_XML_Settings->createDocument();
-    Writer writer{root, {}};
-    visitValues(data(), writer);
+    writeGroups(data(), root);
     return true;
 }
 
@@ -208,8 +229,7 @@ bool Camera_Settings::parse(const QString& text, Camera_Settings_Data& d)
     XML_Settings_Element root = parser.parse(text, d.ConfigVersion);
     if (root.isNull())
         return false;
-    Reader reader{root, {}};
-    visitValues(d, reader);
+    readGroups(root, d);
     return true;
 }
 
