@@ -265,8 +265,8 @@ void ColonyAnalyserThread::setPropertiesInputs(ColonyPropertiesAnalysis& propert
     if (m_settings.ColorModel == ColonySettingsData::ColorModelRgb)
         properties.setThresholdRegions(m_red, m_green, m_blue);
     else if (m_settings.ColorModel == ColonySettingsData::ColorModelHsi)
-        properties.setThresholdImages(m_red, m_green, m_blue, m_hue, m_saturation, m_intensity, m_hueRegion,
-                                      m_saturationRegion, m_intensityRegion);
+        properties.setThresholdImages({m_red, m_green, m_blue, m_hue, m_saturation, m_intensity, m_hueRegion,
+                                       m_saturationRegion, m_intensityRegion});
 }
 
 void ColonyAnalyserThread::startParallelContainers()
@@ -593,8 +593,8 @@ qint32 ColonyAnalyserThread::StepThreshold()
             return SetError(Errors::Type_Error(e));
         Halcon::threshold(m_saturation, &m_saturationRegion, saturationMin, saturationMax);
         Halcon::threshold(m_intensity, &m_intensityRegion, intensityMin, intensityMax);
-        m_propertiesAnalysis.setThresholdImages(m_red, m_green, m_blue, m_hue, m_saturation, m_intensity,
-                                                m_hueRegion, m_saturationRegion, m_intensityRegion);
+        m_propertiesAnalysis.setThresholdImages({m_red, m_green, m_blue, m_hue, m_saturation, m_intensity,
+                                                 m_hueRegion, m_saturationRegion, m_intensityRegion});
     }
     setTime(&StepTimes::threshold, timer);
     return StateSearchArea;

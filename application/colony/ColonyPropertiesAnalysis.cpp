@@ -47,6 +47,17 @@ inline Errors::Type_Error code(Halcon::Herror error)
     return error == Halcon::kSuccess ? kNoError : Errors::Type_Error(error);
 }
 
+// The pixels of a region; 0 for one without any.
+Errors::Type_Error regionArea(const Halcon::Hobject& region, Halcon::Hlong& area)
+{
+    Halcon::HTuple areas;
+    Halcon::HTuple row;
+    Halcon::HTuple column;
+    const Errors::Type_Error result = code(Halcon::area_center(region, &areas, &row, &column));
+    area = result == kNoError && !areas.IsEmpty() ? areas.L() : 0;
+    return result;
+}
+
 // A colour measure of a colony given by its contour: measure(filled region), or the code of
 // the fill.
 template <typename Measure>
@@ -146,9 +157,7 @@ void ColonyPropertiesAnalysis::setInputObjects(Halcon::Hobject preparedPicture, 
     m_preparedPicture = preparedPicture;
     m_picture = picture;
     m_rgbRed = m_rgbGreen = m_rgbBlue = Halcon::Hobject();
-    m_hsiRed = m_hsiGreen = m_hsiBlue = Halcon::Hobject();
-    m_hsiHue = m_hsiSaturation = m_hsiIntensity = Halcon::Hobject();
-    m_hueRegion = m_saturationRegion = m_intensityRegion = Halcon::Hobject();
+    m_hsi = HsiPictures();
     int width = 0;
     int height = 0;
     Halcon_Helper::GetImageSize(m_preparedPicture, width, height);
@@ -161,23 +170,6 @@ void ColonyPropertiesAnalysis::setThresholdRegions(Halcon::Hobject red, Halcon::
     m_rgbRed = red;
     m_rgbGreen = green;
     m_rgbBlue = blue;
-}
-
-void ColonyPropertiesAnalysis::setThresholdImages(Halcon::Hobject red, Halcon::Hobject green, Halcon::Hobject blue,
-                                                  Halcon::Hobject hue, Halcon::Hobject saturation,
-                                                  Halcon::Hobject intensity, Halcon::Hobject hueRegion,
-                                                  Halcon::Hobject saturationRegion,
-                                                  Halcon::Hobject intensityRegion)
-{
-    m_hsiRed = red;
-    m_hsiGreen = green;
-    m_hsiBlue = blue;
-    m_hsiHue = hue;
-    m_hsiSaturation = saturation;
-    m_hsiIntensity = intensity;
-    m_hueRegion = hueRegion;
-    m_saturationRegion = saturationRegion;
-    m_intensityRegion = intensityRegion;
 }
 
 Errors::Type_Error ColonyPropertiesAnalysis::run(bool forceGood, qint32 containerNumber, bool fastCalculation)
@@ -427,13 +419,11 @@ Errors::Type_Error ColonyPropertiesAnalysis::evaluateColony(ImageColony& colony,
     result = code(Halcon::difference(filled, border, &inner));
     if (result != kNoError)
         return result;
-    Halcon::HTuple area;
-    Halcon::HTuple row;
-    Halcon::HTuple column;
-    result = code(Halcon::area_center(inner, &area, &row, &column));
+    Halcon::Hlong innerArea = 0;
+    result = regionArea(inner, innerArea);
     if (result != kNoError)
         return result;
-    if (area.IsEmpty() || area.L() == 0)
+    if (innerArea == 0)
         inner = filled;
 
     Halcon::HTuple minimum;
@@ -791,11 +781,11 @@ Errors::Type_Error ColonyPropertiesAnalysis::thresholdColonyRegion(const Halcon:
     Halcon::Hobject hueRegion;
     Halcon::Hobject saturationRegion;
     Halcon::Hobject intensityRegion;
-    Errors::Type_Error result = code(Halcon::intersection(filled, m_hueRegion, &hueRegion));
+    Errors::Type_Error result = code(Halcon::intersection(filled, m_hsi.hueRegion, &hueRegion));
     if (result == kNoError)
-        result = code(Halcon::intersection(filled, m_saturationRegion, &saturationRegion));
+        result = code(Halcon::intersection(filled, m_hsi.saturationRegion, &saturationRegion));
     if (result == kNoError)
-        result = code(Halcon::intersection(filled, m_intensityRegion, &intensityRegion));
+        result = code(Halcon::intersection(filled, m_hsi.intensityRegion, &intensityRegion));
     if (result != kNoError)
         return result;
 
@@ -836,19 +826,15 @@ Errors::Type_Error ColonyPropertiesAnalysis::thresholdColonyRegion(const Halcon:
         return result;
     }
 
-    Halcon::HTuple area;
-    Halcon::HTuple row;
-    Halcon::HTuple column;
-    result = code(Halcon::area_center(filled, &area, &row, &column));
+    Halcon::Hlong filledArea = 0;
+    result = regionArea(filled, filledArea);
     if (result != kNoError)
         return result;
-    const Halcon::Hlong filledArea = area.IsEmpty() ? 0 : area.L();
     Halcon::Hlong combinedArea = 0;
     if (!combined.IsEmpty()) {
-        result = code(Halcon::area_center(combined, &area, &row, &column));
+        result = regionArea(combined, combinedArea);
         if (result != kNoError)
             return result;
-        combinedArea = area.IsEmpty() ? 0 : area.L();
     }
     // A colony without pixels has no colour share; it is never in range.
     const bool hasArea = filledArea > 0;
@@ -885,7 +871,7 @@ Errors::Type_Error ColonyPropertiesAnalysis::measureHsiColorRegion(const Halcon:
     Halcon::HTuple minimum;
     Halcon::HTuple maximum;
     Halcon::HTuple range;
-    Errors::Type_Error result = code(Halcon::min_max_gray(filled, m_hsiHue, 5.0, &minimum, &maximum, &range));
+    Errors::Type_Error result = code(Halcon::min_max_gray(filled, m_hsi.hue, 5.0, &minimum, &maximum, &range));
     if (result != kNoError)
         return result;
     hueWraps = minimum.D() < 25.0 && maximum.D() > 230.0;
@@ -894,8 +880,8 @@ Errors::Type_Error ColonyPropertiesAnalysis::measureHsiColorRegion(const Halcon:
     if (algorithm < 1 || algorithm > 4)
         return kGeneralApplicationError;
 
-    const Halcon::Hobject* pictures[6] = {&m_hsiHue, &m_hsiSaturation, &m_hsiIntensity,
-                                          &m_hsiRed, &m_hsiGreen, &m_hsiBlue};
+    const Halcon::Hobject* pictures[6] = {&m_hsi.hue, &m_hsi.saturation, &m_hsi.intensity,
+                                          &m_hsi.red, &m_hsi.green, &m_hsi.blue};
     double* values[6] = {&hue, &saturation, &intensity, &red, &green, &blue};
     Halcon::HTuple mean;
     Halcon::HTuple deviation;

@@ -53,9 +53,12 @@ public:
     // Channel pictures of the RGB colour model.
     void setThresholdRegions(Halcon::Hobject red, Halcon::Hobject green, Halcon::Hobject blue);
     // Pictures and threshold regions of the HSI colour model.
-    void setThresholdImages(Halcon::Hobject red, Halcon::Hobject green, Halcon::Hobject blue, Halcon::Hobject hue,
-                            Halcon::Hobject saturation, Halcon::Hobject intensity, Halcon::Hobject hueRegion,
-                            Halcon::Hobject saturationRegion, Halcon::Hobject intensityRegion);
+    struct HsiPictures {
+        Halcon::Hobject red, green, blue;
+        Halcon::Hobject hue, saturation, intensity;
+        Halcon::Hobject hueRegion, saturationRegion, intensityRegion;
+    };
+    void setThresholdImages(const HsiPictures& pictures) { m_hsi = pictures; }
 
     // Analyses the contours that the margin analysis found last. 0; 100 when cancelled; 152
     // for weights that do not sum above 0; 163 without a plate resolution; the code of a
@@ -149,15 +152,7 @@ private:
     Halcon::Hobject m_rgbRed;
     Halcon::Hobject m_rgbGreen;
     Halcon::Hobject m_rgbBlue;
-    Halcon::Hobject m_hsiRed;
-    Halcon::Hobject m_hsiGreen;
-    Halcon::Hobject m_hsiBlue;
-    Halcon::Hobject m_hsiHue;
-    Halcon::Hobject m_hsiSaturation;
-    Halcon::Hobject m_hsiIntensity;
-    Halcon::Hobject m_hueRegion;
-    Halcon::Hobject m_saturationRegion;
-    Halcon::Hobject m_intensityRegion;
+    HsiPictures m_hsi;
     std::vector<ImageColony> m_colonies;
     std::vector<int> m_pickOrder; // reused between containers
 };

@@ -113,14 +113,10 @@ MainWindowGui::MainWindowGui(QWidget* parent, Qt::WindowFlags flags)
     StartupSteps::prepareDatabaseFile(*m_database, m_appSettings->database);
     StartupSteps::reportDatabaseOpen(this, openDatabase());
 
-    Camera_Settings::SetDefaultColorSpace(1);
-    Camera_Settings::SetDefaultExposureTime(200.0);
-    Camera_Settings::SetDefaultEdgeEnhancement(2);
-    Camera_Settings::SetDefaultWhiteBalanceMode(1);
-    Camera_Settings::SetDefaultRotate(1);
-    Camera_Settings::SetDefaultMultiples(1);
-    Camera_Settings::SetDefaultMirrorLeftRight(false);
-    Camera_Settings::SetDefaultMirrorUpDown(false);
+    // The built-in camera values, but edges enhanced weakly.
+    Camera_Settings_Data cameraDefaults;
+    cameraDefaults.Settings.EdgeEnhancement = 2;
+    Camera_Settings::SetDefaultData(cameraDefaults);
     m_cameraSettings = new Camera_Settings(this);
     m_camera = new Camera(m_cameraSettings, QThread::LowestPriority, this);
     m_crossModel = new ModelMatching(QStringLiteral("CrossModel"), &m_imageStitcherSettings->data().CrossModel, this);

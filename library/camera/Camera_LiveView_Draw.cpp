@@ -9,6 +9,7 @@
 
 #include <HalconXldOps.h>
 
+#include <QPointF>
 #include <QStringList>
 
 #include <cmath>
@@ -50,6 +51,15 @@ bool isLineSize(int lineSize)
 bool isPoint(double x, double y)
 {
     return isPictureUnit(x) && isPictureUnit(y);
+}
+
+// A point or extent given in percent of the picture, in picture pixels.
+QPointF pixelsOf(const Hobject_View_Gui* view, double xPercent, double yPercent)
+{
+    double x = 0.0;
+    double y = 0.0;
+    view->convertPercentToPixel(xPercent, yPercent, x, y);
+    return {x, y};
 }
 
 QString markName(const QString& objectName, const char* kind)
@@ -144,10 +154,10 @@ Errors::Type_Error Camera_LiveView_Draw::Draw_Cross(const QString& objectName, d
     const bool valid = IsObjectName(objectName) && IsColorName(color) && isLineSize(lineSize)
         && isPoint(positionX, positionY) && isSize(size) && std::isfinite(angle);
     return place(call, valid, [=, this] {
-        double x = 0.0, y = 0.0, sizePixels = 0.0, unused = 0.0;
-        m_view->convertPercentToPixel(positionX, positionY, x, y);
-        m_view->convertPercentToPixel(size, size, sizePixels, unused);
-        m_view->addCross(x, y, sizePixels, angle, color, lineSize, markName(objectName, "Cross"), false, false);
+        const QPointF at = pixelsOf(m_view, positionX, positionY);
+        const double sizePixels = pixelsOf(m_view, size, size).x();
+        m_view->addCross(at.x(), at.y(), sizePixels, angle, color, lineSize, markName(objectName, "Cross"), false,
+                         false);
         return true;
     });
 }
@@ -178,11 +188,12 @@ Errors::Type_Error Camera_LiveView_Draw::drawShape(Shape shape, const QString& o
         && isLineSize(lineSize) && isPoint(positionX, positionY) && isSize(sizeX) && isSize(sizeY)
         && std::isfinite(angle);
     return place(call, valid, [=, this] {
-        double x = 0.0, y = 0.0, width = 0.0, height = 0.0;
-        m_view->convertPercentToPixel(positionX, positionY, x, y);
-        m_view->convertPercentToPixel(sizeX, sizeY, width, height);
-        const double row = y + height / 2.0;
-        const double column = x + width / 2.0;
+        const QPointF at = pixelsOf(m_view, positionX, positionY);
+        const QPointF extent = pixelsOf(m_view, sizeX, sizeY);
+        const double width = extent.x();
+        const double height = extent.y();
+        const double row = at.y() + height / 2.0;
+        const double column = at.x() + width / 2.0;
         const double phi = angle * std::numbers::pi / 180.0;
         Halcon::Hobject contour;
         const Halcon::Herror result = shape == Shape::Ellipse
@@ -205,10 +216,10 @@ Errors::Type_Error Camera_LiveView_Draw::Draw_Line(const QString& objectName, do
     const bool valid = IsObjectName(objectName) && IsColorName(color) && isLineSize(lineSize)
         && isPoint(position1X, position1Y) && isPoint(position2X, position2Y);
     return place(call, valid, [=, this] {
-        double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
-        m_view->convertPercentToPixel(position1X, position1Y, x1, y1);
-        m_view->convertPercentToPixel(position2X, position2Y, x2, y2);
-        m_view->addLine(x1, y1, x2, y2, color, lineSize, markName(objectName, "Line"), false, false);
+        const QPointF from = pixelsOf(m_view, position1X, position1Y);
+        const QPointF to = pixelsOf(m_view, position2X, position2Y);
+        m_view->addLine(from.x(), from.y(), to.x(), to.y(), color, lineSize, markName(objectName, "Line"), false,
+                        false);
         return true;
     });
 }
@@ -220,10 +231,10 @@ Errors::Type_Error Camera_LiveView_Draw::Draw_Text(const QString& objectName, do
     const bool valid = IsObjectName(objectName) && IsColorName(color) && IsFontName(fontName) && textSize >= 1
         && textSize <= MaximumTextSize && isPoint(positionX, positionY);
     return place(call, valid, [=, this] {
-        double x = 0.0, y = 0.0;
-        m_view->convertPercentToPixel(positionX, positionY, x, y);
+        const QPointF at = pixelsOf(m_view, positionX, positionY);
         const QByteArray font = fontName.toLatin1();
-        m_view->addText(text, x, y, color, font.constData(), textSize, markName(objectName, "Text"), false, false);
+        m_view->addText(text, at.x(), at.y(), color, font.constData(), textSize, markName(objectName, "Text"), false,
+                        false);
         return true;
     });
 }

@@ -4,20 +4,24 @@
 #include "XML_Settings.h"
 #include "XML_Settings_Element.h"
 
-#include <atomic>
 #include <cmath>
+#include <mutex>
 #include <type_traits>
 
 namespace {
 
-std::atomic<int> s_defaultColorSpace{1};
-std::atomic<double> s_defaultExposureTime{200.0};
-std::atomic<int> s_defaultEdgeEnhancement{1};
-std::atomic<int> s_defaultWhiteBalanceMode{1};
-std::atomic<int> s_defaultRotate{1};
-std::atomic<int> s_defaultMultiples{1};
-std::atomic<bool> s_defaultMirrorLeftRight{false};
-std::atomic<bool> s_defaultMirrorUpDown{false};
+// The record a reset gives: set once by the application, read by every record and by ReadName
+// on any thread.
+struct ClassDefaults {
+    std::mutex lock;
+    Camera_Settings_Data data;
+};
+
+ClassDefaults& classDefaults()
+{
+    static ClassDefaults defaults;
+    return defaults;
+}
 
 XML_Settings* makeDocument(QString* name, QObject* parent)
 {
@@ -144,58 +148,20 @@ Camera_Settings::Camera_Settings(QObject* parent)
 
 Camera_Settings::~Camera_Settings() = default;
 
-void Camera_Settings::SetDefaultColorSpace(int value)
+void Camera_Settings::SetDefaultData(const Camera_Settings_Data& data)
 {
-    s_defaultColorSpace = value;
-}
-
-void Camera_Settings::SetDefaultExposureTime(double value)
-{
-    s_defaultExposureTime = value;
-}
-
-void Camera_Settings::SetDefaultEdgeEnhancement(int value)
-{
-    s_defaultEdgeEnhancement = value;
-}
-
-void Camera_Settings::SetDefaultWhiteBalanceMode(int value)
-{
-    s_defaultWhiteBalanceMode = value;
-}
-
-void Camera_Settings::SetDefaultRotate(int value)
-{
-    s_defaultRotate = value;
-}
-
-void Camera_Settings::SetDefaultMultiples(int value)
-{
-    s_defaultMultiples = value;
-}
-
-void Camera_Settings::SetDefaultMirrorLeftRight(bool value)
-{
-    s_defaultMirrorLeftRight = value;
-}
-
-void Camera_Settings::SetDefaultMirrorUpDown(bool value)
-{
-    s_defaultMirrorUpDown = value;
+    ClassDefaults& defaults = classDefaults();
+    const std::lock_guard<std::mutex> guard(defaults.lock);
+    defaults.data = data;
+    defaults.data.Name.clear();
+    defaults.data.ConfigVersion.clear();
 }
 
 Camera_Settings_Data Camera_Settings::DefaultData()
 {
-    Camera_Settings_Data d;
-    d.Settings.ColorSpace = s_defaultColorSpace;
-    d.Settings.ExposureTime = s_defaultExposureTime;
-    d.Settings.EdgeEnhancement = s_defaultEdgeEnhancement;
-    d.Settings.WhiteBalanceMode = s_defaultWhiteBalanceMode;
-    d.Picture.MirrorLeftRight = s_defaultMirrorLeftRight;
-    d.Picture.MirrorUpDown = s_defaultMirrorUpDown;
-    d.Picture.Rotate = s_defaultRotate;
-    d.Picture.Multiples = quint16(s_defaultMultiples);
-    return d;
+    ClassDefaults& defaults = classDefaults();
+    const std::lock_guard<std::mutex> guard(defaults.lock);
+    return defaults.data;
 }
 
 QString Camera_Settings::ColorSpaceName(int colorSpace)

@@ -30,17 +30,9 @@ public:
     explicit Camera_Settings(QObject* parent = nullptr);
     ~Camera_Settings() override;
 
-    // Class-wide defaults that SetDefaults applies; the application sets them once before it
-    // makes its record.
-    static void SetDefaultColorSpace(int value);
-    static void SetDefaultExposureTime(double value);
-    static void SetDefaultEdgeEnhancement(int value);
-    static void SetDefaultWhiteBalanceMode(int value);
-    static void SetDefaultRotate(int value);
-    static void SetDefaultMultiples(int value);
-    static void SetDefaultMirrorLeftRight(bool value);
-    static void SetDefaultMirrorUpDown(bool value);
-    // The built-in values with the class-wide defaults applied; Name empty.
+    // The class-wide record that SetDefaults applies, Name and configuration version emptied;
+    // the application sets it once before it makes its record. Until then, the built-in values.
+    static void SetDefaultData(const Camera_Settings_Data& data);
     static Camera_Settings_Data DefaultData();
 
     // Values of the camera parameters: 1 "gray", else "rgb"; 2 "weak", 3 "strong", else

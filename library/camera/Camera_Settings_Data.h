@@ -6,7 +6,7 @@
 // The values of the camera settings, without the record's file and signals: what the camera
 // thread keeps as the state of the open camera and what the record hands it as a snapshot.
 // The groups are those of the settings file; default member values are the built-in ones,
-// defaults() applies the class-wide defaults of Camera_Settings.
+// Camera_Settings::DefaultData() gives the class-wide defaults.
 struct Camera_Settings_Data {
     struct DeviceGroup {
         qint32 CameraInterface = 1; // 1 "uEye", 2 "LuCam"

@@ -121,14 +121,9 @@ bool objectExtent(const Hobject& object, int objectClass, double& row1, double& 
 }
 
 // What every overlay kind takes from the caller alike.
-template <typename Entry>
-std::unique_ptr<Entry> makeOverlay(const QString& color, const QString& name, bool selectable)
+Hobject_View_Gui::OverlayEntry overlay(const QString& color, const QString& name, bool selectable)
 {
-    auto entry = std::make_unique<Entry>();
-    entry->color = color;
-    entry->name = name;
-    entry->selectable = selectable;
-    return entry;
+    return {.color = color, .name = name, .selectable = selectable};
 }
 
 } // namespace
@@ -173,7 +168,8 @@ std::unique_ptr<Hobject_View_Layers::ObjectEntry> Hobject_View_Layers::makeObjec
     int objectClass = Halcon_Helper::ObjectClass_Other;
     if (Halcon_Helper::GetObjectClass(object, objectClass) != 0)
         return nullptr;
-    auto entry = makeOverlay<ObjectEntry>(color, name, selectable);
+    auto entry =
+        std::make_unique<ObjectEntry>(ObjectEntry{overlay(color, name, selectable), {}, drawMode, lineWidth});
     switch (objectClass) {
     case Halcon_Helper::ObjectClass_Empty:
         break;
@@ -201,8 +197,6 @@ std::unique_ptr<Hobject_View_Layers::ObjectEntry> Hobject_View_Layers::makeObjec
     entry->objectClass = objectClass;
     entry->hasExtent = objectExtent(entry->object, objectClass, entry->extentRow1, entry->extentColumn1,
                                     entry->extentRow2, entry->extentColumn2);
-    entry->drawMode = drawMode;
-    entry->lineWidth = lineWidth;
     return entry;
 }
 
@@ -211,13 +205,8 @@ std::unique_ptr<Hobject_View_Layers::TextEntry> Hobject_View_Layers::makeText(co
                                                                              int size, const QString& name,
                                                                              bool selectable)
 {
-    auto entry = makeOverlay<TextEntry>(color, name, selectable);
-    entry->text = text;
-    entry->x = x;
-    entry->y = y;
-    entry->font = QByteArray(font ? font : "");
-    entry->size = size;
-    return entry;
+    return std::make_unique<TextEntry>(
+        TextEntry{overlay(color, name, selectable), text, x, y, QByteArray(font ? font : ""), size});
 }
 
 std::unique_ptr<Hobject_View_Layers::LineEntry> Hobject_View_Layers::makeLine(double x1, double y1, double x2,
@@ -225,13 +214,7 @@ std::unique_ptr<Hobject_View_Layers::LineEntry> Hobject_View_Layers::makeLine(do
                                                                              int lineWidth, const QString& name,
                                                                              bool selectable)
 {
-    auto entry = makeOverlay<LineEntry>(color, name, selectable);
-    entry->x1 = x1;
-    entry->y1 = y1;
-    entry->x2 = x2;
-    entry->y2 = y2;
-    entry->lineWidth = lineWidth;
-    return entry;
+    return std::make_unique<LineEntry>(LineEntry{overlay(color, name, selectable), x1, y1, x2, y2, lineWidth});
 }
 
 std::unique_ptr<Hobject_View_Layers::CrossEntry> Hobject_View_Layers::makeCross(double x, double y, double size,
@@ -239,14 +222,10 @@ std::unique_ptr<Hobject_View_Layers::CrossEntry> Hobject_View_Layers::makeCross(
                                                                                int lineWidth, const QString& name,
                                                                                bool selectable)
 {
-    auto entry = makeOverlay<CrossEntry>(color, name, selectable);
-    entry->x = x;
-    entry->y = y;
-    entry->size = size;
-    entry->angle = angle;
-    entry->lineWidth = lineWidth;
-    Halcon::gen_cross_contour_xld(&entry->contour, y, x, size, angle * std::numbers::pi / 180.0);
-    return entry;
+    Hobject contour;
+    Halcon::gen_cross_contour_xld(&contour, y, x, size, angle * std::numbers::pi / 180.0);
+    return std::make_unique<CrossEntry>(
+        CrossEntry{overlay(color, name, selectable), x, y, size, angle, lineWidth, contour});
 }
 
 bool Hobject_View_Layers::setPicture(std::unique_ptr<PictureEntry> picture)

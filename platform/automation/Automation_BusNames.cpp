@@ -24,11 +24,6 @@ QString nameElement(const QString& text)
     return element;
 }
 
-QString errorName(const char* suffix)
-{
-    return QLatin1String(kErrorPrefix) + QLatin1String(suffix);
-}
-
 } // namespace
 
 namespace Automation_BusNames {
@@ -64,34 +59,11 @@ QString newRun()
     return QLatin1Char('r') + QUuid::createUuid().toString(QUuid::Id128);
 }
 
-QString errorUnknownClass()
+QString errorName(Error error)
 {
-    return errorName("UnknownClass");
-}
-
-QString errorClassNotOffered()
-{
-    return errorName("ClassNotOffered");
-}
-
-QString errorCreationFailed()
-{
-    return errorName("CreationFailed");
-}
-
-QString errorUnknownObject()
-{
-    return errorName("UnknownObject");
-}
-
-QString errorNotOwner()
-{
-    return errorName("NotOwner");
-}
-
-QString errorNotAnswered()
-{
-    return errorName("NotAnswered");
+    static constexpr const char* kSuffixes[] = {"UnknownClass",  "ClassNotOffered", "CreationFailed",
+                                                "UnknownObject", "NotOwner",        "NotAnswered"};
+    return QLatin1String(kErrorPrefix) + QLatin1String(kSuffixes[int(error)]);
 }
 
 } // namespace Automation_BusNames

@@ -21,13 +21,10 @@ QString objectPath(const QString& className, const QString& run, quint64 serial)
 // A new run component: "r" and 32 random hexadecimal digits.
 QString newRun();
 
-// Names of the errors the factory answers with.
-QString errorUnknownClass();
-QString errorClassNotOffered();
-QString errorCreationFailed();
-QString errorUnknownObject();
-QString errorNotOwner();
-// A call that was still waiting for its answer when the server ended it.
-QString errorNotAnswered();
+// The errors the factory answers with; NotAnswered: a call that was still waiting for its
+// answer when the server ended it.
+enum class Error { UnknownClass, ClassNotOffered, CreationFailed, UnknownObject, NotOwner, NotAnswered };
+// "zelvorin.Automation.Error.<error>"
+QString errorName(Error error);
 
 } // namespace Automation_BusNames

@@ -58,7 +58,7 @@ Automation_PendingReply::~Automation_PendingReply()
 {
     if (!m_droppedAnswer.isEmpty() && answer(m_droppedAnswer))
         return;
-    fail(Automation_BusNames::errorNotAnswered(),
+    fail(Automation_BusNames::errorName(Automation_BusNames::Error::NotAnswered),
          QStringLiteral("The call %1 ended without an answer").arg(m_message.member()));
 }
 

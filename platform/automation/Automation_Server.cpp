@@ -11,6 +11,8 @@
 
 #include <atomic>
 
+using Automation_BusNames::Error;
+
 namespace {
 Automation_Server* g_current = nullptr;
 std::atomic<Automation_Server::CallHook> g_callHook{nullptr};
@@ -89,25 +91,25 @@ Automation_Server::Answer Automation_Server::createObject(const QString& key, co
 {
     Answer answer;
     if (!m_factory->featureList().contains(key)) {
-        answer.errorName = Automation_BusNames::errorUnknownClass();
+        answer.errorName = Automation_BusNames::errorName(Error::UnknownClass);
         answer.errorText = QStringLiteral("No class \"%1\" is exported").arg(key);
         return answer;
     }
     if (!m_offered.contains(key)) {
-        answer.errorName = Automation_BusNames::errorClassNotOffered();
+        answer.errorName = Automation_BusNames::errorName(Error::ClassNotOffered);
         answer.errorText = QStringLiteral("The class \"%1\" takes no further clients").arg(key);
         return answer;
     }
     QObject* object = m_factory->createObject(key);
     if (!object) {
-        answer.errorName = Automation_BusNames::errorCreationFailed();
+        answer.errorName = Automation_BusNames::errorName(Error::CreationFailed);
         answer.errorText = QStringLiteral("The factory made no object of \"%1\"").arg(key);
         return answer;
     }
     const QString path = Automation_BusNames::objectPath(key, m_run, ++m_serial);
     if (!busPublish(path, key, object, client)) {
         delete object;
-        answer.errorName = Automation_BusNames::errorCreationFailed();
+        answer.errorName = Automation_BusNames::errorName(Error::CreationFailed);
         answer.errorText = QStringLiteral("The object of \"%1\" cannot be published").arg(key);
         return answer;
     }
@@ -130,14 +132,14 @@ Automation_Server::Answer Automation_Server::release(const QString& objectPath, 
         if (m_objects[i].path != objectPath)
             continue;
         if (m_objects[i].client != client) {
-            answer.errorName = Automation_BusNames::errorNotOwner();
+            answer.errorName = Automation_BusNames::errorName(Error::NotOwner);
             answer.errorText = QStringLiteral("The object %1 belongs to another client").arg(objectPath);
             return answer;
         }
         releaseObjectAt(i);
         return answer;
     }
-    answer.errorName = Automation_BusNames::errorUnknownObject();
+    answer.errorName = Automation_BusNames::errorName(Error::UnknownObject);
     answer.errorText = QStringLiteral("No object %1").arg(objectPath);
     return answer;
 }
@@ -166,7 +168,7 @@ bool Automation_Server::refusesCaller(const QObject* object, QDBusContext& conte
     const QString caller = context.message().service();
     if (server->admits(object, caller))
         return false;
-    context.sendErrorReply(Automation_BusNames::errorNotOwner(),
+    context.sendErrorReply(Automation_BusNames::errorName(Error::NotOwner),
                            QStringLiteral("The object %1 belongs to another client").arg(context.message().path()));
     return true;
 }

@@ -142,7 +142,7 @@ void tst_Automation_PendingReply::droppedReplyAnswersAnError()
     QTRY_VERIFY(m_replier.kept);
     m_replier.kept.reset();
     QTRY_VERIFY(pending.isFinished());
-    QCOMPARE(pending.error().name(), Automation_BusNames::errorNotAnswered());
+    QCOMPARE(pending.error().name(), Automation_BusNames::errorName(Automation_BusNames::Error::NotAnswered));
 }
 
 QTEST_GUILESS_MAIN(tst_Automation_PendingReply)

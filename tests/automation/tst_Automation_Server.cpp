@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using Automation_BusNames::Error;
+
 class tst_Automation_Server : public QObject {
     Q_OBJECT
 private slots:
@@ -30,6 +32,8 @@ private slots:
     void startedServerServesEveryClient();
     void stopKeepsObjectsReleasable();
     void unknownClass();
+    void errorNamesClientsKnow_data();
+    void errorNamesClientsKnow();
     void nameHeldByAnotherProgram();
     void lastReleaseEndsOnlyAStartedServerThatIsNoService_data();
     void lastReleaseEndsOnlyAStartedServerThatIsNoService();
@@ -188,8 +192,8 @@ void tst_Automation_Server::releaseChecksOwnerAndPath_data()
     QTest::addColumn<bool>("byOwner");
     QTest::addColumn<bool>("existingPath");
     QTest::addColumn<QString>("errorName");
-    QTest::newRow("another client") << false << true << Automation_BusNames::errorNotOwner();
-    QTest::newRow("unknown path") << true << false << Automation_BusNames::errorUnknownObject();
+    QTest::newRow("another client") << false << true << Automation_BusNames::errorName(Error::NotOwner);
+    QTest::newRow("unknown path") << true << false << Automation_BusNames::errorName(Error::UnknownObject);
 }
 
 void tst_Automation_Server::releaseChecksOwnerAndPath()
@@ -243,7 +247,7 @@ void tst_Automation_Server::singleUseServesOneClient()
     QVERIFY(!m_clientB.interface()->isServiceRegistered(serviceName()));
     QVERIFY(!m_server->isOffered(AutomationTestFactory::key()));
     const QDBusMessage refused = createObject(m_clientB, serverName());
-    QCOMPARE(refused.errorName(), Automation_BusNames::errorClassNotOffered());
+    QCOMPARE(refused.errorName(), Automation_BusNames::errorName(Error::ClassNotOffered));
 
     QVERIFY(m_server->start(QAxFactory::SingleInstance));
     QVERIFY(!pathOf(createObject(m_clientB, serviceName())).isEmpty());
@@ -277,7 +281,7 @@ void tst_Automation_Server::stopKeepsObjectsReleasable()
 
     QVERIFY(QAxFactory::stopServer());
     QVERIFY(!m_clientA.interface()->isServiceRegistered(serviceName()));
-    QCOMPARE(createObject(m_clientB, serverName()).errorName(), Automation_BusNames::errorClassNotOffered());
+    QCOMPARE(createObject(m_clientB, serverName()).errorName(), Automation_BusNames::errorName(Error::ClassNotOffered));
     QCOMPARE(call(m_clientA, serverName(), path, QStringLiteral("Scale"), {2.5, 4.0}).arguments(), QVariantList{10.0});
     QCOMPARE(release(m_clientA, serverName(), path).type(), QDBusMessage::ReplyMessage);
     QCOMPARE(m_server->objectCount(), 0);
@@ -287,10 +291,30 @@ void tst_Automation_Server::unknownClass()
 {
     QVERIFY(m_server->start(QAxFactory::MultipleInstances));
     const QDBusMessage reply = createObject(m_clientA, serviceName(), QStringLiteral("NoSuchClass"));
-    QCOMPARE(reply.errorName(), Automation_BusNames::errorUnknownClass());
+    QCOMPARE(reply.errorName(), Automation_BusNames::errorName(Error::UnknownClass));
     QCOMPARE(m_server->objectCount(), 0);
     // Still offered: a wrong request uses nothing up.
     QVERIFY(!pathOf(createObject(m_clientA, serviceName())).isEmpty());
+}
+
+// Clients tell the errors apart by these names.
+void tst_Automation_Server::errorNamesClientsKnow_data()
+{
+    QTest::addColumn<Error>("error");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("unknown class") << Error::UnknownClass << "zelvorin.Automation.Error.UnknownClass";
+    QTest::newRow("class not offered") << Error::ClassNotOffered << "zelvorin.Automation.Error.ClassNotOffered";
+    QTest::newRow("creation failed") << Error::CreationFailed << "zelvorin.Automation.Error.CreationFailed";
+    QTest::newRow("unknown object") << Error::UnknownObject << "zelvorin.Automation.Error.UnknownObject";
+    QTest::newRow("not owner") << Error::NotOwner << "zelvorin.Automation.Error.NotOwner";
+    QTest::newRow("not answered") << Error::NotAnswered << "zelvorin.Automation.Error.NotAnswered";
+}
+
+void tst_Automation_Server::errorNamesClientsKnow()
+{
+    QFETCH(Error, error);
+    QFETCH(QString, name);
+    QCOMPARE(Automation_BusNames::errorName(error), name);
 }
 
 void tst_Automation_Server::nameHeldByAnotherProgram()
@@ -369,7 +393,7 @@ void tst_Automation_Server::onlyTheOwnerCallsItsObject()
     QVERIFY(!path.isEmpty());
     const QDBusMessage refused = call(m_clientB, serverName(), path, QStringLiteral("Owned"), {5});
     QCOMPARE(refused.type(), QDBusMessage::ErrorMessage);
-    QCOMPARE(refused.errorName(), Automation_BusNames::errorNotOwner());
+    QCOMPARE(refused.errorName(), Automation_BusNames::errorName(Error::NotOwner));
     QCOMPARE(call(m_clientA, serverName(), path, QStringLiteral("Owned"), {5}).arguments(), (QVariantList{0, 5}));
 }
 
@@ -404,7 +428,7 @@ void tst_Automation_Server::callsStillWaitingAtTheEndGetAnError()
     Automation_Call::endAll();
     QTRY_VERIFY(waiting.isFinished());
     QVERIFY(waiting.isError());
-    QCOMPARE(waiting.error().name(), Automation_BusNames::errorNotAnswered());
+    QCOMPARE(waiting.error().name(), Automation_BusNames::errorName(Error::NotAnswered));
 }
 
 void tst_Automation_Server::callOutlivesItsReleasedObject()

@@ -233,17 +233,21 @@ void tst_Camera_Settings::saveNamesTheFile()
 
 void tst_Camera_Settings::classDefaultsApplyOnReset()
 {
-    Camera_Settings::SetDefaultEdgeEnhancement(2);
-    Camera_Settings::SetDefaultMultiples(3);
+    const Camera_Settings_Data builtIn = Camera_Settings::DefaultData();
+    Camera_Settings_Data defaults = builtIn;
+    defaults.Name = QStringLiteral("template");
+    defaults.Settings.EdgeEnhancement = 2;
+    defaults.Picture.Multiples = 3;
+    Camera_Settings::SetDefaultData(defaults);
     Camera_Settings record;
+    record.Name = QStringLiteral("bench");
     record.Settings.EdgeEnhancement = 3;
     record.SetDefaults();
-    const int edge = record.Settings.EdgeEnhancement;
-    const int multiples = record.Picture.Multiples;
-    Camera_Settings::SetDefaultEdgeEnhancement(1);
-    Camera_Settings::SetDefaultMultiples(1);
-    QCOMPARE(edge, 2);
-    QCOMPARE(multiples, 3);
+    const Camera_Settings_Data reset = record.data();
+    Camera_Settings::SetDefaultData(builtIn);
+    QCOMPARE(reset.Settings.EdgeEnhancement, 2);
+    QCOMPARE(reset.Picture.Multiples, 3);
+    QVERIFY(reset.Name.isEmpty()); // a reset never names the record
 }
 
 void tst_Camera_Settings::changeNotices()

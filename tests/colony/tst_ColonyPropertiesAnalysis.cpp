@@ -182,7 +182,7 @@ void tst_ColonyPropertiesAnalysis::weightFactor()
     Halcon::Hobject everything;
     Halcon::gen_rectangle1(&everything, 0, 0, kHeight - 1, kWidth - 1);
     m_analysis.setThresholdRegions(plain, plain, plain);
-    m_analysis.setThresholdImages(plain, plain, plain, plain, plain, plain, everything, everything, everything);
+    m_analysis.setThresholdImages({plain, plain, plain, plain, plain, plain, everything, everything, everything});
     QVERIFY(qFuzzyCompare(m_analysis.weightFactor() + 1.0, expected + 1.0));
 
     // A factor that cannot be used stops the run before anything is divided by it.
@@ -729,7 +729,7 @@ void tst_ColonyPropertiesAnalysis::unusableInputIsAnError()
         const Halcon::Hobject plain = discPicture(kWidth, kHeight, 50, {});
         Halcon::Hobject everything;
         Halcon::gen_rectangle1(&everything, 0, 0, kHeight - 1, kWidth - 1);
-        m_analysis.setThresholdImages(plain, plain, plain, plain, plain, plain, everything, everything, everything);
+        m_analysis.setThresholdImages({plain, plain, plain, plain, plain, plain, everything, everything, everything});
     }
 
     QCOMPARE(int(analyseCircles({{200.0, 300.0, 10.0, 0}, {100.0, 100.0, 10.0, 0}})), expected);

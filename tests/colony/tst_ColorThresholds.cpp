@@ -260,8 +260,8 @@ void tst_ColorThresholds::hsiMeasure()
     const Halcon::Hobject huePicture = HalconTestPictures::grayImage(
         kWidth, kHeight, [&](int, int column) { return column < 112 ? hueA : hueB; });
     const Halcon::Hobject everything = rectangle(0, 0, kHeight - 1, kWidth - 1);
-    m_analysis.setThresholdImages(plain(11), plain(22), plain(33), huePicture, plain(77), plain(88), everything,
-                                  everything, everything);
+    m_analysis.setThresholdImages({plain(11), plain(22), plain(33), huePicture, plain(77), plain(88), everything,
+                                   everything, everything});
 
     double values[6] = {-1, -1, -1, -1, -1, -1};
     bool hueWraps = !wraps;
@@ -276,8 +276,8 @@ void tst_ColorThresholds::hsiMeasure()
 
     data.ColonyColor.MeasureAlgorithm = 5;
     setUp(data);
-    m_analysis.setThresholdImages(plain(11), plain(22), plain(33), huePicture, plain(77), plain(88), everything,
-                                  everything, everything);
+    m_analysis.setThresholdImages({plain(11), plain(22), plain(33), huePicture, plain(77), plain(88), everything,
+                                   everything, everything});
     QCOMPARE(m_analysis.measureHsiColor(squareColony(), values[0], values[1], values[2], values[3], values[4],
                                         values[5], hueWraps),
              Errors::Type_Error(3));
@@ -323,9 +323,9 @@ void tst_ColorThresholds::hsiThreshold()
     data.ColonyColor.RangeGoods = rangeGoods;
     data.ColonyColor.CombinedAreaPercent = combinedPercent;
     setUp(data);
-    m_analysis.setThresholdImages(plain(11), plain(22), plain(33), plain(44), plain(55), plain(66),
-                                  rectangle(0, 0, kHeight - 1, 115), rectangle(0, 0, 109, kWidth - 1),
-                                  rectangle(0, 0, kHeight - 1, kWidth - 1));
+    m_analysis.setThresholdImages({plain(11), plain(22), plain(33), plain(44), plain(55), plain(66),
+                                   rectangle(0, 0, kHeight - 1, 115), rectangle(0, 0, 109, kWidth - 1),
+                                   rectangle(0, 0, kHeight - 1, kWidth - 1)});
 
     bool isPassed = !passed;
     double values[7] = {-1, -1, -1, -1, -1, -1, -1};
@@ -348,9 +348,9 @@ void tst_ColorThresholds::hsiThresholdDraws()
     data.ColorModel = 2;
     data.ColonyColor.SaturationUsed = true;
     setUp(data);
-    m_analysis.setThresholdImages(plain(11), plain(22), plain(33), plain(44), plain(55), plain(66),
-                                  rectangle(0, 0, kHeight - 1, 115), rectangle(0, 0, 109, kWidth - 1),
-                                  rectangle(0, 0, kHeight - 1, kWidth - 1));
+    m_analysis.setThresholdImages({plain(11), plain(22), plain(33), plain(44), plain(55), plain(66),
+                                   rectangle(0, 0, kHeight - 1, 115), rectangle(0, 0, 109, kWidth - 1),
+                                   rectangle(0, 0, kHeight - 1, kWidth - 1)});
     bool passed = false;
     double v[7];
     Errors::Type_Error errorCode = 0;
@@ -387,8 +387,8 @@ void tst_ColorThresholds::emptyColonyHasNoColourShare()
     data.ColorModel = 2;
     setUp(data);
     const Halcon::Hobject everything = rectangle(0, 0, kHeight - 1, kWidth - 1);
-    m_analysis.setThresholdImages(plain(11), plain(22), plain(33), plain(44), plain(55), plain(66), everything,
-                                  everything, everything);
+    m_analysis.setThresholdImages({plain(11), plain(22), plain(33), plain(44), plain(55), plain(66), everything,
+                                   everything, everything});
     // A colony region without pixels (the layer fills every contour with at least one pixel,
     // so it is handed in as a region).
     Halcon::Hobject empty;
@@ -460,8 +460,8 @@ void tst_ColorThresholds::colourModelsInAnalysis()
         // The hue range covers the picture only where red is 200 in the RGB rows above.
         const Halcon::Hobject hueRegion = red == 200 ? rectangle(0, 0, kHeight - 1, kWidth - 1) : rectangle(0, 0, 1, 1);
         const Halcon::Hobject everything = rectangle(0, 0, kHeight - 1, kWidth - 1);
-        m_analysis.setThresholdImages(plain(red), plain(100), plain(50), plain(44), plain(55), plain(66), hueRegion,
-                                      everything, everything);
+        m_analysis.setThresholdImages({plain(red), plain(100), plain(50), plain(44), plain(55), plain(66), hueRegion,
+                                       everything, everything});
     }
 
     Halcon::Hobject outline;
@@ -502,8 +502,8 @@ void tst_ColorThresholds::hsiRegionsDrawnInColonyOrder()
     data.ColorModel = ColonySettingsData::ColorModelHsi;
     setUp(data);
     const Halcon::Hobject everything = rectangle(0, 0, kHeight - 1, kWidth - 1);
-    m_analysis.setThresholdImages(plain(200), plain(100), plain(50), plain(44), plain(55), plain(66), everything,
-                                  everything, everything);
+    m_analysis.setThresholdImages({plain(200), plain(100), plain(50), plain(44), plain(55), plain(66), everything,
+                                   everything, everything});
     std::vector<Halcon::Hobject> circles;
     for (int k = 0; k < 40; ++k)
         circles.push_back(circleContour(40.0 + 120.0 * (k % 2), 280.0 - 6.5 * k, 2.5));

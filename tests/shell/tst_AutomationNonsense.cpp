@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+using Automation_BusNames::Error;
+
 // Calls a careless or hostile client could make. Each gets an error reply or a result code;
 // the server answers the next call as before.
 class tst_AutomationNonsense : public QObject {
@@ -131,15 +133,15 @@ void tst_AutomationNonsense::factoryMisuse_data()
     QTest::addColumn<QVariantList>("arguments");
     QTest::addColumn<QString>("errorName");
     QTest::newRow("unknown class") << "CreateObject" << QVariantList{QStringLiteral("Shell")}
-                                   << Automation_BusNames::errorUnknownClass();
+                                   << Automation_BusNames::errorName(Error::UnknownClass);
     QTest::newRow("empty class name") << "CreateObject" << QVariantList{QString()}
-                                      << Automation_BusNames::errorUnknownClass();
+                                      << Automation_BusNames::errorName(Error::UnknownClass);
     QTest::newRow("release of an unknown path")
         << "Release" << QVariantList{QVariant::fromValue(QDBusObjectPath(QStringLiteral("/COM_Class/424242")))}
-        << Automation_BusNames::errorUnknownObject();
+        << Automation_BusNames::errorName(Error::UnknownObject);
     QTest::newRow("release of the factory itself")
         << "Release" << QVariantList{QVariant::fromValue(QDBusObjectPath(Automation_BusNames::factoryPath()))}
-        << Automation_BusNames::errorUnknownObject();
+        << Automation_BusNames::errorName(Error::UnknownObject);
 }
 
 void tst_AutomationNonsense::factoryMisuse()

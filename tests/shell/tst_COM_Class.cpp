@@ -381,7 +381,7 @@ void tst_COM_Class::strangersAreRefusedEveryMethod()
         message.setArguments(inputs);
         const QDBusMessage reply = PrivateSessionBus::callAndWait(served.stranger, message);
         QVERIFY2(reply.type() == QDBusMessage::ErrorMessage, qPrintable(method.name));
-        QCOMPARE(reply.errorName(), Automation_BusNames::errorNotOwner());
+        QCOMPARE(reply.errorName(), Automation_BusNames::errorName(Automation_BusNames::Error::NotOwner));
     }
     QVERIFY(m_window.lastOperation.isEmpty());
 }

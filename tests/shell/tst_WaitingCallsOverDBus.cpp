@@ -271,7 +271,7 @@ void tst_WaitingCallsOverDBus::anotherClientsObjectRefusesTheCall()
                                                               method);
         const QDBusMessage reply = stranger.automation().connection().call(message, QDBus::Block, 30000);
         QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
-        QCOMPARE(reply.errorName(), Automation_BusNames::errorNotOwner());
+        QCOMPARE(reply.errorName(), Automation_BusNames::errorName(Automation_BusNames::Error::NotOwner));
     }
     // No dialog was opened for the stranger: the owner's own call goes through at once.
     QCOMPARE(resultOf(owner.call(QStringLiteral("GUI_IsVisible"))), 0);
