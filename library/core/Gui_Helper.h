@@ -57,7 +57,8 @@ int waitThen(Automation_Call* call, const std::function<bool()>& done, int timeo
 // the splitter's window). Saves replace the file in one step; a missing folder
 // "settings/window" makes them fail. Restores return false only when the file cannot
 // be read; bytes that Qt refuses leave the widget as it was, and their file is dropped with a
-// line in the log.
+// line in the log unless another program saved it again meanwhile. Saves and drops of a file
+// take their turns with other programs' under the layout store's lock.
 bool saveWindowGeometry(QWidget* widget, const QString& name = QString());
 bool restoreWindowGeometry(QWidget* widget, const QString& name = QString());
 bool saveWindowState(QMainWindow* window, const QString& name = QString());
