@@ -68,10 +68,11 @@ struct FolderLeftovers {
     QMutex mutex;
     QHash<QString, QHash<QByteArray, QByteArrayList>> byFolder;
 
+    // Never destroyed: a file may still be written as the process's other statics go.
     static FolderLeftovers& instance()
     {
-        static FolderLeftovers leftovers;
-        return leftovers;
+        static FolderLeftovers* const leftovers = new FolderLeftovers;
+        return *leftovers;
     }
 
     // The private names of stem in folder, taken out of the record; false when the folder
