@@ -574,6 +574,36 @@ bool applyLayoutSteps(QWidget* widget, const QString& name, const LayoutSteps& s
     return result;
 }
 
+// Takes a window's restore mark away after its first paint: the window has its size then, and
+// the layout passes that apply a restored layout at that size, posted before, have run.
+class LayoutRestoreEnd : public QObject {
+public:
+    LayoutRestoreEnd(QWidget* window, const QString& name)
+        : QObject(window)
+        , m_name(name)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    Gui_Helper::endLayoutRestore(m_name);
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QString m_name;
+};
+
 } // namespace
 
 namespace Gui_Helper {
@@ -632,6 +662,12 @@ void endLayoutRestore(const QString& name)
     const QString mark = layoutRestoringMarkPath(name);
     if (!mark.isEmpty())
         QFile::remove(mark);
+}
+
+void endLayoutRestoreOnceShown(QWidget* window, const QString& name)
+{
+    if (window)
+        new LayoutRestoreEnd(window, name);
 }
 
 } // namespace Gui_Helper

@@ -83,6 +83,9 @@ bool restoreWindowLayout(QWidget* widget, const QString& name = QString());
 // layout files (with a line in the log) and answers false; otherwise true once the mark is made.
 bool beginLayoutRestore(const QString& name);
 void endLayoutRestore(const QString& name);
+// Ends the restore once window is first painted, shown at its size and laid out at it: the
+// passes where the toolkit applies a restored layout.
+void endLayoutRestoreOnceShown(QWidget* window, const QString& name);
 QString layoutRestoringMarkPath(const QString& name);
 
 // The file a layout goes to, relative to the current folder; empty when the names are
