@@ -48,7 +48,6 @@
 #include <QIcon>
 #include <QScrollArea>
 #include <QTabWidget>
-#include <QTimer>
 
 // Q_INIT_RESOURCE declares its function in the enclosing namespace, so this stays global.
 static void initMainWindowResources()
@@ -57,8 +56,6 @@ static void initMainWindowResources()
 }
 
 namespace {
-
-constexpr int kLayoutSettledMs = 10000;
 
 QString symbol(const QString& fileName)
 {
@@ -429,9 +426,10 @@ void MainWindowGui::connectActions()
 
 void MainWindowGui::startShow()
 {
-    // The layout is laid out and the window framed by then, the moments a layout the toolkit
-    // cannot take ends the program; a normal end takes the mark away as well.
-    QTimer::singleShot(kLayoutSettledMs, this, [this] { Gui_Helper::endLayoutRestore(objectName()); });
+    // A layout the toolkit cannot take ends the program as the window is first laid out at its
+    // shown size: the mark stays until then (a server's window until a client shows it), or
+    // until a normal end.
+    Gui_Helper::endLayoutRestoreOnceShown(this, objectName());
     if (isAutomationServer()) {
         m_ui->m_QMenuBar_MainMenu->hide();
         m_ui->m_QToolBar_Main->hide();

@@ -1,6 +1,7 @@
 #include "Gui_Helper.h"
 
 #include "Automation_Call.h"
+#include "Gui_Helper_LayoutStore.h"
 #include "Gui_Helper_ScreenKeeper.h"
 #include "QuendralLibrary.h"
 #include "ReplacingFile.h"
@@ -65,15 +66,7 @@ QString nameOf(const QWidget* widget, const QString& name)
 // Replaces the file as a whole, so a failed write never leaves a cut file behind.
 bool writeLayoutFile(const QString& path, const QByteArray& bytes)
 {
-    return !path.isEmpty() && ReplacingFile::write(path, bytes);
-}
-
-// A layout file the toolkit cannot take goes, with a line in the log: the next start begins
-// from the default layout instead of meeting it again.
-void dropLayoutFile(const QString& path, const char* why)
-{
-    QFile::remove(path);
-    qWarning().noquote() << QStringLiteral("Window layout file \"%1\" dropped: %2").arg(path, QLatin1String(why));
+    return !path.isEmpty() && Gui_Helper_LayoutStore::inTurn(path, [&] { return ReplacingFile::write(path, bytes); });
 }
 
 bool readLayoutFile(const QString& path, QByteArray* bytes)
@@ -85,6 +78,18 @@ bool readLayoutFile(const QString& path, QByteArray* bytes)
         return false;
     *bytes = file.readAll();
     return true;
+}
+
+// A layout file the toolkit cannot take goes, with a line in the log: the next start begins
+// from the default layout instead of meeting it again. Another program may have saved a good
+// one since it was read: the file goes only while it holds the bytes judged.
+void dropLayoutFile(const QString& path, const QByteArray& judged, const char* why)
+{
+    if (Gui_Helper_LayoutStore::inTurn(path, [&] {
+            QByteArray bytes;
+            return readLayoutFile(path, &bytes) && bytes == judged && QFile::remove(path);
+        }))
+        qWarning().noquote() << QStringLiteral("Window layout file \"%1\" dropped: %2").arg(path, QLatin1String(why));
 }
 
 // Qt's geometry record: magic, major and minor version, two rectangles, screen number,
@@ -443,10 +448,10 @@ bool restoreWindowGeometry(QWidget* widget, const QString& name)
     // Qt applies a geometry cut short as if the missing fields were zero (a 1 x 1 window),
     // so only bytes of complete length are handed on.
     if (!plausibleGeometry(bytes))
-        dropLayoutFile(path, "not a whole window geometry");
+        dropLayoutFile(path, bytes, "not a whole window geometry");
     else if (!widget->restoreGeometry(
                  widget->screen() ? normalGeometryWithin(bytes, widget->screen()->availableGeometry()) : bytes))
-        dropLayoutFile(path, "refused");
+        dropLayoutFile(path, bytes, "refused");
     return true;
 }
 
@@ -474,7 +479,7 @@ bool restoreWindowState(QMainWindow* window, const QString& name)
     const bool hiddenMaximised =
         !window->isVisible() && (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
     if (!window->restoreState(bytes, 0)) {
-        dropLayoutFile(path, "refused");
+        dropLayoutFile(path, bytes, "refused");
         return true;
     }
     window->setProperty(kStateTakenHidden, hiddenMaximised ? bytes : QByteArray());
@@ -502,7 +507,7 @@ bool restoreSplitterState(QSplitter* splitter, const QString& name)
     // The stored state carries a handle width; the library's handle style sets its own.
     const int handleWidth = splitter->handleWidth();
     if (!splitter->restoreState(bytes))
-        dropLayoutFile(path, "refused");
+        dropLayoutFile(path, bytes, "refused");
     if (splitter->handleWidth() != handleWidth)
         splitter->setHandleWidth(handleWidth);
     return true;
@@ -569,6 +574,36 @@ bool applyLayoutSteps(QWidget* widget, const QString& name, const LayoutSteps& s
     return result;
 }
 
+// Takes a window's restore mark away after its first paint: the window has its size then, and
+// the layout passes that apply a restored layout at that size, posted before, have run.
+class LayoutRestoreEnd : public QObject {
+public:
+    LayoutRestoreEnd(QWidget* window, const QString& name)
+        : QObject(window)
+        , m_name(name)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    Gui_Helper::endLayoutRestore(m_name);
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QString m_name;
+};
+
 } // namespace
 
 namespace Gui_Helper {
@@ -614,8 +649,9 @@ bool beginLayoutRestore(const QString& name)
     for (const QString& file : state.dir().entryList({splitters}, QDir::Files))
         files << state.dir().filePath(file);
     for (const QString& file : std::as_const(files)) {
-        if (QFileInfo::exists(file))
-            dropLayoutFile(file, "the last start ended while restoring it");
+        QByteArray bytes;
+        if (readLayoutFile(file, &bytes))
+            dropLayoutFile(file, bytes, "the last start ended while restoring it");
     }
     QFile::remove(mark);
     return false;
@@ -626,6 +662,12 @@ void endLayoutRestore(const QString& name)
     const QString mark = layoutRestoringMarkPath(name);
     if (!mark.isEmpty())
         QFile::remove(mark);
+}
+
+void endLayoutRestoreOnceShown(QWidget* window, const QString& name)
+{
+    if (window)
+        new LayoutRestoreEnd(window, name);
 }
 
 } // namespace Gui_Helper

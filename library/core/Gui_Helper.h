@@ -57,7 +57,8 @@ int waitThen(Automation_Call* call, const std::function<bool()>& done, int timeo
 // the splitter's window). Saves replace the file in one step; a missing folder
 // "settings/window" makes them fail. Restores return false only when the file cannot
 // be read; bytes that Qt refuses leave the widget as it was, and their file is dropped with a
-// line in the log.
+// line in the log unless another program saved it again meanwhile. Saves and drops of a file
+// take their turns with other programs' under the layout store's lock.
 bool saveWindowGeometry(QWidget* widget, const QString& name = QString());
 bool restoreWindowGeometry(QWidget* widget, const QString& name = QString());
 bool saveWindowState(QMainWindow* window, const QString& name = QString());
@@ -82,6 +83,9 @@ bool restoreWindowLayout(QWidget* widget, const QString& name = QString());
 // layout files (with a line in the log) and answers false; otherwise true once the mark is made.
 bool beginLayoutRestore(const QString& name);
 void endLayoutRestore(const QString& name);
+// Ends the restore once window is first painted, shown at its size and laid out at it: the
+// passes where the toolkit applies a restored layout.
+void endLayoutRestoreOnceShown(QWidget* window, const QString& name);
 QString layoutRestoringMarkPath(const QString& name);
 
 // The file a layout goes to, relative to the current folder; empty when the names are

@@ -2,13 +2,16 @@
 
 #include "FilePlacing.h"
 
+#include <QByteArrayList>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QTemporaryFile>
 
 #include <algorithm>
-#include <cstring>
+#include <optional>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -34,14 +37,75 @@ bool namesOpenFile(int descriptor, int folder, const char* name)
         && open.st_ino == named.st_ino;
 }
 
-// stem, then six letters or digits.
-bool isPrivateName(const char* name, const QByteArray& stem)
+// The private files in a folder, by their stem (the name up to the six letters or digits): the
+// hidden names that end in a dot and six letters or digits. None when the folder cannot be read.
+std::optional<QHash<QByteArray, QByteArrayList>> privateNamesIn(const QString& folder)
 {
-    if (std::strlen(name) != size_t(stem.size()) + 6 || std::memcmp(name, stem.constData(), size_t(stem.size())) != 0)
-        return false;
-    return std::all_of(name + stem.size(), name + stem.size() + 6,
-                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+    DIR* listing = ::opendir(QFile::encodeName(folder).constData());
+    if (!listing)
+        return std::nullopt;
+    QHash<QByteArray, QByteArrayList> names;
+    const auto letterOrDigit = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    while (const dirent* entry = ::readdir(listing)) {
+        if (entry->d_name[0] != '.')
+            continue;
+        const QByteArray name(entry->d_name);
+        const qsizetype stem = name.size() - 6;
+        if (stem > 1 && name.at(stem - 1) == '.' && std::all_of(name.cbegin() + stem, name.cend(), letterOrDigit))
+            names[name.left(stem)].append(name);
+    }
+    ::closedir(listing);
+    return names;
 }
+
+// What the first look into each folder found of killed writes, until their targets are written.
+// A folder is read once a process: listing it at every write made filling a folder of many
+// pictures cost the square of their number. Later leftovers come only from writers killed
+// since, in other processes; the next start takes those.
+struct FolderLeftovers {
+    QMutex mutex;
+    QHash<QString, QHash<QByteArray, QByteArrayList>> byFolder;
+
+    // Never destroyed: a file may still be written as the process's other statics go.
+    static FolderLeftovers& instance()
+    {
+        static FolderLeftovers* const leftovers = new FolderLeftovers;
+        return *leftovers;
+    }
+
+    // The private names of stem in folder, taken out of the record; false when the folder
+    // cannot be read.
+    bool take(const QString& folder, const QByteArray& stem, QByteArrayList& names)
+    {
+        {
+            const QMutexLocker locker(&mutex);
+            if (const auto known = byFolder.find(folder); known != byFolder.end()) {
+                names = known->take(stem);
+                return true;
+            }
+        }
+        // Read outside the lock: a large folder holds up no writer elsewhere. Two first
+        // looks at once find the same names, and the first to come back stands.
+        std::optional<QHash<QByteArray, QByteArrayList>> listed = privateNamesIn(folder);
+        if (!listed)
+            return false;
+        const QMutexLocker locker(&mutex);
+        auto known = byFolder.find(folder);
+        if (known == byFolder.end())
+            known = byFolder.insert(folder, std::move(*listed));
+        names = known->take(stem);
+        return true;
+    }
+
+    // Names whose writer still lived: looked at again at the next write of their target.
+    void keep(const QString& folder, const QByteArray& stem, const QByteArrayList& names)
+    {
+        const QMutexLocker locker(&mutex);
+        byFolder[folder][stem].append(names);
+    }
+};
 
 } // namespace
 
@@ -61,26 +125,36 @@ bool ReplacingFile::write(const QString& target, const QByteArray& bytes, Mode m
 
 void ReplacingFile::removeLeftovers(const QString& target)
 {
-    // Every write of a file looks here, and a picture folder may hold a great many files: the
-    // names are compared as the folder gives them.
     const QFileInfo prefix(privatePrefix(target));
+    const QString folder = prefix.absolutePath();
     const QByteArray stem = QFile::encodeName(prefix.fileName()) + '.';
-    DIR* folder = ::opendir(QFile::encodeName(prefix.path()).constData());
-    if (!folder)
+    FolderLeftovers& leftovers = FolderLeftovers::instance();
+    QByteArrayList names;
+    if (!leftovers.take(folder, stem, names) || names.isEmpty())
         return;
-    const int at = ::dirfd(folder);
-    while (const dirent* entry = ::readdir(folder)) {
-        if (!isPrivateName(entry->d_name, stem))
-            continue;
-        const int descriptor = ::openat(at, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    QByteArrayList living;
+    const QByteArray at = QFile::encodeName(folder) + '/';
+    for (const QByteArray& name : std::as_const(names)) {
+        const QByteArray path = at + name;
+        const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (descriptor < 0)
             continue;
         // A living writer holds its lock; the name must still lead to the file locked here.
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && namesOpenFile(descriptor, at, entry->d_name))
-            ::unlinkat(at, entry->d_name, 0);
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0)
+            living.append(name);
+        else if (namesOpenFile(descriptor, AT_FDCWD, path.constData()))
+            ::unlink(path.constData());
         ::close(descriptor);
     }
-    ::closedir(folder);
+    if (!living.isEmpty())
+        leftovers.keep(folder, stem, living);
+}
+
+void ReplacingFile::forgetReadFolders()
+{
+    FolderLeftovers& leftovers = FolderLeftovers::instance();
+    const QMutexLocker locker(&leftovers.mutex);
+    leftovers.byFolder.clear();
 }
 
 bool ReplacingFile::open()

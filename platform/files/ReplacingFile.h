@@ -19,7 +19,7 @@ class QTemporaryFile;
 // The private name is hidden: the target's name, with a leading dot unless it has one, and a
 // dot and six letters or digits after it. Its writer holds a lock on it while it lives, so that
 // removeLeftovers tells the file of a killed write from one being written; every open removes
-// those of its target.
+// those of its target. A folder is read for them once a process, at the first write into it.
 class ReplacingFile {
 public:
     // NewOnly: the file takes its name only where none is (a file there stays whole, and commit
@@ -34,8 +34,11 @@ public:
     // The whole file at once; false (and the target untouched) when it cannot be placed.
     static bool write(const QString& target, const QByteArray& bytes, Mode mode = Replace);
     // Removes the private files that killed writes of target left beside it; never one whose
-    // writer still lives.
+    // writer still lives. Those of writers killed after this process first read the folder go
+    // at its next start.
     static void removeLeftovers(const QString& target);
+    // As at a new start: every folder is read again at the next write into it. For tests.
+    static void forgetReadFolders();
 
     QString target() const { return m_target; }
     // Makes the private file, open for reading and writing, after removing the leftovers of

@@ -1,4 +1,5 @@
 #include "Gui_Helper.h"
+#include "Gui_Helper_LayoutStore.h"
 #include "Gui_Helper_SignalBlocker.h"
 #include "QuendralLibrary.h"
 
@@ -60,6 +61,18 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// What another program saves while this one takes its turn for a file.
+QString g_savedMeanwhilePath;
+QByteArray g_savedMeanwhileBytes;
+
+void saveMeanwhile(const QString& path)
+{
+    if (path != g_savedMeanwhilePath)
+        return;
+    Gui_Helper_LayoutStore::setBeforeTurnHook(nullptr);
+    writeFile(path, g_savedMeanwhileBytes);
+}
+
 // Content that asks for more room than a screen has, and can do with little.
 class LargerThanScreens : public QWidget
 {
@@ -94,6 +107,8 @@ private slots:
     void missingFilesChangeNothing();
     void damagedFilesChangeNothing_data();
     void damagedFilesChangeNothing();
+    void refusedFileSavedMeanwhileStays_data();
+    void refusedFileSavedMeanwhileStays();
     void missingFolderFailsSave();
     void saveReplacesLongerFile();
     void splitterHandleWidthSurvivesRestore();
@@ -269,6 +284,39 @@ void tst_Gui_Helper::damagedFilesChangeNothing()
     QCOMPARE(window.window.size(), QSize(600, 400));
     QCOMPARE(window.splitter->saveState(), splitterBefore);
     QCOMPARE(window.window.saveState(0), stateBefore);
+}
+
+void tst_Gui_Helper::refusedFileSavedMeanwhileStays_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("part");
+    QTest::newRow("geometry") << QStringLiteral("W.windowgeometry") << 0;
+    QTest::newRow("state") << QStringLiteral("W.windowstate") << 1;
+    QTest::newRow("splitter") << QStringLiteral("W_S.splittergeometry") << 2;
+}
+
+// Another program saves a good layout file between this one's reading the old bytes and their
+// drop: its file stays.
+void tst_Gui_Helper::refusedFileSavedMeanwhileStays()
+{
+    QFETCH(QString, file);
+    QFETCH(int, part);
+    const QString path = layoutFile(file);
+    QVERIFY(writeFile(path, "this is not a layout\n"));
+    {
+        LayoutWindow other;
+        other.splitter->setSizes({100, 400});
+        g_savedMeanwhileBytes = QByteArrayList{other.window.saveGeometry(), other.window.saveState(0),
+                                               other.splitter->saveState()}.at(part);
+    }
+    g_savedMeanwhilePath = path;
+    Gui_Helper_LayoutStore::setBeforeTurnHook(&saveMeanwhile);
+    LayoutWindow window;
+    Gui_Helper::restoreWindowLayout(&window.window);
+    Gui_Helper_LayoutStore::setBeforeTurnHook(nullptr);
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), g_savedMeanwhileBytes);
 }
 
 void tst_Gui_Helper::missingFolderFailsSave()

@@ -1,11 +1,12 @@
 // What a save killed half-way leaves beside its file, for every kind of file the program
-// replaces: the next save of that file takes it away.
+// replaces: the first save of that file at the next start takes it away.
 
 #include "Automation_Registration.h"
 #include "Camera_LiveView_Settings.h"
 #include "Gui_Helper_LayoutStore.h"
 #include "Halcon.h"
 #include "Halcon_Helper.h"
+#include "ReplacingFile.h"
 #include "Zip_Helper.h"
 
 #include <HalconTestPictures.h>
@@ -157,6 +158,8 @@ void tst_ReplacedFileLeftovers::killedSaveLeftoverGoesWithTheNextSave()
     // or digits, and no lock on it any more.
     const QString leftover = info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".Ab12Cd"));
     QVERIFY(TestFixtures::writeFileBytes(leftover, "cut off"));
+    // The save after it is the first of a new start.
+    ReplacingFile::forgetReadFolders();
 
     QVERIFY(save(Writer(writer), target));
     QCOMPARE(entries(info.absolutePath()), QStringList{info.fileName()});

@@ -1,3 +1,4 @@
+#include "ReplacingFile.h"
 #include "XML_Settings.h"
 #include "XML_Settings_Element.h"
 
@@ -991,7 +992,7 @@ qint64 writeHalfAndDie(QIODevice& device, const QByteArray& data)
 } // namespace
 
 // A save killed while it writes leaves no file that a list of settings files shows, and the
-// next save or read of that file removes what it left.
+// next start's first save or read of that file removes what it left.
 void tst_XML_Settings::killedSaveLeavesNothingBehind()
 {
     QFETCH(bool, saveAgain);
@@ -1016,6 +1017,8 @@ void tst_XML_Settings::killedSaveLeavesNothingBehind()
     QCOMPARE(dir.entryList(QDir::Files), QStringList{QStringLiteral("Plate.ColonySettings")});
     QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden).size(), 2);
 
+    // What a killed program left, the next start's save or read of the file takes away.
+    ReplacingFile::forgetReadFolders();
     QString text;
     QVERIFY(saveAgain ? xml.save(path) : xml.readFile(text, path));
     QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Plate.ColonySettings")});

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 
 #include <fcntl.h>
@@ -47,6 +48,7 @@ private slots:
     void newOnlyLeavesAFileThereWhole();
     void namedThoughTheFolderCannotBeSynced();
     void leftoversOfKilledWritesGo();
+    void folderReadAtTheFirstWriteOnly();
 
 private:
     QTemporaryDir* m_dir = nullptr;
@@ -276,6 +278,8 @@ void tst_ReplacingFile::leftoversOfKilledWritesGo()
         QVERIFY(writeAll(m_dir->filePath(other), "user's"));
     ReplacingFile going(target);
     QVERIFY(going.open());
+    // As another process's write would be found by a start meanwhile.
+    ReplacingFile::forgetReadFolders();
     QVERIFY(ReplacingFile::write(target, "next"));
     QCOMPARE(readAll(target), QByteArray("next"));
     QStringList expected = others;
@@ -284,6 +288,38 @@ void tst_ReplacingFile::leftoversOfKilledWritesGo()
     QCOMPARE(entries(m_dir->path()), expected);
     QVERIFY(going.file().write("whole") == 5 && going.commit());
     QCOMPARE(readAll(target), QByteArray("whole"));
+}
+
+// Filling a folder of many pictures costs each write the same: the folder is read for leftovers
+// at the first write into it only, and a leftover found then still goes with its target's write.
+void tst_ReplacingFile::folderReadAtTheFirstWriteOnly()
+{
+    KernelCallTrace trace;
+    QVERIFY2(trace.watch(), qPrintable(trace.failure()));
+    const QDir folder(m_dir->path());
+    QVERIFY(writeAll(folder.filePath(QStringLiteral(".b.png.Ab12Cd")), "cut off"));
+    for (const char* name : {"a.png", "b.png", "c.png", "a.png"})
+        QVERIFY(ReplacingFile::write(folder.filePath(QLatin1String(name)), name));
+    if (trace.tell(folder.filePath(QStringLiteral("a.png"))))
+        return;
+    QCOMPARE(entries(folder.path()), (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")}));
+
+    // The row's folder goes after the last write, read as it is removed.
+    const QString watched = QFileInfo(trace.told().first()).path();
+    QList<int> reads, renames;
+    for (const KernelCallTrace::Call& call : trace.calls()) {
+        if (call.name.startsWith(QLatin1String("getdents")) && call.paths.first() == watched)
+            reads.append(call.start);
+        else if (call.name.startsWith(QLatin1String("rename")) && QFileInfo(call.paths.last()).path() == watched)
+            renames.append(call.start);
+    }
+    QCOMPARE(renames.size(), 4);
+    std::sort(renames.begin(), renames.end());
+    const auto readBetween = [&](int from, int to) {
+        return std::count_if(reads.cbegin(), reads.cend(), [&](int read) { return read > from && read < to; });
+    };
+    QVERIFY(readBetween(0, renames.first()) > 0);
+    QCOMPARE(readBetween(renames.first(), renames.last()), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_ReplacingFile)

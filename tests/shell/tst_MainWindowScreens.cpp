@@ -127,6 +127,8 @@ private slots:
     void startsWithAPanelLeftOpen_data();
     void startsWithAPanelLeftOpen();
     void startAfterOneThatDiedRestoring();
+    void restoreMarkGoesOnceShown_data();
+    void restoreMarkGoesOnceShown();
 };
 
 void tst_MainWindowScreens::mainWindowStaysOnScreen_data()
@@ -503,6 +505,45 @@ void tst_MainWindowScreens::startAfterOneThatDiedRestoring()
     QVERIFY(!QTest::currentTestFailed());
     // A start that ends as it should leaves no mark for the next.
     QVERIFY(!QFileInfo::exists(Gui_Helper::layoutRestoringMarkPath(QStringLiteral("MainWindowGui"))));
+}
+
+void tst_MainWindowScreens::restoreMarkGoesOnceShown_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("stand-alone") << false << true;
+    QTest::newRow("server shown by a client") << true << true;
+    QTest::newRow("server ended unshown") << true << false;
+}
+
+// The mark a start keeps while it restores its layout covers the making of the window and its
+// first layout at its shown size, and goes then: a start that ends badly later keeps its layout
+// for the next. A server's window is laid out once a client shows it. A normal end leaves none.
+void tst_MainWindowScreens::restoreMarkGoesOnceShown()
+{
+    QFETCH(bool, server);
+    QFETCH(bool, shown);
+    ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    Answers answers;
+    WindowUnderTest test(server, answers);
+    const QString mark = Gui_Helper::layoutRestoringMarkPath(QStringLiteral("MainWindowGui"));
+    MainWindowGui& window = test.make();
+    QVERIFY(QFileInfo::exists(mark));
+    window.startShow();
+    if (server) {
+        QCoreApplication::processEvents();
+        QVERIFY(QFileInfo::exists(mark));
+        if (shown)
+            QCOMPARE(window.GUI_Show(1), 0);
+    }
+    if (shown) {
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // A guard only, well below the ten seconds a timer once kept the mark.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(mark), 5000);
+    }
+    test.destroy();
+    QVERIFY(!QFileInfo::exists(mark));
 }
 
 QTEST_MAIN(tst_MainWindowScreens)
