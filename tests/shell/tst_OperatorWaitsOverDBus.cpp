@@ -6,8 +6,10 @@
 #include "Camera_Settings.h"
 #include "Camera_Settings_Gui.h"
 #include "ColonyAnalyserGui.h"
+#include "DemoTruth.h"
 #include "Halcon_Helper.h"
 #include "HeldLatch.h"
+#include "RackChoice.h"
 #include "ServedWindow.h"
 #include "TestThread.h"
 #include "ui_MainWindowGui.h"
@@ -76,8 +78,12 @@ private slots:
     void cameraSettingsLoadLetsClientsWait();
     void commandDuringAnAnalysisLetsClientsWait_data();
     void commandDuringAnAnalysisLetsClientsWait();
+    void rackReevaluationLetsClientsWait();
 
 private:
+    // An analysis of the demo plate on the colony page, held at its start until a client's
+    // call came; false when it did not begin.
+    bool startHeldAnalysis();
     // Runs command as the operator would, while a client calls once it has begun; true when
     // that call was answered.
     bool clientCallsDuring(const std::function<void()>& command);
@@ -108,6 +114,22 @@ void tst_OperatorWaitsOverDBus::init()
     CallsSeen::callsInCommand = 0;
     QVERIFY(m_served.makeWindow(false));
     m_window = m_served.window;
+    connect(
+        m_window->colonyAnalyserGui(), &ColonyAnalyserGui::signal_AnalyserStarted, this,
+        [] {
+            if (HeldRun::armed().exchange(false))
+                HeldRun::hold(30000);
+        },
+        Qt::DirectConnection);
+}
+
+bool tst_OperatorWaitsOverDBus::startHeldAnalysis()
+{
+    Halcon::Hobject plate;
+    if (Halcon_Helper::LoadImageFile(QStringLiteral("settings/ColonyDemo/Demo_Plate_gray.tif"), plate) != 0)
+        return false;
+    HeldRun::armed() = true;
+    return m_window->colonyAnalyserGui()->Analyse(plate) == 0 && HeldRun::begun().tryAcquire(1, 30000);
 }
 
 void tst_OperatorWaitsOverDBus::cleanup()
@@ -190,19 +212,7 @@ void tst_OperatorWaitsOverDBus::commandDuringAnAnalysisLetsClientsWait()
     auto* trigger = m_window->findChild<QAction*>(action);
     QVERIFY(trigger);
     ColonyAnalyserGui* page = m_window->colonyAnalyserGui();
-    connect(
-        page, &ColonyAnalyserGui::signal_AnalyserStarted, this,
-        [] {
-            if (HeldRun::armed().exchange(false))
-                HeldRun::hold(30000);
-        },
-        Qt::DirectConnection);
-    Halcon::Hobject plate;
-    QCOMPARE(Halcon_Helper::LoadImageFile(QStringLiteral("settings/ColonyDemo/Demo_Plate_gray.tif"), plate),
-             Errors::Type_Error(0));
-    HeldRun::armed() = true;
-    QCOMPARE(page->Analyse(plate), Errors::Type_Error(0));
-    QVERIFY(HeldRun::begun().tryAcquire(1, 30000));
+    QVERIFY(startHeldAnalysis());
 
     QVERIFY(clientCallsDuring([trigger] { trigger->trigger(); }));
 
@@ -225,6 +235,36 @@ void tst_OperatorWaitsOverDBus::commandDuringAnAnalysisLetsClientsWait()
             return !running;
         }(),
         60000);
+    QVERIFY2(m_served.answers.boxes.isEmpty(), qPrintable(m_served.answers.titles().join(QStringLiteral(", "))));
+}
+
+// A rack read back from the results browser is analysed again once the page's run stopped; an
+// analysis begun while the browser was open is held, so a reset that waited in place would
+// have the client's call run inside the command.
+void tst_OperatorWaitsOverDBus::rackReevaluationLetsClientsWait()
+{
+    m_window->findChild<QAction*>(QStringLiteral("m_QAction_Menubar_Colony_Demo_Plate"))->trigger();
+    QCOMPARE(DemoTruth::waitForAnalysis(*m_window), Errors::Type_Error(0));
+    int rack = -1;
+    QCOMPARE(m_window->AnalyseColonies_SaveResult(false, QStringLiteral("R-77"), QString(), rack),
+             Errors::Type_Error(0));
+    m_served.answers.dialog = [this, rack](QDialog* dialog) {
+        if (!startHeldAnalysis())
+            return int(QDialog::Rejected);
+        return chooseRack(dialog, rack, "m_QPushButton_Reevaluate_CurrentSettings");
+    };
+    auto* trigger = m_window->findChild<QAction*>(QStringLiteral("m_QAction_Toolbar_PictureFromDatabase"));
+    QVERIFY(trigger);
+
+    QVERIFY(clientCallsDuring([trigger] { trigger->trigger(); }));
+
+    QCOMPARE(m_served.answers.dialogs, 1);
+    QCOMPARE(CallsSeen::calls, 1);
+    QCOMPARE(CallsSeen::callsInCommand, 0);
+    // The stored picture was analysed once the held run had stopped.
+    QTRY_VERIFY_WITH_TIMEOUT(Automation_Call::waitingCount() == 0 && !QGuiApplication::overrideCursor(), 60000);
+    QCOMPARE(DemoTruth::waitForAnalysis(*m_window), Errors::Type_Error(0));
+    QVERIFY(!m_window->colonyAnalyserGui()->rack().containers.empty());
     QVERIFY2(m_served.answers.boxes.isEmpty(), qPrintable(m_served.answers.titles().join(QStringLiteral(", "))));
 }
 
