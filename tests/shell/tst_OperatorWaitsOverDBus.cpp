@@ -6,6 +6,7 @@
 #include "Camera_Settings.h"
 #include "Camera_Settings_Gui.h"
 #include "ColonyAnalyserGui.h"
+#include "ColonySettings.h"
 #include "DemoTruth.h"
 #include "Halcon_Helper.h"
 #include "HeldLatch.h"
@@ -26,6 +27,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace Sim = Halcon::SimulatedCameras;
@@ -79,6 +81,8 @@ private slots:
     void commandDuringAnAnalysisLetsClientsWait_data();
     void commandDuringAnAnalysisLetsClientsWait();
     void rackReevaluationLetsClientsWait();
+    void pageCommandDuringAnAnalysisLetsClientsWait_data();
+    void pageCommandDuringAnAnalysisLetsClientsWait();
 
 private:
     // An analysis of the demo plate on the colony page, held at its start until a client's
@@ -265,6 +269,39 @@ void tst_OperatorWaitsOverDBus::rackReevaluationLetsClientsWait()
     QTRY_VERIFY_WITH_TIMEOUT(Automation_Call::waitingCount() == 0 && !QGuiApplication::overrideCursor(), 60000);
     QCOMPARE(DemoTruth::waitForAnalysis(*m_window), Errors::Type_Error(0));
     QVERIFY(!m_window->colonyAnalyserGui()->rack().containers.empty());
+    QVERIFY2(m_served.answers.boxes.isEmpty(), qPrintable(m_served.answers.titles().join(QStringLiteral(", "))));
+}
+
+void tst_OperatorWaitsOverDBus::pageCommandDuringAnAnalysisLetsClientsWait_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("start/stop button") << "start/stop";
+    QTest::newRow("colour selection") << "colour selection";
+    QTest::newRow("rectangle request") << "rectangle";
+}
+
+// The colony page's own commands that stop its run: the stop is waited for from the event loop.
+void tst_OperatorWaitsOverDBus::pageCommandDuringAnAnalysisLetsClientsWait()
+{
+    QFETCH(QString, command);
+    ColonyAnalyserGui* page = m_window->colonyAnalyserGui();
+    ColonySettings* settings = m_window->colonySettings();
+    auto* startStop = page->findChild<QPushButton*>(QStringLiteral("m_QPushButton_StartStop"));
+    QVERIFY(startStop);
+    const std::map<QString, std::function<void()>> commands{
+        {QStringLiteral("start/stop"), [startStop] { startStop->click(); }},
+        {QStringLiteral("colour selection"),
+         [settings] { settings->emitCustom(ColonySettings::CustomSignal_ColorSelectionEnabled, QVariant(1)); }},
+        {QStringLiteral("rectangle"), [settings] { settings->emitCustom(ColonySettings::CustomSignal_RequestRectangle); }},
+    };
+    QVERIFY(startHeldAnalysis());
+
+    QVERIFY(clientCallsDuring(commands.at(command)));
+
+    QCOMPARE(CallsSeen::calls, 1);
+    QCOMPARE(CallsSeen::callsInCommand, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(Automation_Call::waitingCount() == 0 && !QGuiApplication::overrideCursor(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isRunningDisplayed(), 60000);
     QVERIFY2(m_served.answers.boxes.isEmpty(), qPrintable(m_served.answers.titles().join(QStringLiteral(", "))));
 }
 
