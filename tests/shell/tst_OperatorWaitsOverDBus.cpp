@@ -9,6 +9,7 @@
 #include "ColonySettings.h"
 #include "DemoTruth.h"
 #include "Halcon_Helper.h"
+#include "Gui_Helper.h"
 #include "HeldLatch.h"
 #include "RackChoice.h"
 #include "ServedWindow.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QThread>
@@ -278,6 +280,7 @@ void tst_OperatorWaitsOverDBus::pageCommandDuringAnAnalysisLetsClientsWait_data(
     QTest::newRow("start/stop button") << "start/stop";
     QTest::newRow("colour selection") << "colour selection";
     QTest::newRow("rectangle request") << "rectangle";
+    QTest::newRow("window close") << "close";
 }
 
 // The colony page's own commands that stop its run: the stop is waited for from the event loop.
@@ -293,6 +296,7 @@ void tst_OperatorWaitsOverDBus::pageCommandDuringAnAnalysisLetsClientsWait()
         {QStringLiteral("colour selection"),
          [settings] { settings->emitCustom(ColonySettings::CustomSignal_ColorSelectionEnabled, QVariant(1)); }},
         {QStringLiteral("rectangle"), [settings] { settings->emitCustom(ColonySettings::CustomSignal_RequestRectangle); }},
+        {QStringLiteral("close"), [this] { m_window->close(); }},
     };
     QVERIFY(startHeldAnalysis());
 
@@ -302,6 +306,9 @@ void tst_OperatorWaitsOverDBus::pageCommandDuringAnAnalysisLetsClientsWait()
     QCOMPARE(CallsSeen::callsInCommand, 0);
     QTRY_VERIFY_WITH_TIMEOUT(Automation_Call::waitingCount() == 0 && !QGuiApplication::overrideCursor(), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(!page->isRunningDisplayed(), 60000);
+    // The close came again once the run had stopped, and went to its end.
+    if (command == QLatin1String("close"))
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(Gui_Helper::windowStatePath(m_window->objectName())), 60000);
     QVERIFY2(m_served.answers.boxes.isEmpty(), qPrintable(m_served.answers.titles().join(QStringLiteral(", "))));
 }
 
