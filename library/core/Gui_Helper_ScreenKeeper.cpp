@@ -25,19 +25,22 @@ const char* const kCentring = "Gui_Helper_ScreenKeeper_centring";
 
 // The frame a window has now: the widget's own idea of it follows a window manager's frame
 // only when the window moves. A handle made before the window is shown keeps the geometry it
-// was made with (100 x 30) until it is shown. A frame that does not hold the window is one a
-// window manager is still building (1 x 1 at the screen's corner as it takes the window in on
-// a busy machine): until it does, the frame is not known.
+// was made with (100 x 30) until it is shown. A window manager builds a frame around the window
+// with the borders it told: until the frame is the window with those borders around it, the
+// frame is not known. Before, it is one still being built (1 x 1 at the screen's corner as it
+// takes the window in on a busy machine), one built for another size (the size the handle was
+// made with, told for a moment), or one of the right size with the window not yet where the
+// borders put it: not yet moved in below the title bar, or the widget not yet told of its move.
+// Where no borders were told, a frame that holds the window is taken.
 QRect frameOf(const QWidget* window)
 {
     const QWindow* handle = window->windowHandle();
-    const QRect frame = handle && handle->isVisible() ? handle->frameGeometry() : window->frameGeometry();
+    const bool shown = handle && handle->isVisible();
+    const QRect frame = shown ? handle->frameGeometry() : window->frameGeometry();
     const QRect client = window->geometry();
-    // A frame has the same border on either side; one built for another size of the window (the
-    // size its handle was made with, reported for a moment while a window manager takes it in)
-    // has not.
-    const bool holds = frame.contains(client) && client.left() - frame.left() == frame.right() - client.right();
-    return holds ? frame : client;
+    const std::optional<QMargins> told = shown ? Gui_Helper_WindowManager::frameExtents(handle) : std::nullopt;
+    const bool finished = told ? frame == client.marginsAdded(*told) : frame.contains(client);
+    return finished ? frame : client;
 }
 
 QSize frameSize(const QWidget* window)
@@ -145,6 +148,11 @@ bool Gui_Helper_ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
 QMargins Gui_Helper_ScreenKeeper::usualFrame()
 {
     return {4, 30, 4, 4};
+}
+
+QRect Gui_Helper_ScreenKeeper::frame(const QWidget* window)
+{
+    return window ? frameOf(window) : QRect();
 }
 
 bool Gui_Helper_ScreenKeeper::fit(QWidget* window)

@@ -28,6 +28,8 @@ public:
     // mapped: until its frame is known, a window leaves room for usualFrame() around it.
     static bool fit(QWidget* window);
     static QMargins usualFrame();
+    // The frame a window has now: its client area while a window manager is still building it.
+    static QRect frame(const QWidget* window);
 
     // A scroll area around content (which it takes as its child), for editors that may be
     // taller than a screen: it scrolls downwards and is as wide as the content needs.

@@ -4,8 +4,17 @@
 // server, or a platform that places windows (a compositor, the offscreen platform). On an X
 // server without a manager nobody does, and a maximised window keeps the geometry it was
 // given. GUI thread only.
+#include <QMargins>
+
+#include <optional>
+
+class QWindow;
+
 namespace Gui_Helper_WindowManager {
 
 bool maximisesWindows();
+// The frame's borders a window manager told for this window (_NET_FRAME_EXTENTS); none where
+// it told none, or off an X server.
+std::optional<QMargins> frameExtents(const QWindow* window);
 
 } // namespace Gui_Helper_WindowManager

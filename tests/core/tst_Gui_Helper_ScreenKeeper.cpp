@@ -54,6 +54,78 @@ protected:
     }
 };
 
+// The test as a window manager taking a window in: it puts the window into a frame window of its
+// own, of frameSize at the screen's corner with the window at inFrame in it, tells the border, and
+// tells the window where it now is with the size told, as managers do (a synthetic configure
+// notify). The frame stays as it is until the window has had its events; at the end the window
+// goes back to the root.
+class ManagerFrame {
+public:
+    ManagerFrame(xcb_connection_t* connection, QWidget* window, const QSize& frameSize, const QPoint& inFrame,
+                 const QMargins& border, const QSize& told)
+        : m_connection(connection)
+        , m_client(xcb_window_t(window->winId()))
+        , m_frame(xcb_generate_id(connection))
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_frame, root, 0, 0, uint16_t(frameSize.width()),
+                          uint16_t(frameSize.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0,
+                          nullptr);
+        xcb_map_window(connection, m_frame);
+        xcb_reparent_window(connection, m_client, m_frame, int16_t(inFrame.x()), int16_t(inFrame.y()));
+        // The program asks where its frame is: in the window it was put into.
+        const char extentsName[] = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t* extents = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, sizeof(extentsName) - 1, extentsName), nullptr);
+        if (extents) {
+            const uint32_t sides[] = {uint32_t(border.left()), uint32_t(border.right()), uint32_t(border.top()),
+                                      uint32_t(border.bottom())};
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, m_client, extents->atom, XCB_ATOM_CARDINAL, 32, 4,
+                                sides);
+        }
+        std::free(extents);
+        xcb_configure_notify_event_t placed{};
+        placed.response_type = XCB_CONFIGURE_NOTIFY;
+        placed.event = m_client;
+        placed.window = m_client;
+        placed.x = int16_t(inFrame.x());
+        placed.y = int16_t(inFrame.y());
+        placed.width = uint16_t(told.width());
+        placed.height = uint16_t(told.height());
+        xcb_send_event(connection, 0, m_client, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&placed));
+        xcb_flush(connection);
+    }
+
+    ~ManagerFrame()
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        xcb_reparent_window(m_connection, m_client, root, 0, 0);
+        xcb_destroy_window(m_connection, m_frame);
+        xcb_flush(m_connection);
+    }
+
+    // The window's size on the server.
+    QSize clientSize() const
+    {
+        xcb_get_geometry_reply_t* onServer =
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_client), nullptr);
+        const QSize size = onServer ? QSize(onServer->width, onServer->height) : QSize();
+        std::free(onServer);
+        return size;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_client;
+    xcb_window_t m_frame;
+};
+
+xcb_connection_t* x11Connection()
+{
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
 } // namespace
 
 // Windows are kept within the available area of their screen as they are shown, and editors
@@ -74,6 +146,8 @@ private slots:
     void dialogsOpenCentred();
     void dialogKeepsItsSizeInAFrameBeingBuilt_data();
     void dialogKeepsItsSizeInAFrameBeingBuilt();
+    void finishedFrameIsTaken_data();
+    void finishedFrameIsTaken();
     void editorColumnScrollsOnlyDownwards();
     void downwardsColumnKeepsTheRowBesideIt();
 };
@@ -367,10 +441,9 @@ void tst_Gui_Helper_ScreenKeeper::dialogKeepsItsSizeInAFrameBeingBuilt()
     QFETCH(QSize, screen);
     QFETCH(bool, staleSize);
     ZELVORIN_ON_SCREEN_OF_SIZE(screen);
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
         QSKIP("needs an X server");
-    xcb_connection_t* connection = x11->connection();
     const QRect area = available();
     QDialog dialog;
     dialog.setWindowTitle(QStringLiteral("Read from colony analyser database"));
@@ -381,49 +454,71 @@ void tst_Gui_Helper_ScreenKeeper::dialogKeepsItsSizeInAFrameBeingBuilt()
     MovesSeen moves;
     dialog.installEventFilter(&moves);
 
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_window_t frame = xcb_generate_id(connection);
     // A border of 1 and a title bar of 25 where the frame is built.
     const QMargins border = staleSize ? QMargins(1, 25, 1, 1) : QMargins();
-    const QSize frameSize = staleSize ? size.grownBy(border) : QSize(1, 1);
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, frame, root, 0, 0, uint16_t(frameSize.width()),
-                      uint16_t(frameSize.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_map_window(connection, frame);
-    const xcb_window_t client = xcb_window_t(dialog.winId());
-    xcb_reparent_window(connection, client, frame, int16_t(border.left()), int16_t(border.top()));
-    // The manager tells the frame's extents, and the program asks where its frame is: in the
-    // window it was put into.
-    const char extentsName[] = "_NET_FRAME_EXTENTS";
-    xcb_intern_atom_reply_t* extents = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, sizeof(extentsName) - 1, extentsName), nullptr);
-    QVERIFY(extents);
-    const uint32_t sides[] = {uint32_t(border.left()), uint32_t(border.right()), uint32_t(border.top()),
-                              uint32_t(border.bottom())};
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, client, extents->atom, XCB_ATOM_CARDINAL, 32, 4, sides);
-    std::free(extents);
-    // And tells the window where it now is, as managers do (a synthetic configure notify).
-    xcb_configure_notify_event_t placed{};
-    placed.response_type = XCB_CONFIGURE_NOTIFY;
-    placed.event = client;
-    placed.window = client;
-    placed.x = int16_t(border.left());
-    placed.y = int16_t(border.top());
-    placed.width = uint16_t(staleSize ? 100 : size.width());
-    placed.height = uint16_t(staleSize ? 30 : size.height());
-    xcb_send_event(connection, 0, client, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&placed));
-    xcb_flush(connection);
-    // The program has handled the move, with the frame as it is meanwhile.
-    QTRY_VERIFY_WITH_TIMEOUT(moves.count > 0, 20000);
-    // What the window is on the server: a size told for a moment is not asked for.
-    xcb_get_geometry_reply_t* onServer = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, client), nullptr);
-    QVERIFY(onServer);
-    const QSize kept(onServer->width, onServer->height);
-    std::free(onServer);
-
-    xcb_reparent_window(connection, client, root, 0, 0);
-    xcb_destroy_window(connection, frame);
-    xcb_flush(connection);
+    QSize kept;
+    {
+        const ManagerFrame frame(connection, &dialog, staleSize ? size.grownBy(border) : QSize(1, 1),
+                                 QPoint(border.left(), border.top()), border, staleSize ? QSize(100, 30) : size);
+        // The program has handled the move, with the frame as it is meanwhile.
+        QTRY_VERIFY_WITH_TIMEOUT(moves.count > 0, 20000);
+        // What the window is on the server: a size told for a moment is not asked for.
+        kept = frame.clientSize();
+    }
     QCOMPARE(kept, size);
+}
+
+void tst_Gui_Helper_ScreenKeeper::finishedFrameIsTaken_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QMargins>("border");
+    // The frame is as large as the window and the border; else 1 x 1.
+    QTest::addColumn<bool>("built");
+    // The window is where the border puts it in the frame; else still at the frame's corner.
+    QTest::addColumn<bool>("movedIn");
+    for (const QSize& screen : ScreenOfSize::sizes()) {
+        const QString name = ScreenOfSize::name(screen);
+        QTest::newRow(qPrintable(name + QStringLiteral(", borders 4 and 1")))
+            << screen << QMargins(4, 25, 1, 1) << true << true;
+        QTest::newRow(qPrintable(name + QStringLiteral(", borders 0 and 2")))
+            << screen << QMargins(0, 20, 2, 3) << true << true;
+        QTest::newRow(qPrintable(name + QStringLiteral(", borders 4 and 1, frame of 1 x 1")))
+            << screen << QMargins(4, 25, 1, 1) << false << true;
+        // As a manager on a busy machine may show it: the frame sized, the window not yet below
+        // the title bar. Centred by it, a dialog stood a title bar's height too high.
+        QTest::newRow(qPrintable(name + QStringLiteral(", borders 1 and 1, window at the frame's corner")))
+            << screen << QMargins(1, 20, 1, 5) << true << false;
+    }
+}
+
+// No window manager promises the same border on either side: a frame as large as the window and
+// the borders the manager told, with the window inside those borders, is the window's, whatever
+// they are; one of another size, or with the window elsewhere in it, is still being built.
+void tst_Gui_Helper_ScreenKeeper::finishedFrameIsTaken()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QMargins, border);
+    QFETCH(bool, built);
+    QFETCH(bool, movedIn);
+    ZELVORIN_ON_SCREEN_OF_SIZE(screen);
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        QSKIP("needs an X server");
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Colony settings"));
+    window.resize(available().size() / 2);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QSize size = window.size();
+    MovesSeen moves;
+    window.installEventFilter(&moves);
+
+    const QSize frameSize = built ? size.grownBy(border) : QSize(1, 1);
+    const ManagerFrame frame(connection, &window, frameSize, movedIn ? QPoint(border.left(), border.top()) : QPoint(),
+                             border, size);
+    QTRY_VERIFY_WITH_TIMEOUT(moves.count > 0, 20000);
+    const QRect expected = built && movedIn ? QRect(QPoint(0, 0), frameSize) : window.geometry();
+    QCOMPARE(Gui_Helper_ScreenKeeper::frame(&window), expected);
 }
 
 // An editor taller and wider than its dock's default room: the dock scrolls it downwards and
