@@ -24,9 +24,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -279,6 +281,7 @@ void tst_OperatorWaitsOverDBus::pageCommandDuringAnAnalysisLetsClientsWait_data(
     QTest::addColumn<QString>("command");
     QTest::newRow("start/stop button") << "start/stop";
     QTest::newRow("colour selection") << "colour selection";
+    QTest::newRow("colour selection ended meanwhile") << "colour selection ended";
     QTest::newRow("rectangle request") << "rectangle";
     QTest::newRow("window close") << "close";
 }
@@ -295,6 +298,11 @@ void tst_OperatorWaitsOverDBus::pageCommandDuringAnAnalysisLetsClientsWait()
         {QStringLiteral("start/stop"), [startStop] { startStop->click(); }},
         {QStringLiteral("colour selection"),
          [settings] { settings->emitCustom(ColonySettings::CustomSignal_ColorSelectionEnabled, QVariant(1)); }},
+        {QStringLiteral("colour selection ended"),
+         [settings] {
+             settings->emitCustom(ColonySettings::CustomSignal_ColorSelectionEnabled, QVariant(1));
+             settings->emitCustom(ColonySettings::CustomSignal_ColorSelectionEnabled, QVariant(0));
+         }},
         {QStringLiteral("rectangle"), [settings] { settings->emitCustom(ColonySettings::CustomSignal_RequestRectangle); }},
         {QStringLiteral("close"), [this] { m_window->close(); }},
     };
@@ -306,6 +314,17 @@ void tst_OperatorWaitsOverDBus::pageCommandDuringAnAnalysisLetsClientsWait()
     QCOMPARE(CallsSeen::callsInCommand, 0);
     QTRY_VERIFY_WITH_TIMEOUT(Automation_Call::waitingCount() == 0 && !QGuiApplication::overrideCursor(), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(!page->isRunningDisplayed(), 60000);
+    if (command.startsWith(QLatin1String("colour"))) {
+        // A new analysis ends a colour selection under way and tells the editor so.
+        QSignalSpy custom(settings, &ColonySettings::signal_custom);
+        page->Reanalyse();
+        const bool selecting = std::any_of(custom.cbegin(), custom.cend(), [](const QList<QVariant>& signal) {
+            return signal.at(0).value<ColonySettings::Enum_CustomSignal>()
+                       == ColonySettings::CustomSignal_ColorSelectionEnabled
+                && signal.at(1).toInt() == 0;
+        });
+        QCOMPARE(selecting, command == QLatin1String("colour selection"));
+    }
     // The close came again once the run had stopped, and went to its end.
     if (command == QLatin1String("close"))
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(Gui_Helper::windowStatePath(m_window->objectName())), 60000);
