@@ -18,6 +18,7 @@
 #include "DrawSettings.h"
 #include "ExportTarget_Guard.h"
 #include "Gui_Helper.h"
+#include "Gui_Helper_OperatorCall.h"
 #include "HalconFunctions.h"
 #include "Halcon_AsynchronImageSave.h"
 #include "Halcon_Helper.h"
@@ -245,11 +246,18 @@ QTreeWidget* ColonyAnalyserGui::metricsTable() const
 
 void ColonyAnalyserGui::endColourSelection()
 {
+    ++m_colourRequests;
     if (!m_colourSelection.isActive())
         return;
     m_colourSelection.end();
     if (m_colonySettings)
         m_colonySettings->emitCustom(ColonySettings::CustomSignal_ColorSelectionEnabled, QVariant(0));
+}
+
+void ColonyAnalyserGui::stopThen(std::function<void()> next)
+{
+    Gui_Helper_OperatorCall::run([this](Automation_Call* call) { return int(Stop(call)); },
+                                 [next = std::move(next)](int) { next(); });
 }
 
 void ColonyAnalyserGui::cancelMouseTools()
@@ -851,7 +859,7 @@ void ColonyAnalyserGui::slot_QPushButton_StartStop_clicked()
     bool busy = false;
     m_worker->CheckRunning(busy);
     if (busy)
-        Stop();
+        stopThen([] {});
     else
         Reanalyse();
 }
@@ -929,16 +937,21 @@ void ColonyAnalyserGui::slot_ColonySettings_custom(ColonySettings::Enum_CustomSi
 {
     switch (number) {
     case ColonySettings::CustomSignal_RequestRectangle:
-        Stop();
+        stopThen([] {});
         break;
     case ColonySettings::CustomSignal_ColorSelectionEnabled:
         if (data.toInt() == 0) {
+            ++m_colourRequests;
             m_colourSelection.leave(*m_view);
         } else if (data.toInt() == 1) {
-            Stop();
-            m_ui->m_ColoniesTable->clearSelection();
-            m_ui->m_RejectedColoniesTable->clearSelection();
-            m_colourSelection.enter(*m_view);
+            const quint64 request = ++m_colourRequests;
+            stopThen([this, request] {
+                if (request != m_colourRequests)
+                    return;
+                m_ui->m_ColoniesTable->clearSelection();
+                m_ui->m_RejectedColoniesTable->clearSelection();
+                m_colourSelection.enter(*m_view);
+            });
         }
         break;
     case ColonySettings::CustomSignal_ColorSelectionConfirmed:

@@ -289,6 +289,9 @@ private:
     ColonyAnalyserThread::AppSettingsData appSettingsData() const;
     ColonySettingsData currentSettings() const;
     void endColourSelection();
+    // The run stops as a call of the operator's own (Gui_Helper_OperatorCall): the wait for it
+    // goes on from the event loop, and next follows once it is over, whatever the stop answered.
+    void stopThen(std::function<void()> next);
     void cancelMouseTools();
     bool isBusy();
     // What an entry point that must not run during an analysis answers: 101 while exclusive
@@ -328,6 +331,9 @@ private:
     RackEntry m_rack;
     QSemaphore m_pendingUpdates{0};
     ColonyColourSelection m_colourSelection;
+    // Counts the colour selection's requests and ends: an entry waiting for a stop is dropped
+    // when another came meanwhile.
+    quint64 m_colourRequests = 0;
     ColonyTableColumns m_columns;
 
     // Work that waits (in place or as part of an automation call) and must not be overtaken by

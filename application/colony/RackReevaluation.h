@@ -16,8 +16,8 @@ class ColonyDatabaseGui;
 // correction is replaced, so a failure leaves the current correction and the worker alone.
 class RackReevaluation {
 public:
-    // The analysis worker as the re-evaluation needs it; ColonyAnalyserThread::Analyse
-    // behind it in the application.
+    // The analysis as the re-evaluation needs it; in the application the page takes the
+    // picture on and analyses it once its run has stopped (0 then, the wait is not here).
     class Analyser {
     public:
         virtual ~Analyser() = default;
@@ -39,7 +39,7 @@ public:
     static Request fromBrowser(const ColonyDatabaseGui& browser);
 
     // 0 (also for mode 0, which does nothing); the picture loading code; 3 for a stored
-    // colony settings text that does not read; else the worker's code. used receives the
+    // colony settings text that does not read; else the analyser's code. used receives the
     // colony settings the analysis ran with (mode 1: named "<name> (from database)").
     static Errors::Type_Error run(const Request& request, const ColonySettingsData& currentSettings, Analyser& analyser,
                                   ColonySettingsData* used = nullptr);

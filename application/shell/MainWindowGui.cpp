@@ -463,7 +463,10 @@ void MainWindowGui::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    m_colonyAnalyserGui->Stop();
+    if (!analysisStoppedForClose()) {
+        event->ignore();
+        return;
+    }
     if (!m_cameraSettingsGui->settingsFileName().isEmpty())
         m_cameraSettingsGui->askSaveChangedSettings();
     // Edits are offered also when the settings have no file of their own (a demo, defaults
@@ -480,6 +483,30 @@ void MainWindowGui::closeEvent(QCloseEvent* event)
     if (automationObjectCount() == 0)
         quitApplication();
     event->accept();
+}
+
+bool MainWindowGui::analysisStoppedForClose()
+{
+    if (m_closeWaitsForStop)
+        return false;
+    // Whatever the stop answers, the close goes on once it is over, as it always did. The close
+    // that comes again stops a run begun meanwhile (a settings notice) the same way.
+    const auto answered = std::make_shared<bool>(false);
+    const auto later = std::make_shared<bool>(false);
+    Gui_Helper_OperatorCall::run([this](Automation_Call* call) { return int(m_colonyAnalyserGui->Stop(call)); },
+                                 [this, answered, later](int) {
+                                     *answered = true;
+                                     if (!*later)
+                                         return;
+                                     m_closeWaitsForStop = false;
+                                     // Outside the call: the close may end the event loop.
+                                     QTimer::singleShot(0, this, [this] { close(); });
+                                 });
+    if (*answered)
+        return true;
+    *later = true;
+    m_closeWaitsForStop = true;
+    return false;
 }
 
 void MainWindowGui::closeDatabase()

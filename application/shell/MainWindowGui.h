@@ -336,6 +336,9 @@ private:
     void connectActions();
     static void toggleDock(QDockWidget* dock, bool raise);
     void setCameraConnectActions(bool open);
+    // True when the analysis is over and the close may go on; else its stop is waited for from
+    // the event loop and the window is closed again once it has ended.
+    bool analysisStoppedForClose();
 
     std::unique_ptr<Ui::MainWindowGui> m_ui;
     AppSettings* m_appSettings = nullptr;
@@ -375,4 +378,6 @@ private:
     // The operator's picture reads for each page; their answers reach the commands above.
     std::unique_ptr<PictureFileLoader> m_colonyPictureReads;
     std::unique_ptr<PictureFileLoader> m_stitcherPictureReads;
+    // A close waits for the analysis' stop; it comes again once that is over.
+    bool m_closeWaitsForStop = false;
 };

@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -38,13 +39,14 @@ QString fromDatabaseSuffix()
 
 // The page's real analysis behind a re-evaluation: the settings it runs with become the
 // current colony settings (the rack's own ones under their "(from database)" file name),
-// then the page analyses the stored picture.
+// then the stored picture goes on to the page, which is reset for it once its run has stopped.
 class PageAnalyser : public RackReevaluation::Analyser {
 public:
-    PageAnalyser(ColonySettingsFiles& files, ColonyAnalyserGui& page, bool storedSettings)
+    PageAnalyser(ColonySettingsFiles& files, bool storedSettings,
+                 std::function<void(const Halcon::Hobject& picture)> analyseOnPage)
         : m_files(files)
-        , m_page(page)
         , m_storedSettings(storedSettings)
+        , m_analyseOnPage(std::move(analyseOnPage))
     {
     }
 
@@ -59,9 +61,8 @@ public:
             if (settingsCode != 0)
                 return settingsCode;
         }
-        if (const Errors::Type_Error code = m_page.Reset())
-            return code;
-        return m_page.Analyse(picture);
+        m_analyseOnPage(picture);
+        return 0;
     }
 
     bool called = false;
@@ -69,8 +70,8 @@ public:
 
 private:
     ColonySettingsFiles& m_files;
-    ColonyAnalyserGui& m_page;
     bool m_storedSettings;
+    std::function<void(const Halcon::Hobject& picture)> m_analyseOnPage;
 };
 
 } // namespace
@@ -209,7 +210,10 @@ void PictureCommands::reevaluate(const RackReevaluation::Request& request)
         }
     }
 
-    PageAnalyser analyser(*m_parts.colonyFiles, *m_parts.page, storedSettings);
+    const CommandFailureBox::Followup followup{tr("Settings error"), tr("Cannot analyse the colony!")};
+    PageAnalyser analyser(*m_parts.colonyFiles, storedSettings, [this, followup](const Halcon::Hobject& picture) {
+        resetAndPlace(true, picture, tr("Analyse error"), followup);
+    });
     const Errors::Type_Error code = RackReevaluation::run(request, m_parts.colonySettings->data(), analyser);
     if (code == 0)
         return;
@@ -217,8 +221,8 @@ void PictureCommands::reevaluate(const RackReevaluation::Request& request)
         CommandFailureBox::showText(m_parts.window, tr("Settings error"), tr("Cannot set the colony settings!"));
         return;
     }
-    CommandFailureBox::showCode(m_parts.window, analyser.called ? tr("Analyse error") : tr("Read image error"), code);
-    CommandFailureBox::showText(m_parts.window, tr("Settings error"), tr("Cannot analyse the colony!"));
+    CommandFailureBox::showCode(m_parts.window, tr("Read image error"), code);
+    CommandFailureBox::showFollowup(m_parts.window, followup);
 }
 
 void PictureCommands::colonyDemo(const QString& baseName)

@@ -9,6 +9,7 @@
 #include <Automation_Call.h>
 #include <Camera.h>
 #include <Gui_Helper.h>
+#include <Gui_Helper_OperatorCall.h>
 #include <HalconViewImpl.h>
 #include <Halcon_AsynchronImageSave.h>
 #include <Halcon_Helper.h>
@@ -519,9 +520,15 @@ void ImageStitcherGui::slot_QPushButton_StartStop_clicked()
     if (m_worker)
         m_worker->CheckRunning(busy);
     if (busy)
-        Stop();
+        stopThen([](Errors::Type_Error) {});
     else
         slot_ImageStitcherSettings_changed();
+}
+
+void ImageStitcherGui::stopThen(std::function<void(Errors::Type_Error code)> next)
+{
+    Gui_Helper_OperatorCall::run([this](Automation_Call* call) { return int(Stop(call)); },
+                                 [next = std::move(next)](int code) { next(Errors::Type_Error(code)); });
 }
 
 void ImageStitcherGui::slot_AppSettings_changed()
@@ -542,7 +549,7 @@ Errors::Type_Error ImageStitcherGui::slot_ImageStitcherSettings_changed()
 void ImageStitcherGui::slot_ImageStitcherSettings_custom(int id, const QVariant& data)
 {
     if (id == ImageStitcherSettings::CustomSignal_AbortStitching) {
-        Stop();
+        stopThen([](Errors::Type_Error) {});
         return;
     }
     if (id != ImageStitcherSettings::CustomSignal_PositionSelected)
@@ -572,10 +579,18 @@ void ImageStitcherGui::crossModelBox(const QString& text)
 
 void ImageStitcherGui::slot_CrossModel_UseCurrentPicture()
 {
-    if (const Errors::Type_Error code = Stop(); code != 0) {
-        crossModelBox(tr("Cannot set the current picture for the model!\n\nError: %1!").arg(Errors::getErrorText(code)));
-        return;
-    }
+    stopThen([this](Errors::Type_Error code) {
+        if (code != 0) {
+            crossModelBox(
+                tr("Cannot set the current picture for the model!\n\nError: %1!").arg(Errors::getErrorText(code)));
+            return;
+        }
+        useCurrentPictureForModel();
+    });
+}
+
+void ImageStitcherGui::useCurrentPictureForModel()
+{
     const int tab = m_ui->m_TabWidgetPictures->currentIndex();
     if (tab == 0) {
         crossModelBox(tr("Cross Model already contains current picture."));

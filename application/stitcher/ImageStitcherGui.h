@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class AppSettings;
@@ -147,6 +148,11 @@ private:
     void setCrossRow(const PictureCross& cross);
     void takeHandOver();
     void crossModelBox(const QString& text);
+    // The run stops as a call of the operator's own (Gui_Helper_OperatorCall): the wait for it
+    // goes on from the event loop, and next gets the stop's code once it is over.
+    void stopThen(std::function<void(Errors::Type_Error code)> next);
+    // The picture of the current tab becomes the cross model's, on a stopped page.
+    void useCurrentPictureForModel();
 
     std::unique_ptr<Ui::ImageStitcherGui> m_ui;
     ApplicationDatabase* m_database;

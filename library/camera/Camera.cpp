@@ -1,5 +1,6 @@
 #include "Camera.h"
 
+#include "Automation_Call.h"
 #include "Camera_Settings.h"
 #include "Camera_SettingsPush.h"
 #include "Camera_Timing.h"
@@ -13,10 +14,12 @@
 #include <HalconTransformOps.h>
 
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QScopeGuard>
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 using Halcon::HTuple;
@@ -461,7 +464,7 @@ Errors::Type_Error Camera::openOutcome()
     return 0;
 }
 
-Errors::Type_Error Camera::AbortGrab()
+Errors::Type_Error Camera::AbortGrab(Automation_Call* call)
 {
     if (handle() == -1)
         return 0;
@@ -475,6 +478,23 @@ Errors::Type_Error Camera::AbortGrab()
         && Halcon::set_framegrabber_param(HTuple(handle()), "do_force_trigger", "") != Halcon::H_MSG_TRUE)
         return 17;
     const int step = Camera_Timing::current().waitStep;
+    if (call) {
+        // The grab gives way to this wait as to any other, while the event loop goes on.
+        ++m_grabberWaiters;
+        const QPointer<Camera> camera(this);
+        return Errors::Type_Error(call->waitUntil(
+            [camera] {
+                if (!camera)
+                    return true;
+                if (!camera->m_grabberMutex.try_lock())
+                    return false;
+                camera->m_abort = false;
+                --camera->m_grabberWaiters;
+                camera->m_grabberMutex.unlock();
+                return true;
+            },
+            std::numeric_limits<int>::max(), step, [](int) { return 0; }));
+    }
     while (!tryLockGrabber(100))
         pause(step);
     m_abort = false;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <mutex>
 
+class Automation_Call;
 class Camera_Settings;
 
 // The one camera of the system: a thread that opens the device and warms it up, grabs
@@ -84,8 +85,9 @@ public:
     Errors::Type_Error GrabImage(bool byTrigger, Halcon::Hobject& picture);
     Errors::Type_Error AveragePictures(const Halcon::Hobject& pictures, Halcon::Hobject& result);
     // Ends a grab in progress (forcing a waiting trigger) and waits until it has ended;
-    // 17 when the trigger could not be forced.
-    Errors::Type_Error AbortGrab();
+    // 17 when the trigger could not be forced. With a call the wait is part of it
+    // (Automation_Call) and the answer Pending until then.
+    Errors::Type_Error AbortGrab(Automation_Call* call = nullptr);
 
     // 15 when there is no picture. Pictures are immutable handles: no pixel is copied.
     Errors::Type_Error GetPicture(Halcon::Hobject& picture);

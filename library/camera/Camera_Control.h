@@ -120,6 +120,8 @@ protected:
     // The camera thread calls this before it takes the lock for the next live grab: a caller
     // trying the lock gets it in between, which a poll would hardly ever hit.
     void giveWayToGrabberWaiters();
+    // Who waits for the grabber lock now; a wait that tries it from time to time counts itself.
+    std::atomic<int> m_grabberWaiters{0};
 
 private:
     // 13 without a camera, 0 when the setter passes over the camera's kind, -1 when it acts.
@@ -132,7 +134,6 @@ private:
     Errors::Type_Error configure(const Camera_Settings_Data& settings);
     Errors::Type_Error writeIoPort(int line, bool on);
 
-    std::atomic<int> m_grabberWaiters{0};
     std::atomic<int> m_handle{-1};
     std::atomic<int> m_kind{Kind_Closed};
     std::atomic<bool> m_mirrorLeftRight{false};

@@ -6,6 +6,7 @@
 #include "ui_Camera_Settings_Gui.h"
 
 #include <Gui_Helper.h>
+#include <Gui_Helper_OperatorCall.h>
 #include <Gui_Helper_SignalBlocker.h>
 #include <LibraryFunctions.h>
 #include <MessageBox_Helper.h>
@@ -491,8 +492,10 @@ void Camera_Settings_Gui::slot_QGroupBox_ExternalTrigger_Used_toggled(bool on)
 {
     edit([this, on](Camera_Settings_Data& s) {
         s.ExternalTrigger.Used = on;
+        // The grab's end is waited for from the event loop: the editor stays live meanwhile.
         if (!on)
-            m_camera->AbortGrab();
+            Gui_Helper_OperatorCall::run([this](Automation_Call* call) { return int(m_camera->AbortGrab(call)); },
+                                         [](int) {});
     });
 }
 

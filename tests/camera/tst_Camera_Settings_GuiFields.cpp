@@ -4,11 +4,15 @@
 
 #include "CameraSettingsGuiFixture.h"
 
+#include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <thread>
 
@@ -109,6 +113,7 @@ private slots:
     void deviceFieldsReopenTheCamera_data();
     void deviceFieldsReopenTheCamera();
     void triggerOffEndsAWaitingGrab();
+    void triggerOffLeavesTheEditorLiveWhileTheGrabEnds();
     void exposureSteps_data();
     void exposureSteps();
     void sliderEndsAreValuesTheCameraTakes_data();
@@ -303,13 +308,59 @@ void tst_Camera_Settings_GuiFields::triggerOffEndsAWaitingGrab()
     QVERIFY(fixture.open());
     PictureAsked grab(fixture.camera.camera, true);
     QVERIFY(QTest::qWaitFor([] { return Sim::state("uEye", 0).waitingForTrigger; }, 10000));
+    Sim::clearLogs();
     drive(fixture.widget<QGroupBox>("m_QGroupBox_ExternalTrigger_Used"), false);
-    // The edit itself ended the wait, before its change notice reached the camera.
+    // The edit itself forced the edge, before its change notice reached the camera.
     QVERIFY(fixture.changePending());
-    QVERIFY(!Sim::state("uEye", 0).waitingForTrigger);
+    QCOMPARE(parameterNames().value(0), QStringLiteral("do_force_trigger"));
     QVERIFY(QTest::qWaitFor([&] { return grab.done(); }, 10000));
     QCOMPARE(grab.result(), 17);
     QVERIFY(!fixture.settings().ExternalTrigger.Used);
+}
+
+// A picture that holds the camera until its next frame: the untick asks the grab to end and
+// leaves the wait for that to the event loop.
+void tst_Camera_Settings_GuiFields::triggerOffLeavesTheEditorLiveWhileTheGrabEnds()
+{
+    // Frames come only when the test lets the camera's time pass.
+    const auto frames = std::make_shared<Sim::ManualClock>();
+    Sim::setFrameClock(frames);
+    Editor fixture([](Camera_Settings& s) {
+        s.ExternalTrigger.Used = true;
+        s.Picture.Multiples = 3;
+    });
+    const auto realTime = qScopeGuard([] { Sim::setFrameClock(nullptr); });
+    QCOMPARE(int(openNow(fixture.camera.camera)), 0);
+    QTRY_VERIFY_WITH_TIMEOUT((frames->advance(1000), fixture.camera.camera.GetState() == Camera::State_Running), 10000);
+    const qint64 before = Sim::state("uEye", 0).grabAttempts;
+    PictureAsked grab(fixture.camera.camera, false);
+    QTRY_VERIFY_WITH_TIMEOUT(Sim::state("uEye", 0).grabAttempts - before >= 2, 10000);
+    // An untick that waited in place would never see the frame come: the guard brings it.
+    std::atomic<bool> unticked{false};
+    std::atomic<bool> guardMoved{false};
+    std::thread guard([&] {
+        const QDeadlineTimer deadline(30000);
+        while (!unticked && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!unticked) {
+            guardMoved = true;
+            frames->advance(1000);
+        }
+    });
+    drive(fixture.widget<QGroupBox>("m_QGroupBox_ExternalTrigger_Used"), false);
+    unticked = true;
+    guard.join();
+    QVERIFY2(!guardMoved, "the untick waited for the grab's end");
+    QVERIFY(!grab.done());
+    QVERIFY(QGuiApplication::overrideCursor());
+
+    QTRY_VERIFY_WITH_TIMEOUT((frames->advance(1000), grab.done()), 10000);
+    QCOMPARE(grab.result(), 17);
+    QTRY_VERIFY_WITH_TIMEOUT(!QGuiApplication::overrideCursor(), 10000);
+    // The abort does not linger.
+    PictureAsked next(fixture.camera.camera, false);
+    QTRY_VERIFY_WITH_TIMEOUT((frames->advance(1000), next.done()), 10000);
+    QCOMPARE(next.result(), 0);
 }
 
 void tst_Camera_Settings_GuiFields::exposureSteps_data()

@@ -9,6 +9,7 @@
 #include "DemoTruth.h"
 #include "InstrumentSettings.h"
 #include "MainWindowFixture.h"
+#include "RackChoice.h"
 #include "UrlReceiver.h"
 #include "ui_MainWindowGui.h"
 
@@ -23,25 +24,6 @@
 #include <memory>
 
 using namespace MainWindowFixture;
-
-namespace {
-
-// Chooses the rack in the results browser and presses one of its buttons.
-int chooseRack(QDialog* dialog, int rackId, const char* button)
-{
-    auto* browser = qobject_cast<ColonyDatabaseGui*>(dialog);
-    if (!browser)
-        return QDialog::Rejected;
-    auto* list = browser->findChild<QTreeWidget*>(QStringLiteral("m_QTreeWidget_RackList"));
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        if (list->topLevelItem(i)->data(0, Qt::UserRole).toInt() == rackId)
-            list->setCurrentItem(list->topLevelItem(i));
-    }
-    browser->findChild<QPushButton*>(QLatin1String(button))->click();
-    return browser->result();
-}
-
-} // namespace
 
 // The operator's menu and tool-bar commands, stand-alone, with their message boxes and dialogs
 // answered by the test.

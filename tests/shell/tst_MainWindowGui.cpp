@@ -793,9 +793,9 @@ void tst_MainWindowGui::closeStopsTheAnalysisAndOffersToSave()
              Errors::Type_Error(0));
     QCOMPARE(window.AnalyseColonies_Start(QString()), Errors::Type_Error(0));
 
-    QCloseEvent event;
-    QApplication::sendEvent(&window, &event);
-    QVERIFY(event.isAccepted());
+    // The close comes again once the run has stopped.
+    window.close();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isHidden(), 60000);
     bool running = true;
     window.colonyAnalyserGui()->worker()->CheckRunning(running);
     QVERIFY(!running);

@@ -6,8 +6,12 @@
 #include "Camera_Settings.h"
 #include "Camera_Settings_Gui.h"
 #include "ColonyAnalyserGui.h"
+#include "ColonySettings.h"
+#include "DemoTruth.h"
 #include "Halcon_Helper.h"
+#include "Gui_Helper.h"
 #include "HeldLatch.h"
+#include "RackChoice.h"
 #include "ServedWindow.h"
 #include "TestThread.h"
 #include "ui_MainWindowGui.h"
@@ -17,13 +21,17 @@
 #include <QAction>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace Sim = Halcon::SimulatedCameras;
@@ -76,8 +84,14 @@ private slots:
     void cameraSettingsLoadLetsClientsWait();
     void commandDuringAnAnalysisLetsClientsWait_data();
     void commandDuringAnAnalysisLetsClientsWait();
+    void rackReevaluationLetsClientsWait();
+    void pageCommandDuringAnAnalysisLetsClientsWait_data();
+    void pageCommandDuringAnAnalysisLetsClientsWait();
 
 private:
+    // An analysis of the demo plate on the colony page, held at its start until a client's
+    // call came; false when it did not begin.
+    bool startHeldAnalysis();
     // Runs command as the operator would, while a client calls once it has begun; true when
     // that call was answered.
     bool clientCallsDuring(const std::function<void()>& command);
@@ -108,6 +122,22 @@ void tst_OperatorWaitsOverDBus::init()
     CallsSeen::callsInCommand = 0;
     QVERIFY(m_served.makeWindow(false));
     m_window = m_served.window;
+    connect(
+        m_window->colonyAnalyserGui(), &ColonyAnalyserGui::signal_AnalyserStarted, this,
+        [] {
+            if (HeldRun::armed().exchange(false))
+                HeldRun::hold(30000);
+        },
+        Qt::DirectConnection);
+}
+
+bool tst_OperatorWaitsOverDBus::startHeldAnalysis()
+{
+    Halcon::Hobject plate;
+    if (Halcon_Helper::LoadImageFile(QStringLiteral("settings/ColonyDemo/Demo_Plate_gray.tif"), plate) != 0)
+        return false;
+    HeldRun::armed() = true;
+    return m_window->colonyAnalyserGui()->Analyse(plate) == 0 && HeldRun::begun().tryAcquire(1, 30000);
 }
 
 void tst_OperatorWaitsOverDBus::cleanup()
@@ -190,19 +220,7 @@ void tst_OperatorWaitsOverDBus::commandDuringAnAnalysisLetsClientsWait()
     auto* trigger = m_window->findChild<QAction*>(action);
     QVERIFY(trigger);
     ColonyAnalyserGui* page = m_window->colonyAnalyserGui();
-    connect(
-        page, &ColonyAnalyserGui::signal_AnalyserStarted, this,
-        [] {
-            if (HeldRun::armed().exchange(false))
-                HeldRun::hold(30000);
-        },
-        Qt::DirectConnection);
-    Halcon::Hobject plate;
-    QCOMPARE(Halcon_Helper::LoadImageFile(QStringLiteral("settings/ColonyDemo/Demo_Plate_gray.tif"), plate),
-             Errors::Type_Error(0));
-    HeldRun::armed() = true;
-    QCOMPARE(page->Analyse(plate), Errors::Type_Error(0));
-    QVERIFY(HeldRun::begun().tryAcquire(1, 30000));
+    QVERIFY(startHeldAnalysis());
 
     QVERIFY(clientCallsDuring([trigger] { trigger->trigger(); }));
 
@@ -225,6 +243,91 @@ void tst_OperatorWaitsOverDBus::commandDuringAnAnalysisLetsClientsWait()
             return !running;
         }(),
         60000);
+    QVERIFY2(m_served.answers.boxes.isEmpty(), qPrintable(m_served.answers.titles().join(QStringLiteral(", "))));
+}
+
+// A rack read back from the results browser is analysed again once the page's run stopped; an
+// analysis begun while the browser was open is held, so a reset that waited in place would
+// have the client's call run inside the command.
+void tst_OperatorWaitsOverDBus::rackReevaluationLetsClientsWait()
+{
+    m_window->findChild<QAction*>(QStringLiteral("m_QAction_Menubar_Colony_Demo_Plate"))->trigger();
+    QCOMPARE(DemoTruth::waitForAnalysis(*m_window), Errors::Type_Error(0));
+    int rack = -1;
+    QCOMPARE(m_window->AnalyseColonies_SaveResult(false, QStringLiteral("R-77"), QString(), rack),
+             Errors::Type_Error(0));
+    m_served.answers.dialog = [this, rack](QDialog* dialog) {
+        if (!startHeldAnalysis())
+            return int(QDialog::Rejected);
+        return chooseRack(dialog, rack, "m_QPushButton_Reevaluate_CurrentSettings");
+    };
+    auto* trigger = m_window->findChild<QAction*>(QStringLiteral("m_QAction_Toolbar_PictureFromDatabase"));
+    QVERIFY(trigger);
+
+    QVERIFY(clientCallsDuring([trigger] { trigger->trigger(); }));
+
+    QCOMPARE(m_served.answers.dialogs, 1);
+    QCOMPARE(CallsSeen::calls, 1);
+    QCOMPARE(CallsSeen::callsInCommand, 0);
+    // The stored picture was analysed once the held run had stopped.
+    QTRY_VERIFY_WITH_TIMEOUT(Automation_Call::waitingCount() == 0 && !QGuiApplication::overrideCursor(), 60000);
+    QCOMPARE(DemoTruth::waitForAnalysis(*m_window), Errors::Type_Error(0));
+    QVERIFY(!m_window->colonyAnalyserGui()->rack().containers.empty());
+    QVERIFY2(m_served.answers.boxes.isEmpty(), qPrintable(m_served.answers.titles().join(QStringLiteral(", "))));
+}
+
+void tst_OperatorWaitsOverDBus::pageCommandDuringAnAnalysisLetsClientsWait_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("start/stop button") << "start/stop";
+    QTest::newRow("colour selection") << "colour selection";
+    QTest::newRow("colour selection ended meanwhile") << "colour selection ended";
+    QTest::newRow("rectangle request") << "rectangle";
+    QTest::newRow("window close") << "close";
+}
+
+// The colony page's own commands that stop its run: the stop is waited for from the event loop.
+void tst_OperatorWaitsOverDBus::pageCommandDuringAnAnalysisLetsClientsWait()
+{
+    QFETCH(QString, command);
+    ColonyAnalyserGui* page = m_window->colonyAnalyserGui();
+    ColonySettings* settings = m_window->colonySettings();
+    auto* startStop = page->findChild<QPushButton*>(QStringLiteral("m_QPushButton_StartStop"));
+    QVERIFY(startStop);
+    const std::map<QString, std::function<void()>> commands{
+        {QStringLiteral("start/stop"), [startStop] { startStop->click(); }},
+        {QStringLiteral("colour selection"),
+         [settings] { settings->emitCustom(ColonySettings::CustomSignal_ColorSelectionEnabled, QVariant(1)); }},
+        {QStringLiteral("colour selection ended"),
+         [settings] {
+             settings->emitCustom(ColonySettings::CustomSignal_ColorSelectionEnabled, QVariant(1));
+             settings->emitCustom(ColonySettings::CustomSignal_ColorSelectionEnabled, QVariant(0));
+         }},
+        {QStringLiteral("rectangle"), [settings] { settings->emitCustom(ColonySettings::CustomSignal_RequestRectangle); }},
+        {QStringLiteral("close"), [this] { m_window->close(); }},
+    };
+    QVERIFY(startHeldAnalysis());
+
+    QVERIFY(clientCallsDuring(commands.at(command)));
+
+    QCOMPARE(CallsSeen::calls, 1);
+    QCOMPARE(CallsSeen::callsInCommand, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(Automation_Call::waitingCount() == 0 && !QGuiApplication::overrideCursor(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isRunningDisplayed(), 60000);
+    if (command.startsWith(QLatin1String("colour"))) {
+        // A new analysis ends a colour selection under way and tells the editor so.
+        QSignalSpy custom(settings, &ColonySettings::signal_custom);
+        page->Reanalyse();
+        const bool selecting = std::any_of(custom.cbegin(), custom.cend(), [](const QList<QVariant>& signal) {
+            return signal.at(0).value<ColonySettings::Enum_CustomSignal>()
+                       == ColonySettings::CustomSignal_ColorSelectionEnabled
+                && signal.at(1).toInt() == 0;
+        });
+        QCOMPARE(selecting, command == QLatin1String("colour selection"));
+    }
+    // The close came again once the run had stopped, and went to its end.
+    if (command == QLatin1String("close"))
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(Gui_Helper::windowStatePath(m_window->objectName())), 60000);
     QVERIFY2(m_served.answers.boxes.isEmpty(), qPrintable(m_served.answers.titles().join(QStringLiteral(", "))));
 }
 

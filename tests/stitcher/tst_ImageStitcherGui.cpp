@@ -9,16 +9,26 @@
 #include <DatabaseTableZelvorinImageStitcherPicture.h>
 #include <HalconTestPictures.h>
 #include <Halcon_Helper.h>
+#include <Automation_Call.h>
+#include <HeldLatch.h>
 #include <StitcherResultSave.h>
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QSemaphore>
 #include <QtTest>
+
+#include <atomic>
+#include <functional>
+#include <map>
 
 using StitcherPageFixture::Page;
 
@@ -58,6 +68,23 @@ QString stateText(ImageStitcherGui& page)
     return page.findChild<QLabel*>(QStringLiteral("m_QLabel_State"))->text();
 }
 
+// A page whose run holds after its start report, until the test lets it go: a stop waits as
+// long as that.
+struct HeldStart : HeldLatch<HeldStart> {};
+
+class HeldStartPage : public ImageStitcherGui {
+public:
+    using ImageStitcherGui::ImageStitcherGui;
+    // Only the next run holds.
+    std::atomic<bool> armed{true};
+    void emitAnalyserStarted() override
+    {
+        ImageStitcherGui::emitAnalyserStarted();
+        if (armed.exchange(false))
+            HeldStart::hold(30000);
+    }
+};
+
 // A page whose worker turns idle only after the page has shown its stop report: the order a
 // loaded machine may give.
 class LateIdlePage : public ImageStitcherGui {
@@ -96,6 +123,8 @@ private slots:
     void positionSelectedSwitchesTab();
     void tabChangeAnnouncesPosition();
     void destroyedWhileRunning();
+    void commandStopsFromTheEventLoop_data();
+    void commandStopsFromTheEventLoop();
 };
 
 void tst_ImageStitcherGui::initTestCase()
@@ -351,6 +380,59 @@ void tst_ImageStitcherGui::destroyedWhileRunning()
     QVERIFY(p.page->pendingUpdates() > 0);
     p.page.reset();
     QCoreApplication::processEvents();
+}
+
+void tst_ImageStitcherGui::commandStopsFromTheEventLoop_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("start/stop button") << "start/stop";
+    QTest::newRow("abort request") << "abort";
+    QTest::newRow("current picture for the cross model") << "model picture";
+}
+
+// The operator's commands that stop a run wait for it from the event loop: an event queued
+// before the command is not handled inside it.
+void tst_ImageStitcherGui::commandStopsFromTheEventLoop()
+{
+    QFETCH(QString, command);
+    Page p;
+    auto* page = new HeldStartPage(p.database, p.appSettings.get(), p.cameraSettings.get(), &p.model.settings,
+                                   p.model.crossModel.get(), p.resultView.get(), p.camera.get());
+    p.page.reset(page);
+    QCOMPARE(p.model.createModel(), Errors::Type_Error(0));
+    const auto released = qScopeGuard([] { HeldStart::reset(); });
+    QCOMPARE(page->Start(StitcherTestSetup::viewsOf(StitcherTestSetup::tray())), Errors::Type_Error(0));
+    QVERIFY(HeldStart::begun().tryAcquire(1, 30000));
+    auto* startStop = page->findChild<QPushButton*>(QStringLiteral("m_QPushButton_StartStop"));
+    // The start is shown: the operator can stop the run.
+    QTRY_VERIFY_WITH_TIMEOUT(startStop->isEnabled(), 30000);
+    pictureTabs(*page)->setCurrentIndex(2);
+    const std::map<QString, std::function<void()>> commands{
+        {QStringLiteral("start/stop"), [startStop] { startStop->click(); }},
+        {QStringLiteral("abort"),
+         [&p] { p.model.settings.emitCustom(ImageStitcherSettings::CustomSignal_AbortStitching); }},
+        {QStringLiteral("model picture"), [&p] { emit p.model.crossModel->signal_UseCurrentPicture(); }},
+    };
+    bool inCommand = true;
+    bool handledInCommand = false;
+    QTimer::singleShot(0, this, [&] {
+        handledInCommand = inCommand;
+        HeldStart::released().release();
+    });
+
+    commands.at(command)();
+    inCommand = false;
+
+    QVERIFY(!handledInCommand);
+    QTRY_VERIFY_WITH_TIMEOUT(Automation_Call::waitingCount() == 0 && !QGuiApplication::overrideCursor(), 60000);
+    if (command == QLatin1String("model picture")) {
+        // The picture shown went to the model, whose page runs again in its mode.
+        QCOMPARE(p.model.crossModel->GetMode(), int(ModelMatching::Mode_DefineModel));
+        QCOMPARE(pictureTabs(*page)->currentIndex(), 0);
+        QVERIFY(p.waitUntilShown(60000) != -1);
+    } else {
+        QCOMPARE(p.waitUntilShown(60000), ImageStitcherThread::ErrorAborted);
+    }
 }
 
 QTEST_MAIN(tst_ImageStitcherGui)
