@@ -41,6 +41,7 @@
 #include "SystemCommands.h"
 
 #include <QCloseEvent>
+#include <QTimer>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
