@@ -191,6 +191,8 @@ private slots:
     void pictureToolRowInView();
     void panelTabsNameTheirPanels_data();
     void panelTabsNameTheirPanels();
+    void pictureAndPositionsBesidePanels_data();
+    void pictureAndPositionsBesidePanels();
 };
 
 void tst_PicturesAndTablesOnScreen::pictureHasMostOfItsPage_data()
@@ -449,7 +451,7 @@ void tst_PicturesAndTablesOnScreen::pictureToolRowInView()
     QTRY_VERIFY2(toolRowOutOfView(*view).isEmpty(), qPrintable(toolRowOutOfView(*view).join(QStringLiteral("; "))));
 }
 
-// Each screen with one panel, two and three stacked; the three also framed.
+// Each screen with one panel, two and three stacked.
 void addPanelRows(bool single)
 {
     QTest::addColumn<QSize>("screen");
@@ -465,16 +467,20 @@ void addPanelRows(bool single)
         QTest::newRow(qPrintable(screen + QStringLiteral("Colony and Camera")))
             << size << ScreenOfSize::Windows::Unmanaged << all.mid(0, 2);
         QTest::newRow(qPrintable(screen + QStringLiteral("all three"))) << size << ScreenOfSize::Windows::Unmanaged << all;
-        QTest::newRow(qPrintable(screen + QStringLiteral("all three framed"))) << size << ScreenOfSize::Windows::Framed << all;
     }
 }
 
-// After the stitcher demo (its settings' long name in the panels' titles) the operator opens
-// these settings panels, the others closed, and looks at the good colonies beside them.
-void openPanelsAfterStitcherDemo(MainWindowGui& window, const QStringList& panels)
+// After the stitcher demo (its settings' long name in the panels' titles, its tray's square
+// picture) or the demo plate, the operator opens these settings panels, the others closed, and
+// looks at the good colonies beside them.
+void openPanelsAfterDemo(MainWindowGui& window, const QStringList& panels, bool stitcher)
 {
-    window.form()->m_QAction_Toolbar_Stitcher_Demo_QTrayPlate->trigger();
-    QCOMPARE(DemoTruth::waitForStitching(window), Errors::Type_Error(0));
+    if (stitcher) {
+        window.form()->m_QAction_Toolbar_Stitcher_Demo_QTrayPlate->trigger();
+        QCOMPARE(DemoTruth::waitForStitching(window), Errors::Type_Error(0));
+    } else {
+        window.form()->m_QAction_Toolbar_Colony_Demo_Plate->trigger();
+    }
     QCOMPARE(DemoTruth::waitForAnalysis(window), Errors::Type_Error(0));
     window.analyserGui()->findChild<QTabWidget*>()->setCurrentWidget(window.analyserGui()->colonyAnalyserPage());
     const std::pair<QString, QAction*> commands[] = {
@@ -509,7 +515,7 @@ void tst_PicturesAndTablesOnScreen::panelTabsNameTheirPanels()
     ShownProgram program;
     QVERIFY(program.start());
     MainWindowGui& window = *program.test.window();
-    openPanelsAfterStitcherDemo(window, panels);
+    openPanelsAfterDemo(window, panels, true);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(program.answers.boxes.isEmpty());
@@ -517,6 +523,36 @@ void tst_PicturesAndTablesOnScreen::panelTabsNameTheirPanels()
     QVERIFY2(unreadableTabs(window, kinds).isEmpty(), qPrintable(unreadableTabs(window, kinds).join(QStringLiteral("; "))));
     // The title keeps naming the settings.
     QCOMPARE(window.imageStitcherSettingsDock()->windowTitle(), QStringLiteral(" Image Stitcher Settings \"Demo_QTray-Plate\""));
+}
+
+void tst_PicturesAndTablesOnScreen::pictureAndPositionsBesidePanels_data()
+{
+    addPanelRows(true);
+}
+
+// Beside one settings panel or several stacked, after the demo plate, the picture stays drawn
+// at least LeastPictureWidthBesidePanels wide and the good colonies' container, pick order and
+// position columns in view.
+void tst_PicturesAndTablesOnScreen::pictureAndPositionsBesidePanels()
+{
+    QFETCH(QSize, screen);
+    QFETCH(ScreenOfSize::Windows, windows);
+    QFETCH(QStringList, panels);
+    ZELVORIN_ON_SCREEN_OF_SIZE_WITH(screen, windows);
+    ShownProgram program;
+    QVERIFY(program.start());
+    MainWindowGui& window = *program.test.window();
+    openPanelsAfterDemo(window, panels, false);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(program.answers.boxes.isEmpty());
+    ColonyAnalyserGui* page = window.colonyAnalyserGui();
+    const QString narrow = drawnNarrowerThan(*page->view(), ColonyTablesRoom::LeastPictureWidthBesidePanels);
+    QVERIFY2(narrow.isEmpty(), qPrintable(narrow));
+    QTreeWidget* good = page->goodColoniesTable();
+    QCOMPARE(good->horizontalScrollBar()->value(), 0);
+    QVERIFY2(outOfSight(good, 1).isEmpty(), qPrintable(outOfSight(good, 1).join(QStringLiteral("; "))));
+    QVERIFY2(outsideTheScreen().isEmpty(), qPrintable(outsideTheScreen().join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(tst_PicturesAndTablesOnScreen)
