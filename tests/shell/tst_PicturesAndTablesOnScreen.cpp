@@ -471,10 +471,13 @@ void addPanelRows(bool single)
 }
 
 // After the stitcher demo (its settings' long name in the panels' titles, its tray's square
-// picture) or the demo plate, the operator opens these settings panels, the others closed, and
-// looks at the good colonies beside them.
-void openPanelsAfterDemo(MainWindowGui& window, const QStringList& panels, bool stitcher)
+// picture) or the demo plate, the operator opens the row's settings panels, the others closed,
+// and looks at the good colonies beside them.
+void openPanelsAfterDemo(ShownProgram& program, bool stitcher)
 {
+    QFETCH(QStringList, panels);
+    QVERIFY(program.start());
+    MainWindowGui& window = *program.test.window();
     if (stitcher) {
         window.form()->m_QAction_Toolbar_Stitcher_Demo_QTrayPlate->trigger();
         QCOMPARE(DemoTruth::waitForStitching(window), Errors::Type_Error(0));
@@ -497,6 +500,7 @@ void openPanelsAfterDemo(MainWindowGui& window, const QStringList& panels, bool 
     QTRY_VERIFY(page->goodColoniesTable()->isVisible());
     settle();
     saveScreenshot(window, QStringLiteral("window"));
+    QVERIFY(program.answers.boxes.isEmpty());
 }
 
 void tst_PicturesAndTablesOnScreen::panelTabsNameTheirPanels_data()
@@ -510,15 +514,12 @@ void tst_PicturesAndTablesOnScreen::panelTabsNameTheirPanels()
 {
     QFETCH(QSize, screen);
     QFETCH(ScreenOfSize::Windows, windows);
-    QFETCH(QStringList, panels);
     ZELVORIN_ON_SCREEN_OF_SIZE_WITH(screen, windows);
     ShownProgram program;
-    QVERIFY(program.start());
-    MainWindowGui& window = *program.test.window();
-    openPanelsAfterDemo(window, panels, true);
+    openPanelsAfterDemo(program, true);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY(program.answers.boxes.isEmpty());
+    MainWindowGui& window = *program.test.window();
     const QStringList kinds{QStringLiteral("Colony"), QStringLiteral("Camera"), QStringLiteral("stitcher")};
     QVERIFY2(unreadableTabs(window, kinds).isEmpty(), qPrintable(unreadableTabs(window, kinds).join(QStringLiteral("; "))));
     // The title keeps naming the settings.
@@ -537,15 +538,12 @@ void tst_PicturesAndTablesOnScreen::pictureAndPositionsBesidePanels()
 {
     QFETCH(QSize, screen);
     QFETCH(ScreenOfSize::Windows, windows);
-    QFETCH(QStringList, panels);
     ZELVORIN_ON_SCREEN_OF_SIZE_WITH(screen, windows);
     ShownProgram program;
-    QVERIFY(program.start());
-    MainWindowGui& window = *program.test.window();
-    openPanelsAfterDemo(window, panels, false);
+    openPanelsAfterDemo(program, false);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY(program.answers.boxes.isEmpty());
+    MainWindowGui& window = *program.test.window();
     ColonyAnalyserGui* page = window.colonyAnalyserGui();
     const QString narrow = drawnNarrowerThan(*page->view(), ColonyTablesRoom::LeastPictureWidthBesidePanels);
     QVERIFY2(narrow.isEmpty(), qPrintable(narrow));
