@@ -121,7 +121,8 @@ ColonyAnalyserGui::ColonyAnalyserGui(ApplicationDatabase* database, AppSettings*
     Gui_Helper::applyWidgetStyles(this, true, true, true);
     // The picture has the most of the page, the tables their rows and columns, until the
     // operator moves the splitters; a layout kept from then replaces these sizes.
-    m_tablesRoom = std::make_unique<ColonyTablesRoom>(*m_ui);
+    m_tablesRoom = std::make_unique<ColonyTablesRoom>(
+        *m_ui, [view = m_view](int pictureWidth, int width) { return view->heightToDraw(pictureWidth, width); });
     Gui_Helper::setSplitterSizes(m_ui->m_QSplitter_Info,
                                  [room = m_tablesRoom.get()](int length) { return room->pictureAndTables(length); });
     Gui_Helper::setSplitterSizes(m_ui->m_QSplitter_Colonies,

@@ -7,6 +7,7 @@
 #include "ImageRefPointsMetrics.h"
 #include "NumericSortTreeWidgetItem.h"
 #include "ReferencePointSearch.h"
+#include "SortArrowHeader.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -73,6 +74,13 @@ void markFailedLimits(QTreeWidgetItem* item, const ColonyRackRecord::Colony& col
 
 ColonyResultTables::ColonyResultTables(Ui::ColonyAnalyserGui& form) : m_form(form)
 {
+    // Columns no wider than their texts, so that the good colonies' positions fit beside a
+    // settings panel on a small screen.
+    for (QTreeWidget* table : {m_form.m_ColoniesTable, m_form.m_RejectedColoniesTable})
+        SortArrowHeader::install(table);
+    // The rejected colonies' title goes on in a second line where the good colonies' columns
+    // leave it little room.
+    m_form.label_3->setWordWrap(true);
     // Good colonies in the order they are picked: containers by their rank, colonies by their
     // pick order (the engine reports them from left to right). Rejected ones have no order.
     m_form.m_ColoniesTable->sortByColumn(3, Qt::AscendingOrder);

@@ -14,8 +14,10 @@
 
 #include <algorithm>
 
-ColonyTablesRoom::ColonyTablesRoom(const Ui::ColonyAnalyserGui& form)
+ColonyTablesRoom::ColonyTablesRoom(const Ui::ColonyAnalyserGui& form,
+                                   std::function<int(int pictureWidth, int width)> heightToDraw)
     : m_form(form)
+    , m_heightToDraw(std::move(heightToDraw))
 {
 }
 
@@ -85,7 +87,13 @@ int ColonyTablesRoom::tablesLength(bool beside, int length) const
 
 QList<int> ColonyTablesRoom::pictureAndTables(int length) const
 {
-    const int tables = tablesLength(m_form.m_QSplitter_Info->orientation() == Qt::Horizontal, length);
+    const bool beside = m_form.m_QSplitter_Info->orientation() == Qt::Horizontal;
+    int tables = tablesLength(beside, length);
+    // Below the picture on a low page (settings panels open beside it on a small screen) they
+    // give rows up until the picture is drawn LeastPictureWidthBesidePanels wide.
+    if (!beside)
+        tables = std::max(0, std::min(tables, length - m_heightToDraw(LeastPictureWidthBesidePanels,
+                                                                      m_form.m_QSplitter_Info->width())));
     return {length - tables, tables};
 }
 
@@ -97,7 +105,9 @@ QList<int> ColonyTablesRoom::goodAndRejected(int length) const
                                     length / 2, 3 * length / 4);
         return {good, length - good};
     }
-    const int good = std::clamp(widthFor(m_form.m_ColoniesTable, GoodLastColumn), length / 2, 2 * length / 3);
+    // On a narrow page the good colonies' columns go first, the rejected ones keep the rest,
+    // at least their least width.
+    const int good = std::max(length / 2, widthFor(m_form.m_ColoniesTable, GoodLastColumn));
     return {good, length - good};
 }
 

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QSize>
 
+#include <functional>
+
 class QObject;
 class QTreeWidget;
 class QWidget;
@@ -29,17 +31,24 @@ public:
 
     // Below the picture the tables keep it at least this wide where the page allows.
     static constexpr int LeastPictureWidth = 600;
+    // Where the page is too small for that (settings panels open beside it on a small screen),
+    // the tables below it leave it at least this wide, with fewer rows, as far as their least
+    // height allows, and the good colonies' position columns go before the rejected ones'.
+    static constexpr int LeastPictureWidthBesidePanels = 450;
 
-    explicit ColonyTablesRoom(const Ui::ColonyAnalyserGui& form);
+    // heightToDraw: the height the picture's viewer needs, that wide, to draw its picture
+    // pictureWidth wide.
+    ColonyTablesRoom(const Ui::ColonyAnalyserGui& form, std::function<int(int pictureWidth, int width)> heightToDraw);
     ~ColonyTablesRoom();
     ColonyTablesRoom(const ColonyTablesRoom&) = delete;
     ColonyTablesRoom& operator=(const ColonyTablesRoom&) = delete;
 
     // Sizes of the picture and the tables in a splitter of that length: below it the tables
-    // get their rows, beside it their columns, at least a third and at most half of it.
+    // get their rows, beside it their columns, at least a third and at most half of it; below
+    // a low picture fewer rows (LeastPictureWidthBesidePanels).
     QList<int> pictureAndTables(int length) const;
     // Sizes of the good and the rejected table side by side: the good one its columns, at
-    // least half and at most two thirds of the length; on top of each other: its rows.
+    // least half of the length; on top of each other: its rows.
     QList<int> goodAndRejected(int length) const;
     // Sizes of the reference points and their metrics side by side: each its columns where
     // the length allows, else shares by what each needs; on top of each other: the metrics
@@ -68,5 +77,6 @@ private:
     int leastPaneWidth() const;
 
     const Ui::ColonyAnalyserGui& m_form;
+    const std::function<int(int pictureWidth, int width)> m_heightToDraw;
     QPointer<QObject> m_follower;
 };

@@ -33,6 +33,7 @@
 #include "LiveViewCallbacks.h"
 #include "LiveViewOperations.h"
 #include "MessageBox_Helper.h"
+#include "PanelDock.h"
 #include "PictureCommands.h"
 #include "PictureFileLoader.h"
 #include "ResultCommands.h"
@@ -248,7 +249,7 @@ void MainWindowGui::setActionIcons()
 
 QDockWidget* MainWindowGui::createDock(const QString& title, const QString& objectName)
 {
-    auto* dock = new QDockWidget(title, this);
+    auto* dock = new PanelDock(title, this);
     // The saved window state finds docks by these names, also while a dock is still empty.
     dock->setObjectName(objectName);
     dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable

@@ -26,6 +26,8 @@
 #include <QThread>
 #include <QWheelEvent>
 
+#include <cmath>
+
 #include <algorithm>
 
 using Halcon::Hlong;
@@ -235,6 +237,22 @@ void Hobject_View_Gui::recomputePictureSize()
 void Hobject_View_Gui::getPictureSize(int& width, int& height) const
 {
     m_model->pictureSize(width, height);
+}
+
+int Hobject_View_Gui::heightToDraw(int pictureWidth, int width) const
+{
+    int columns = 0, rows = 0;
+    m_model->pictureSize(columns, rows);
+    if (columns <= 0 || rows <= 0) {
+        columns = 4;
+        rows = 3;
+    }
+    const QWidget* row = m_ui->m_QWidget_ControlPanel;
+    int rowHeight = 0;
+    if (row->isVisibleTo(this))
+        rowHeight = row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
+    return int(std::ceil(double(pictureWidth) * rows / columns)) + rowHeight
+        + m_ui->m_QScrollBar_Horizontal->sizeHint().height();
 }
 
 int Hobject_View_Gui::getPictureCount() const

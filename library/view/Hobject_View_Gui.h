@@ -159,6 +159,10 @@ public:
     void setSelectionStyle(const QString& color, int lineWidth, bool update);
     bool getObject(const QString& name, Halcon::Hobject& object, bool& visible, bool& selected) const;
     void getPictureSize(int& width, int& height) const;
+    // The height the viewer needs, that wide, to draw its picture (a camera's 4:3 one while it
+    // has none) pictureWidth wide: the picture, the tool row (in more lines where narrow) and
+    // the scroll bar.
+    int heightToDraw(int pictureWidth, int width) const;
     int getPictureCount() const;
     int getObjectCount() const;
     void getObjectStatistics(int& images, int& xldContours, int& xldPolygons, int& regions, int& texts,
