@@ -496,6 +496,11 @@ void tst_ClientSavesOverDBus::threeClientsCyclingAtOnce()
     for (int i = 0; i < 3; ++i)
         clients.push_back(std::make_unique<Client>(m_served, QStringLiteral("cycler%1").arg(i)));
     std::atomic<int> answeredZero{0};
+    // Refusals since the last save answered 0, of all clients: a client's analysis is aborted by
+    // another's start, the more often the slower the machine, so only a page that stopped storing
+    // anything ends the test early.
+    std::atomic<int> refusedSinceLastSave{0};
+    constexpr int kRefusalsWithoutSave = 300;
     QMutex savedLock;
     QList<Saved> saved;
     // Codes of the cycles that stored nothing, by step: a start that another client's start
@@ -504,8 +509,7 @@ void tst_ClientSavesOverDBus::threeClientsCyclingAtOnce()
     QElapsedTimer clock;
     clock.start();
     QVERIFY(runClients(clients, [&](int index, Client& client) {
-        // Bounded, so that a page that refuses every save ends the test.
-        for (int cycle = 0; answeredZero < kSaves && cycle < 2 * kSaves; ++cycle) {
+        for (int cycle = 0; answeredZero < kSaves && refusedSinceLastSave < kRefusalsWithoutSave; ++cycle) {
             Saved one;
             QString refused;
             if (const int code = client.analyse(m_plates[size_t(index)]); code != 0)
@@ -517,8 +521,10 @@ void tst_ClientSavesOverDBus::threeClientsCyclingAtOnce()
             const QMutexLocker lock(&savedLock);
             if (refused.isEmpty()) {
                 ++answeredZero;
+                refusedSinceLastSave = 0;
                 saved.append(one);
             } else {
+                ++refusedSinceLastSave;
                 ++refusals[refused];
             }
         }
