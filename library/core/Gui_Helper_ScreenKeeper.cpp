@@ -20,8 +20,7 @@ QPointer<Gui_Helper_ScreenKeeper> g_keeper;
 
 // The frame size the last fit of a window went by.
 const char* const kFittedFrame = "Gui_Helper_ScreenKeeper_frame";
-// On a dialog centred before a window manager framed it, the size it was shown at: centred
-// again by its frame, at that size. An empty size once that size has been asked for again.
+// Set on a dialog centred before a window manager framed it: centred again by its frame.
 const char* const kCentring = "Gui_Helper_ScreenKeeper_centring";
 
 // The frame a window has now: the widget's own idea of it follows a window manager's frame
@@ -126,7 +125,7 @@ bool Gui_Helper_ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
             // Centred at the size it is shown at.
             fit(widget);
             centre(widget);
-            widget->setProperty(kCentring, frameSize(widget).isNull() ? QVariant(widget->size()) : QVariant());
+            widget->setProperty(kCentring, frameSize(widget).isNull());
         }
         fit(widget);
     }
@@ -136,19 +135,10 @@ bool Gui_Helper_ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
     if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate) && widget->isVisible()
         && isPlacedWindow(widget) && widget->property(kFittedFrame).toSize() != frameSize(widget)) {
         // Centred by the usual frame: by the one it has, before the operator could move it.
-        const QSize shown = widget->property(kCentring).toSize();
-        if (shown.isValid() && !frameSize(widget).isNull()) {
-            // A window manager may have framed the size its handle was made with (100 x 30),
-            // told before the size it is shown at reached it: that size is asked for once more,
-            // and the dialog centred by the frame built for it.
-            if (!shown.isEmpty() && widget->size() != shown) {
-                widget->setProperty(kCentring, QSize(0, 0));
-                widget->resize(shown);
-            } else {
-                widget->setProperty(kCentring, QVariant());
-                fit(widget);
-                centre(widget);
-            }
+        if (widget->property(kCentring).toBool() && !frameSize(widget).isNull()) {
+            widget->setProperty(kCentring, false);
+            fit(widget);
+            centre(widget);
         }
         fit(widget);
     }

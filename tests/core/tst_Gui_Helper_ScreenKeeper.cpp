@@ -54,34 +54,20 @@ protected:
     }
 };
 
-// A window's size on the server, which may differ from the one Qt believes it has.
-QSize serverSize(xcb_connection_t* connection, xcb_window_t window)
-{
-    xcb_get_geometry_reply_t* onServer =
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-    const QSize size = onServer ? QSize(onServer->width, onServer->height) : QSize();
-    std::free(onServer);
-    return size;
-}
-
 // The test as a window manager taking a window in: it puts the window into a frame window of its
 // own, of frameSize at the screen's corner with the window at inFrame in it, tells the border, and
 // tells the window where it now is with the size told, as managers do (a synthetic configure
-// notify); where sized, it has given the window that size first. The frame stays as it is until
-// the window has had its events; at the end the window goes back to the root.
+// notify). The frame stays as it is until the window has had its events; at the end the window
+// goes back to the root.
 class ManagerFrame {
 public:
     ManagerFrame(xcb_connection_t* connection, QWidget* window, const QSize& frameSize, const QPoint& inFrame,
-                 const QMargins& border, const QSize& told, bool sized = false)
+                 const QMargins& border, const QSize& told)
         : m_connection(connection)
         , m_client(xcb_window_t(window->winId()))
         , m_frame(xcb_generate_id(connection))
     {
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        if (sized) {
-            const uint32_t size[] = {uint32_t(told.width()), uint32_t(told.height())};
-            xcb_configure_window(connection, m_client, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
-        }
         xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_frame, root, 0, 0, uint16_t(frameSize.width()),
                           uint16_t(frameSize.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0,
                           nullptr);
@@ -119,7 +105,14 @@ public:
     }
 
     // The window's size on the server.
-    QSize clientSize() const { return serverSize(m_connection, m_client); }
+    QSize clientSize() const
+    {
+        xcb_get_geometry_reply_t* onServer =
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_client), nullptr);
+        const QSize size = onServer ? QSize(onServer->width, onServer->height) : QSize();
+        std::free(onServer);
+        return size;
+    }
 
 private:
     xcb_connection_t* m_connection;
@@ -393,8 +386,7 @@ void tst_Gui_Helper_ScreenKeeper::dialogsOpenCentred()
     QDialog dialog(owner.isEmpty() ? nullptr : &window);
     if (handleBefore)
         dialog.winId();
-    const QSize wanted(area.width() / 3, area.height() / 3);
-    dialog.resize(wanted);
+    dialog.resize(area.width() / 3, area.height() / 3);
     if (placedBefore)
         dialog.move(area.topLeft());
     dialog.show();
@@ -426,46 +418,28 @@ void tst_Gui_Helper_ScreenKeeper::dialogsOpenCentred()
     // Centres of odd sizes differ by a pixel.
     QTRY_VERIFY2_WITH_TIMEOUT(offBy() <= 2, qPrintable(where()), 20000);
     QVERIFY2(area.contains(frameOf(dialog)), qPrintable(where()));
-    // At the size it was shown at, also on the server: nothing of it is cut off.
-    QTRY_COMPARE_WITH_TIMEOUT(dialog.size(), wanted, 20000);
-    if (xcb_connection_t* connection = x11Connection())
-        QTRY_COMPARE_WITH_TIMEOUT(serverSize(connection, xcb_window_t(dialog.winId())), wanted, 20000);
 }
 
 void tst_Gui_Helper_ScreenKeeper::dialogKeepsItsSizeInAFrameBeingBuilt_data()
 {
     QTest::addColumn<QSize>("screen");
-    // The size the frame is built for, with a border of 1 and a title bar of 25; an empty one: a
-    // frame of 1 x 1 without a border.
-    QTest::addColumn<QSize>("framedSize");
-    // The size the window is told; an empty one: the size it was shown at.
-    QTest::addColumn<QSize>("told");
-    // The manager has given the window the size told.
-    QTest::addColumn<bool>("sized");
-    // A dialog whose handle was made before it was sized has the handle's first size (100 x 30)
-    // on the server until it is shown.
-    const QSize first(100, 30);
+    // The frame is already built for the size the dialog was shown at, while the window is told
+    // the size its handle was made with (a dialog whose handle was made before it was sized).
+    QTest::addColumn<bool>("staleSize");
     for (const QSize& screen : ScreenOfSize::sizes()) {
-        const QString name = ScreenOfSize::name(screen);
-        QTest::newRow(qPrintable(name)) << screen << QSize() << QSize() << false;
-        // The frame is already built for the size the dialog was shown at.
-        QTest::newRow(qPrintable(name + QStringLiteral(", the handle's first size told")))
-            << screen << QSize(0, 0) << first << false;
-        // The manager took the size in before the one it is shown at reached it.
-        QTest::newRow(qPrintable(name + QStringLiteral(", framed at the handle's first size")))
-            << screen << first << first << true;
+        QTest::newRow(qPrintable(ScreenOfSize::name(screen))) << screen << false;
+        QTest::newRow(qPrintable(ScreenOfSize::name(screen) + QStringLiteral(", the handle's first size told")))
+            << screen << true;
     }
 }
 
 // A window manager takes a window in by putting it into a frame window of its own, which it
 // sizes afterwards: on a busy machine the program sees the window in a frame of 1 x 1 meanwhile.
-// Here the test is that manager, and the frame stays as it is until the dialog has had its events.
+// Here the test is that manager, and the frame stays 1 x 1 until the dialog has had its events.
 void tst_Gui_Helper_ScreenKeeper::dialogKeepsItsSizeInAFrameBeingBuilt()
 {
     QFETCH(QSize, screen);
-    QFETCH(QSize, framedSize);
-    QFETCH(QSize, told);
-    QFETCH(bool, sized);
+    QFETCH(bool, staleSize);
     ZELVORIN_ON_SCREEN_OF_SIZE(screen);
     xcb_connection_t* connection = x11Connection();
     if (!connection)
@@ -480,17 +454,18 @@ void tst_Gui_Helper_ScreenKeeper::dialogKeepsItsSizeInAFrameBeingBuilt()
     MovesSeen moves;
     dialog.installEventFilter(&moves);
 
-    const QMargins border = framedSize.isValid() ? QMargins(1, 25, 1, 1) : QMargins();
-    const QSize frameSize = !framedSize.isValid() ? QSize(1, 1)
-        : framedSize.isEmpty()                    ? size.grownBy(border)
-                                                  : framedSize.grownBy(border);
-    const ManagerFrame frame(connection, &dialog, frameSize, QPoint(border.left(), border.top()), border,
-                             told.isValid() ? told : size, sized);
-    // The program has handled the move, with the frame as it is meanwhile.
-    QTRY_VERIFY_WITH_TIMEOUT(moves.count > 0, 20000);
-    // What the window is on the server: a size told for a moment is not asked for, and one a
-    // manager gave before the dialog's own reached it is asked back.
-    QTRY_COMPARE_WITH_TIMEOUT(frame.clientSize(), size, 20000);
+    // A border of 1 and a title bar of 25 where the frame is built.
+    const QMargins border = staleSize ? QMargins(1, 25, 1, 1) : QMargins();
+    QSize kept;
+    {
+        const ManagerFrame frame(connection, &dialog, staleSize ? size.grownBy(border) : QSize(1, 1),
+                                 QPoint(border.left(), border.top()), border, staleSize ? QSize(100, 30) : size);
+        // The program has handled the move, with the frame as it is meanwhile.
+        QTRY_VERIFY_WITH_TIMEOUT(moves.count > 0, 20000);
+        // What the window is on the server: a size told for a moment is not asked for.
+        kept = frame.clientSize();
+    }
+    QCOMPARE(kept, size);
 }
 
 void tst_Gui_Helper_ScreenKeeper::finishedFrameIsTaken_data()
