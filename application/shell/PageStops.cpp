@@ -7,6 +7,9 @@
 #include "ImageStitcherGui.h"
 #include "PictureFileLoader.h"
 
+#include <memory>
+#include <utility>
+
 int PageStops::run(Automation_Call* call) const
 {
     colonyLoader->cancel();
@@ -23,6 +26,17 @@ int PageStops::run(Automation_Call* call) const
 void PageStops::then(std::function<void()> next) const
 {
     const PageStops stops = *this;
-    Gui_Helper_OperatorCall::run([stops](Automation_Call* call) { return stops.run(call); },
-                                 [next = std::move(next)](int) { next(); });
+    // Until the command goes on, a client asking whether a page runs is told so: the page the
+    // command is for may be idle while the other one's run stops.
+    auto underWay = std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>>();
+    Gui_Helper_OperatorCall::run(
+        [stops, underWay](Automation_Call* call) {
+            const int code = stops.run(call);
+            *underWay = {stops.colonyLoader->keepLoading(), stops.stitcherLoader->keepLoading()};
+            return code;
+        },
+        [next = std::move(next), underWay](int) {
+            *underWay = {};
+            next();
+        });
 }

@@ -7,6 +7,8 @@
 #include "ColonySettingsGui.h"
 #include "CorrectionInfo.h"
 #include "DemoTruth.h"
+#include "HeldLatch.h"
+#include "Halcon_Helper.h"
 #include "InstrumentSettings.h"
 #include "MainWindowFixture.h"
 #include "RackChoice.h"
@@ -21,9 +23,23 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 using namespace MainWindowFixture;
+
+namespace {
+
+// An analysis held at its start until the test lets it go: a stop waits as long as that.
+struct HeldRun : HeldLatch<HeldRun> {
+    static std::atomic<bool>& armed()
+    {
+        static std::atomic<bool> flag{false};
+        return flag;
+    }
+};
+
+} // namespace
 
 // The operator's menu and tool-bar commands, stand-alone, with their message boxes and dialogs
 // answered by the test.
@@ -38,6 +54,7 @@ private slots:
     void colonyDemoWithoutItsPicture();
     void demoSettingsNamedInTheirPanels_data();
     void demoSettingsNamedInTheirPanels();
+    void demoRunsWhileTheOtherPageStops();
     void pictureFromFile();
     void pictureFromFileThatIsNoPicture();
     void cancelledFileDialogChangesNothing();
@@ -77,6 +94,8 @@ void tst_MainWindowCommands::init()
 
 void tst_MainWindowCommands::cleanup()
 {
+    HeldRun::armed() = false;
+    HeldRun::reset();
     m_window = nullptr;
     m_test.reset();
     m_folder.reset();
@@ -206,6 +225,37 @@ void tst_MainWindowCommands::demoSettingsNamedInTheirPanels()
     // An edit puts its mark before the blank.
     m_window->colonySettings()->emitCustom(ColonySettings::CustomSignal_ModifiedChanged, QVariant(true));
     QCOMPARE(colony->windowTitle(), QLatin1Char('*') + colonyTitle);
+}
+
+// The stitcher demo goes on once the colony page's run has stopped. A client polling whether
+// the stitch runs, as the control software does after a start, is told so meanwhile: told it
+// was over, it went on before the demo had begun.
+void tst_MainWindowCommands::demoRunsWhileTheOtherPageStops()
+{
+    connect(
+        m_window->colonyAnalyserGui(), &ColonyAnalyserGui::signal_AnalyserStarted, this,
+        [] {
+            if (HeldRun::armed().exchange(false))
+                HeldRun::hold(30000);
+        },
+        Qt::DirectConnection);
+    Halcon::Hobject plate;
+    QCOMPARE(Halcon_Helper::LoadImageFile(QStringLiteral("settings/ColonyDemo/Demo_Plate_gray.tif"), plate),
+             Errors::Type_Error(0));
+    HeldRun::armed() = true;
+    QCOMPARE(m_window->colonyAnalyserGui()->Analyse(plate), Errors::Type_Error(0));
+    QVERIFY(HeldRun::begun().tryAcquire(1, 30000));
+
+    m_window->form()->m_QAction_Toolbar_Stitcher_Demo_QTrayPlate->trigger();
+    bool running = false;
+    QCOMPARE(m_window->ImageStitcher_CheckRunning(running), Errors::Type_Error(0));
+    QVERIFY(running);
+
+    HeldRun::released().release();
+    QCOMPARE(DemoTruth::waitForStitching(*m_window), Errors::Type_Error(0));
+    QVERIFY2(m_answers.boxes.isEmpty(), qPrintable(m_answers.titles().join(", ")));
+    QCOMPARE(m_window->imageStitcherSettingsDock()->windowTitle(),
+             QStringLiteral(" Image Stitcher Settings \"Demo_QTray-Plate\""));
 }
 
 void tst_MainWindowCommands::pictureFromFileThatIsNoPicture()
