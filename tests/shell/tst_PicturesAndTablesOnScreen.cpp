@@ -2,18 +2,16 @@
 #include "ColonyAnalyserGui.h"
 #include "ColonyTablesRoom.h"
 #include "DemoTruth.h"
-#include "Hobject_View_Gui_Picture.h"
 #include "ImageStitcherGui.h"
 #include "MainWindowFixture.h"
+#include "PageChecks.h"
 #include "ScreenChecks.h"
 #include "ui_MainWindowGui.h"
 
 #include <QAbstractButton>
-#include <QDockWidget>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -21,6 +19,7 @@
 #include <algorithm>
 
 using namespace MainWindowFixture;
+using namespace PageChecks;
 using namespace ScreenChecks;
 
 namespace {
@@ -37,23 +36,6 @@ QString smallShare(const QWidget& view, const QWidget& page)
         .arg(view.height())
         .arg(page.width())
         .arg(page.height());
-}
-
-// How wide a viewer draws its picture, when narrower than width.
-QString drawnNarrowerThan(const Hobject_View_Gui& view, int width)
-{
-    int pictureWidth = 0, pictureHeight = 0, column1 = 0, row1 = 0, column2 = 0, row2 = 0;
-    view.getPictureSize(pictureWidth, pictureHeight);
-    view.getVisiblePart(column1, row1, column2, row2);
-    const auto* area = view.findChild<Hobject_View_Gui_Picture*>();
-    if (!area || column2 <= column1)
-        return QStringLiteral("no picture");
-    // The visible part fills the picture area.
-    const int drawn = int(double(std::min(column2, pictureWidth) - std::max(column1, 0)) * area->width()
-                          / (column2 - column1));
-    if (drawn >= width)
-        return QString();
-    return QStringLiteral("picture drawn %1 px wide in an area of %2 x %3 px").arg(drawn).arg(area->width()).arg(area->height());
 }
 
 // The shown columns of a table narrower than their header or their widest value.
@@ -73,28 +55,6 @@ QStringList narrowColumns(QTreeWidget* table)
                           .arg(needed);
     }
     return narrow;
-}
-
-// What of the good colonies the operator does not see at a glance: a column of the
-// container, its pick order and the colony's position beyond the table's right edge, fewer
-// rows than asked.
-QStringList outOfSight(QTreeWidget* table, int rows = ColonyTablesRoom::Rows)
-{
-    QStringList hidden;
-    QHeaderView* header = table->header();
-    const int right = table->viewport()->width();
-    for (int column = 0; column <= ColonyTablesRoom::GoodLastColumn; ++column) {
-        const int end = header->sectionViewportPosition(column) + header->sectionSize(column);
-        if (!table->isColumnHidden(column) && end > right)
-            hidden << QStringLiteral("\"%1\" ends at %2 px of %3")
-                          .arg(table->headerItem()->text(column).replace(QLatin1Char('\n'), QLatin1Char(' ')))
-                          .arg(end)
-                          .arg(right);
-    }
-    const int row = table->visualItemRect(table->topLevelItem(0)).height();
-    if (row <= 0 || table->viewport()->height() < rows * row)
-        hidden << QStringLiteral("%1 px for rows of %2 px").arg(table->viewport()->height()).arg(row);
-    return hidden;
 }
 
 // Each screen at the first start and after a demo.
@@ -141,34 +101,6 @@ QStringList toolRowOutOfView(const Hobject_View_Gui& view)
     return out;
 }
 
-// The tab bars of the main window's stacked panels that cut their titles short, or whose
-// tabs do not say which panel they show.
-QStringList unreadableTabs(const QMainWindow& window, const QStringList& kinds)
-{
-    QStringList unreadable;
-    for (const QTabBar* bar : window.findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!bar->isVisible())
-            continue;
-        QStringList titles;
-        for (int tab = 0; tab < bar->count(); ++tab) {
-            titles << bar->tabText(tab);
-            const auto named = [&](const QString& kind) { return titles.last().contains(kind, Qt::CaseInsensitive); };
-            if (std::count_if(kinds.begin(), kinds.end(), named) != 1)
-                unreadable << QStringLiteral("\"%1\" names no one panel").arg(titles.last());
-        }
-        // A bar narrower than its tabs elides their titles or scrolls them.
-        const QSize whole = bar->sizeHint();
-        if (bar->width() < whole.width() || bar->height() < whole.height())
-            unreadable << QStringLiteral("\"%1\" on %2 x %3 px of %4 x %5")
-                              .arg(titles.join(QStringLiteral("\", \"")))
-                              .arg(bar->width())
-                              .arg(bar->height())
-                              .arg(whole.width())
-                              .arg(whole.height());
-    }
-    return unreadable;
-}
-
 } // namespace
 
 // What the pages show after their demos, on the screens operators have: the picture on the
@@ -189,10 +121,6 @@ private slots:
     void stitcherCrossTableShowsItsHeaders();
     void pictureToolRowInView_data();
     void pictureToolRowInView();
-    void panelTabsNameTheirPanels_data();
-    void panelTabsNameTheirPanels();
-    void pictureAndPositionsBesidePanels_data();
-    void pictureAndPositionsBesidePanels();
 };
 
 void tst_PicturesAndTablesOnScreen::pictureHasMostOfItsPage_data()
@@ -449,108 +377,6 @@ void tst_PicturesAndTablesOnScreen::pictureToolRowInView()
     settle();
     saveScreenshot(window, QStringLiteral("window"));
     QTRY_VERIFY2(toolRowOutOfView(*view).isEmpty(), qPrintable(toolRowOutOfView(*view).join(QStringLiteral("; "))));
-}
-
-// Each screen with one panel, two and three stacked.
-void addPanelRows(bool single)
-{
-    QTest::addColumn<QSize>("screen");
-    QTest::addColumn<ScreenOfSize::Windows>("windows");
-    QTest::addColumn<QStringList>("panels");
-    const QStringList all{QStringLiteral("Colony"), QStringLiteral("Camera"), QStringLiteral("Stitcher")};
-    for (const QSize& size : ScreenOfSize::sizes()) {
-        const QString screen = ScreenOfSize::name(size) + QLatin1Char(' ');
-        for (const QString& panel : all) {
-            if (single)
-                QTest::newRow(qPrintable(screen + panel)) << size << ScreenOfSize::Windows::Unmanaged << QStringList{panel};
-        }
-        QTest::newRow(qPrintable(screen + QStringLiteral("Colony and Camera")))
-            << size << ScreenOfSize::Windows::Unmanaged << all.mid(0, 2);
-        QTest::newRow(qPrintable(screen + QStringLiteral("all three"))) << size << ScreenOfSize::Windows::Unmanaged << all;
-    }
-}
-
-// After the stitcher demo (its settings' long name in the panels' titles, its tray's square
-// picture) or the demo plate, the operator opens the row's settings panels, the others closed,
-// and looks at the good colonies beside them.
-void openPanelsAfterDemo(ShownProgram& program, bool stitcher)
-{
-    QFETCH(QStringList, panels);
-    QVERIFY(program.start());
-    MainWindowGui& window = *program.test.window();
-    if (stitcher) {
-        window.form()->m_QAction_Toolbar_Stitcher_Demo_QTrayPlate->trigger();
-        QCOMPARE(DemoTruth::waitForStitching(window), Errors::Type_Error(0));
-    } else {
-        window.form()->m_QAction_Toolbar_Colony_Demo_Plate->trigger();
-    }
-    QCOMPARE(DemoTruth::waitForAnalysis(window), Errors::Type_Error(0));
-    window.analyserGui()->findChild<QTabWidget*>()->setCurrentWidget(window.analyserGui()->colonyAnalyserPage());
-    const std::pair<QString, QAction*> commands[] = {
-        {QStringLiteral("Colony"), window.form()->m_QAction_Menubar_View_ColonySettings},
-        {QStringLiteral("Camera"), window.form()->m_QAction_Menubar_View_CameraSettings},
-        {QStringLiteral("Stitcher"), window.form()->m_QAction_Menubar_View_ImageStitcherSettings}};
-    for (const auto& [panel, command] : commands) {
-        if (command->isChecked() != panels.contains(panel))
-            command->trigger();
-    }
-    ColonyAnalyserGui* page = window.colonyAnalyserGui();
-    auto* report = page->findChild<QTabWidget*>(QStringLiteral("m_AnalysisReportTab"));
-    report->setCurrentWidget(page->findChild<QWidget*>(QStringLiteral("m_ColoniesPage")));
-    QTRY_VERIFY(page->goodColoniesTable()->isVisible());
-    settle();
-    saveScreenshot(window, QStringLiteral("window"));
-    QVERIFY(program.answers.boxes.isEmpty());
-}
-
-void tst_PicturesAndTablesOnScreen::panelTabsNameTheirPanels_data()
-{
-    addPanelRows(false);
-}
-
-// The tabs of settings panels stacked together each say whole which panel they show, also
-// when the settings have a long name.
-void tst_PicturesAndTablesOnScreen::panelTabsNameTheirPanels()
-{
-    QFETCH(QSize, screen);
-    QFETCH(ScreenOfSize::Windows, windows);
-    ZELVORIN_ON_SCREEN_OF_SIZE_WITH(screen, windows);
-    ShownProgram program;
-    openPanelsAfterDemo(program, true);
-    if (QTest::currentTestFailed())
-        return;
-    MainWindowGui& window = *program.test.window();
-    const QStringList kinds{QStringLiteral("Colony"), QStringLiteral("Camera"), QStringLiteral("stitcher")};
-    QVERIFY2(unreadableTabs(window, kinds).isEmpty(), qPrintable(unreadableTabs(window, kinds).join(QStringLiteral("; "))));
-    // The title keeps naming the settings.
-    QCOMPARE(window.imageStitcherSettingsDock()->windowTitle(), QStringLiteral(" Image Stitcher Settings \"Demo_QTray-Plate\""));
-}
-
-void tst_PicturesAndTablesOnScreen::pictureAndPositionsBesidePanels_data()
-{
-    addPanelRows(true);
-}
-
-// Beside one settings panel or several stacked, after the demo plate, the picture stays drawn
-// at least LeastPictureWidthBesidePanels wide and the good colonies' container, pick order and
-// position columns in view.
-void tst_PicturesAndTablesOnScreen::pictureAndPositionsBesidePanels()
-{
-    QFETCH(QSize, screen);
-    QFETCH(ScreenOfSize::Windows, windows);
-    ZELVORIN_ON_SCREEN_OF_SIZE_WITH(screen, windows);
-    ShownProgram program;
-    openPanelsAfterDemo(program, false);
-    if (QTest::currentTestFailed())
-        return;
-    MainWindowGui& window = *program.test.window();
-    ColonyAnalyserGui* page = window.colonyAnalyserGui();
-    const QString narrow = drawnNarrowerThan(*page->view(), ColonyTablesRoom::LeastPictureWidthBesidePanels);
-    QVERIFY2(narrow.isEmpty(), qPrintable(narrow));
-    QTreeWidget* good = page->goodColoniesTable();
-    QCOMPARE(good->horizontalScrollBar()->value(), 0);
-    QVERIFY2(outOfSight(good, 1).isEmpty(), qPrintable(outOfSight(good, 1).join(QStringLiteral("; "))));
-    QVERIFY2(outsideTheScreen().isEmpty(), qPrintable(outsideTheScreen().join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(tst_PicturesAndTablesOnScreen)
