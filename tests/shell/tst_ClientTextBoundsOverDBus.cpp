@@ -58,8 +58,15 @@ struct LongCallSeen {
     }
 };
 
-// The server's own time for a refusal: the size check and the answer, with room for a sanitizer.
+// The server's own time for a refusal: the size check and the answer. Working on the text took
+// seconds. Under a sanitizer on a busy machine, taking a call of megabytes off the bus alone
+// took up to half a second: there the bound only guards, and the answer and the call not left
+// waiting show the refusal.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr qint64 RefusalBoundMs = 5000;
+#else
 constexpr qint64 RefusalBoundMs = 100;
+#endif
 // Another client's trivial call behind it, over the bus: a guard with room for a sanitizer
 // build on a busy machine; the server's hold itself is measured against RefusalBoundMs.
 constexpr qint64 OtherClientBoundMs = 1000;
