@@ -79,7 +79,13 @@ private:
 // side sees it: by its bus name and its process.
 class ProgramUnderTest {
 public:
+    // Guards against a hang. A program built with a sanitizer, on a busy machine, wrote the
+    // pictures of one stitched tray for over a minute before it could end.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    static constexpr int TimeoutMs = 300000;
+#else
     static constexpr int TimeoutMs = 60000;
+#endif
 
     ProgramUnderTest(PrivateSessionBus& bus, const QString& connectionName)
         : m_bus(bus)
