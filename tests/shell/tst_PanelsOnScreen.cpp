@@ -51,7 +51,6 @@ QStringList unreadableTabs(const QMainWindow& window, const QStringList& kinds)
     return unreadable;
 }
 
-
 // Each screen with one panel, two and three stacked.
 void addPanelRows(bool single)
 {
@@ -70,7 +69,6 @@ void addPanelRows(bool single)
         QTest::newRow(qPrintable(screen + QStringLiteral("all three"))) << size << ScreenOfSize::Windows::Unmanaged << all;
     }
 }
-
 
 // After the stitcher demo (its settings' long name in the panels' titles, its tray's square
 // picture) or the demo plate, the operator opens the row's settings panels, the others closed,
@@ -105,7 +103,6 @@ void openPanelsAfterDemo(ShownProgram& program, bool stitcher)
     QVERIFY(program.answers.boxes.isEmpty());
 }
 
-
 } // namespace
 
 // The settings panels the operator opens beside the colony page, one or several stacked, on
@@ -123,7 +120,6 @@ void tst_PanelsOnScreen::panelTabsNameTheirPanels_data()
 {
     addPanelRows(false);
 }
-
 
 // The tabs of settings panels stacked together each say whole which panel they show, also
 // when the settings have a long name.
@@ -143,12 +139,10 @@ void tst_PanelsOnScreen::panelTabsNameTheirPanels()
     QCOMPARE(window.imageStitcherSettingsDock()->windowTitle(), QStringLiteral(" Image Stitcher Settings \"Demo_QTray-Plate\""));
 }
 
-
 void tst_PanelsOnScreen::pictureAndPositionsBesidePanels_data()
 {
     addPanelRows(true);
 }
-
 
 // Beside one settings panel or several stacked, after the demo plate, the picture stays drawn
 // at least LeastPictureWidthBesidePanels wide and the good colonies' container, pick order and
@@ -171,7 +165,6 @@ void tst_PanelsOnScreen::pictureAndPositionsBesidePanels()
     QVERIFY2(outOfSight(good, 1).isEmpty(), qPrintable(outOfSight(good, 1).join(QStringLiteral("; "))));
     QVERIFY2(outsideTheScreen().isEmpty(), qPrintable(outsideTheScreen().join(QStringLiteral("; "))));
 }
-
 
 QTEST_MAIN(tst_PanelsOnScreen)
 #include "tst_PanelsOnScreen.moc"
