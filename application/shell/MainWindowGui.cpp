@@ -143,10 +143,8 @@ MainWindowGui::MainWindowGui(QWidget* parent, Qt::WindowFlags flags)
     Gui_Helper::applyWidgetStyles(this, true, true, true);
     // Layouts are kept only where their folder exists; a first start makes it.
     QDir().mkpath(QFileInfo(Gui_Helper::windowStatePath(objectName())).path());
-    // A start that died restoring the layout left its mark: this one goes on without it.
-    Gui_Helper::beginLayoutRestore(objectName());
-    if (!Gui_Helper::restoreWindowLayout(this, QString()))
-        resetWindowLayout();
+    // What the operator left goes over it as the window is first shown.
+    resetWindowLayout();
     connectActions();
     // Reading the records at start is no change: a debounced notice still pending would make
     // the Colony Analyser page restart the first analysis a client asks for.
@@ -159,7 +157,6 @@ MainWindowGui::MainWindowGui(QWidget* parent, Qt::WindowFlags flags)
 
 MainWindowGui::~MainWindowGui()
 {
-    Gui_Helper::endLayoutRestore(objectName());
     // What waiting automation calls would still do works on the parts below: they end first.
     Automation_Call::endAll();
     // The stitcher's worker reads the cross model and the template picture the stitcher
@@ -428,25 +425,37 @@ void MainWindowGui::connectActions()
 
 void MainWindowGui::startShow()
 {
-    // A layout the toolkit cannot take ends the program as the window is first laid out at its
-    // shown size: the mark stays until then (a server's window until a client shows it), or
-    // until a normal end.
-    Gui_Helper::endLayoutRestoreOnceShown(this, objectName());
-    if (isAutomationServer()) {
-        m_ui->m_QMenuBar_MainMenu->hide();
-        m_ui->m_QToolBar_Main->hide();
-        m_cameraSettingsDock->hide();
-        m_liveViewDock->hide();
-        m_colonySettingsDock->hide();
-        m_imageStitcherSettingsDock->hide();
+    if (!isAutomationServer()) {
+        showWithLayout([this] { show(); });
         return;
     }
-    show();
-    // Geometry and dock state only fit once the window is shown.
-    if (!Gui_Helper::restoreWindowLayout(this, QString()))
-        resetWindowLayout();
-    // A layout saved on a larger screen, or a maximise no window manager carries out.
-    Gui_Helper_ScreenKeeper::fit(this);
+    m_ui->m_QMenuBar_MainMenu->hide();
+    m_ui->m_QToolBar_Main->hide();
+    m_cameraSettingsDock->hide();
+    m_liveViewDock->hide();
+    m_colonySettingsDock->hide();
+    m_imageStitcherSettingsDock->hide();
+}
+
+void MainWindowGui::showWithLayout(const std::function<void()>& show)
+{
+    if (m_layoutShown) {
+        show();
+        return;
+    }
+    m_layoutShown = true;
+    // A server's window shows the parts its clients opened (the live view), in the places its
+    // layout keeps.
+    const QList<QWidget*> parts{m_ui->m_QToolBar_Main, m_cameraSettingsDock, m_liveViewDock, m_colonySettingsDock,
+                                m_imageStitcherSettingsDock};
+    QList<bool> hidden;
+    for (const QWidget* part : parts)
+        hidden << part->isHidden();
+    Gui_Helper::showWithWindowLayout(this, show);
+    if (!isAutomationServer())
+        return;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        parts[i]->setHidden(hidden[i]);
 }
 
 void MainWindowGui::resetWindowLayout()

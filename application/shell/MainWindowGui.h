@@ -17,6 +17,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class AnalyserGui;
@@ -70,8 +71,8 @@ public:
     MainWindowGui(QWidget* parent, Qt::WindowFlags flags);
     ~MainWindowGui() override;
 
-    // Once after construction: shows the window stand-alone; as automation server it stays
-    // hidden, without menus, tool bar and docks, until GUI_Show.
+    // Once after construction: shows the window stand-alone, in the layout the operator left; as
+    // automation server it stays hidden, without menus, tool bar and docks, until GUI_Show.
     void startShow();
     // At the end of the program, after the event loop.
     void closeDatabase();
@@ -339,6 +340,8 @@ private:
     // True when the analysis is over and the close may go on; else its stop is waited for from
     // the event loop and the window is closed again once it has ended.
     bool analysisStoppedForClose();
+    // Shows the window (show does), the first time with the layout the operator left.
+    void showWithLayout(const std::function<void()>& show);
 
     std::unique_ptr<Ui::MainWindowGui> m_ui;
     AppSettings* m_appSettings = nullptr;
@@ -380,4 +383,6 @@ private:
     std::unique_ptr<PictureFileLoader> m_stitcherPictureReads;
     // A close waits for the analysis' stop; it comes again once that is over.
     bool m_closeWaitsForStop = false;
+    // The window was shown with the layout the operator left.
+    bool m_layoutShown = false;
 };

@@ -47,10 +47,10 @@ Errors::Type_Error MainWindowGui::GUI_Show(int iMode)
         return 0;
     switch (iMode) {
     case 1:
-        show();
+        showWithLayout([this] { show(); });
         return 0;
     case 2:
-        showMaximized();
+        showWithLayout([this] { showMaximized(); });
         return 0;
     case 3:
     case 4:

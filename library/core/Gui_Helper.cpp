@@ -1,13 +1,14 @@
 #include "Gui_Helper.h"
 
 #include "Automation_Call.h"
+#include "Gui_Helper_LayoutRecords.h"
 #include "Gui_Helper_LayoutStore.h"
 #include "Gui_Helper_ScreenKeeper.h"
+#include "Process_LifeLock.h"
 #include "QuendralLibrary.h"
 #include "ReplacingFile.h"
 
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QDebug>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -21,7 +22,6 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QPalette>
-#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QThread>
@@ -29,6 +29,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -37,8 +38,6 @@ const char* const kHorizontalHandle = "pictures:/Symbols/QSplitter_horizontal.pn
 const char* const kVerticalHandle = "pictures:/Symbols/QSplitter_vertical.png";
 constexpr int kSplitterHandleWidth = 20;
 const char* const kSplitterFirstSizes = "Gui_Helper_SplitterFirstSizes";
-// The state bytes a main window took while hidden and maximised or full screen.
-const char* const kStateTakenHidden = "Gui_Helper_StateTakenHidden";
 
 bool isClass(const QObject* object, const char* className)
 {
@@ -90,46 +89,6 @@ void dropLayoutFile(const QString& path, const QByteArray& judged, const char* w
             return readLayoutFile(path, &bytes) && bytes == judged && QFile::remove(path);
         }))
         qWarning().noquote() << QStringLiteral("Window layout file \"%1\" dropped: %2").arg(path, QLatin1String(why));
-}
-
-// Qt's geometry record: magic, major and minor version, two rectangles, screen number,
-// two flags, from version 2 the screen width and from version 3 the restored screen
-// geometry, all big-endian.
-bool plausibleGeometry(const QByteArray& bytes)
-{
-    if (bytes.size() < 8)
-        return false;
-    const auto byte = [&bytes](int i) { return quint32(quint8(bytes[i])); };
-    const quint32 magic = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
-    const quint32 major = byte(4) << 8 | byte(5);
-    if (magic != 0x1D9D0CB || major < 1)
-        return false;
-    qsizetype needed = 8 + 16 + 16 + 4 + 1 + 1;
-    if (major >= 2)
-        needed += 4;
-    if (major >= 3)
-        needed += 16;
-    return bytes.size() >= needed;
-}
-
-// A window maximised before it had a size of its own saves no normal geometry, and Qt
-// restores that as large as the window's size hint: beyond a small screen, where it stayed
-// under a window manager, which leaves a maximised window's restored size as it comes. The
-// normal geometry restored lies within the screen the window comes back on.
-QByteArray normalGeometryWithin(QByteArray bytes, const QRect& available)
-{
-    constexpr int kNormalAt = 8 + 16;
-    QDataStream stream(&bytes, QIODevice::ReadWrite);
-    stream.setVersion(QDataStream::Qt_4_0);
-    QRect normal;
-    if (!stream.device()->seek(kNormalAt))
-        return bytes;
-    stream >> normal;
-    if (stream.status() != QDataStream::Ok || (normal.isValid() && available.contains(normal)))
-        return bytes;
-    stream.device()->seek(kNormalAt);
-    stream << available.marginsRemoved(Gui_Helper_ScreenKeeper::usualFrame());
-    return bytes;
 }
 
 QString splitterWindowName(const QSplitter* splitter, const QString& name)
@@ -447,10 +406,9 @@ bool restoreWindowGeometry(QWidget* widget, const QString& name)
         return false;
     // Qt applies a geometry cut short as if the missing fields were zero (a 1 x 1 window),
     // so only bytes of complete length are handed on.
-    if (!plausibleGeometry(bytes))
+    if (!Gui_Helper_LayoutRecords::isWholeGeometry(bytes))
         dropLayoutFile(path, bytes, "not a whole window geometry");
-    else if (!widget->restoreGeometry(
-                 widget->screen() ? normalGeometryWithin(bytes, widget->screen()->availableGeometry()) : bytes))
+    else if (!widget->restoreGeometry(Gui_Helper_LayoutRecords::geometryForScreen(bytes)))
         dropLayoutFile(path, bytes, "refused");
     return true;
 }
@@ -470,19 +428,10 @@ bool restoreWindowState(QMainWindow* window, const QString& name)
     const QString path = windowStatePath(nameOf(window, name));
     if (!readLayoutFile(path, &bytes))
         return false;
-    // Qt keeps a state a hidden maximised window took for the size the window has once shown,
-    // pointing into the layout that state replaced; restoring again before then deletes that
-    // layout, and the window's next layout crashed (a start with a settings panel open under a
-    // window manager). The same bytes again would change nothing: they are not handed on.
-    if (!bytes.isEmpty() && window->property(kStateTakenHidden).toByteArray() == bytes)
-        return true;
-    const bool hiddenMaximised =
-        !window->isVisible() && (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
-    if (!window->restoreState(bytes, 0)) {
+    if (!Gui_Helper_LayoutRecords::isReadableWindowState(bytes))
+        dropLayoutFile(path, bytes, "not a whole window state");
+    else if (!window->restoreState(bytes, 0))
         dropLayoutFile(path, bytes, "refused");
-        return true;
-    }
-    window->setProperty(kStateTakenHidden, hiddenMaximised ? bytes : QByteArray());
     return true;
 }
 
@@ -506,7 +455,10 @@ bool restoreSplitterState(QSplitter* splitter, const QString& name)
     delete splitter->findChild<QObject*>(QLatin1String(kSplitterFirstSizes), Qt::FindDirectChildrenOnly);
     // The stored state carries a handle width; the library's handle style sets its own.
     const int handleWidth = splitter->handleWidth();
-    if (!splitter->restoreState(bytes))
+    // Qt takes a splitter state cut short as zeros, a splitter of no orientation among them.
+    if (!Gui_Helper_LayoutRecords::isReadableSplitterState(bytes))
+        dropLayoutFile(path, bytes, "not a whole splitter state");
+    else if (!splitter->restoreState(bytes))
         dropLayoutFile(path, bytes, "refused");
     if (splitter->handleWidth() != handleWidth)
         splitter->setHandleWidth(handleWidth);
@@ -547,7 +499,8 @@ void resizeSplitterPanes(QSplitter* splitter)
 
 namespace {
 
-// The one walk over a window's layout parts, shared by saving and restoring.
+// The one walk over a window's layout parts, shared by saving and restoring; a step left out
+// (null) is not taken.
 struct LayoutSteps {
     bool (*geometry)(QWidget*, const QString&);
     bool (*state)(QMainWindow*, const QString&);
@@ -562,7 +515,7 @@ bool applyLayoutSteps(QWidget* widget, const QString& name, const LayoutSteps& s
     if (windowName.isEmpty())
         return false;
     bool result = true;
-    if (widget->isWindow() && !steps.geometry(widget, windowName))
+    if (steps.geometry && widget->isWindow() && !steps.geometry(widget, windowName))
         result = false;
     // Application windows derive from QMainWindow; their dock and tool bar state is kept too.
     if (auto* mainWindow = qobject_cast<QMainWindow*>(widget); mainWindow && !steps.state(mainWindow, windowName))
@@ -574,13 +527,36 @@ bool applyLayoutSteps(QWidget* widget, const QString& name, const LayoutSteps& s
     return result;
 }
 
-// Takes a window's restore mark away after its first paint: the window has its size then, and
-// the layout passes that apply a restored layout at that size, posted before, have run.
+// A layout saved on another screen, or moved by a window manager on its way to the file,
+// stays within this screen: the window and the docks that float from it.
+void fitRestoredLayout(QWidget* widget)
+{
+    if (widget->isWindow() && widget->isVisible())
+        Gui_Helper_ScreenKeeper::fit(widget);
+    for (QDockWidget* dock : widget->findChildren<QDockWidget*>()) {
+        if (dock->isFloating() && dock->isVisible())
+            Gui_Helper_ScreenKeeper::fit(dock);
+    }
+}
+
+std::atomic<void (*)(const QString&)> g_restoreHook{nullptr};
+
+// The restoring mark of a window's layout: a life lock of the restoring process in the layout
+// folder. The kernel drops the lock however the process ends, so a mark nobody holds is that of
+// a start that died while it restored; one held is another program's restore under way.
+QString restoringScope(const QString& name)
+{
+    return QFileInfo(layoutPath(name, ".restoring")).fileName();
+}
+
+// Holds a window's restoring mark until the window is first painted: it has its size then, and
+// the layout passes that apply a restored layout at that size, posted before, have run. The
+// mark goes with the window too.
 class LayoutRestoreEnd : public QObject {
 public:
-    LayoutRestoreEnd(QWidget* window, const QString& name)
+    LayoutRestoreEnd(QWidget* window, std::shared_ptr<Process_LifeLock::Hold> mark)
         : QObject(window)
-        , m_name(name)
+        , m_mark(std::move(mark))
     {
         window->installEventFilter(this);
     }
@@ -589,20 +565,43 @@ public:
     {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    Gui_Helper::endLayoutRestore(m_name);
-                    deleteLater();
-                },
-                Qt::QueuedConnection);
+            deleteLater();
         }
         return false;
     }
 
 private:
-    QString m_name;
+    std::shared_ptr<Process_LifeLock::Hold> m_mark;
 };
+
+// Finding a mark of a start that died, drops the window's layout files (with a line in the log)
+// and the mark; then makes this start's mark.
+std::shared_ptr<Process_LifeLock::Hold> beginLayoutRestore(const QString& name)
+{
+    if (!usableName(name))
+        return nullptr;
+    QStringList dead;
+    for (const QString& mark : Gui_Helper::layoutRestoringMarks(name)) {
+        if (Process_LifeLock::probe(mark) == Process_LifeLock::Free)
+            dead << mark;
+    }
+    if (!dead.isEmpty()) {
+        // A start died while it restored this layout.
+        const QFileInfo state(Gui_Helper::windowStatePath(name));
+        const QString splitters = QFileInfo(Gui_Helper::splitterStatePath(name, QStringLiteral("*"))).fileName();
+        QStringList files{Gui_Helper::windowGeometryPath(name), state.filePath()};
+        for (const QString& file : state.dir().entryList({splitters}, QDir::Files))
+            files << state.dir().filePath(file);
+        for (const QString& file : std::as_const(files)) {
+            QByteArray bytes;
+            if (readLayoutFile(file, &bytes))
+                dropLayoutFile(file, bytes, "the last start ended while restoring it");
+        }
+        for (const QString& mark : std::as_const(dead))
+            Process_LifeLock::removeIfFree(mark);
+    }
+    return Process_LifeLock::hold(QLatin1String(kWindowFolder), restoringScope(name));
+}
 
 } // namespace
 
@@ -617,57 +616,45 @@ bool restoreWindowLayout(QWidget* widget, const QString& name)
 {
     const bool result =
         applyLayoutSteps(widget, name, {&restoreWindowGeometry, &restoreWindowState, &restoreSplitterState});
-    // A layout saved on another screen, or moved by a window manager on its way to the file,
-    // stays within this screen: the window and the docks that float from it.
-    if (widget && widget->isWindow() && widget->isVisible())
-        Gui_Helper_ScreenKeeper::fit(widget);
-    if (widget) {
-        for (QDockWidget* dock : widget->findChildren<QDockWidget*>()) {
-            if (dock->isFloating() && dock->isVisible())
-                Gui_Helper_ScreenKeeper::fit(dock);
-        }
-    }
+    if (widget)
+        fitRestoredLayout(widget);
     return result;
 }
 
-QString layoutRestoringMarkPath(const QString& name)
+void showWithWindowLayout(QMainWindow* window, const std::function<void()>& show)
 {
-    return usableName(name) ? layoutPath(name, ".restoring") : QString();
+    if (!window)
+        return;
+    const QString name = window->objectName();
+    std::shared_ptr<Process_LifeLock::Hold> mark = beginLayoutRestore(name);
+    if (const auto hook = g_restoreHook.load())
+        hook(name);
+    // Where the window shows is its own before it shows; docks and splitters fit only the
+    // shown window.
+    restoreWindowGeometry(window, name);
+    show();
+    applyLayoutSteps(window, name, {nullptr, &restoreWindowState, &restoreSplitterState});
+    fitRestoredLayout(window);
+    new LayoutRestoreEnd(window, std::move(mark));
 }
 
-bool beginLayoutRestore(const QString& name)
+void setLayoutRestoreHook(void (*hook)(const QString& name))
 {
-    const QString mark = layoutRestoringMarkPath(name);
-    if (mark.isEmpty())
-        return false;
-    if (!QFileInfo::exists(mark))
-        return writeLayoutFile(mark, QByteArray());
-    // The start that made the mark died while it restored this layout.
-    const QFileInfo state(windowStatePath(name));
-    const QString splitters = QFileInfo(splitterStatePath(name, QStringLiteral("*"))).fileName();
-    QStringList files{windowGeometryPath(name), state.filePath()};
-    for (const QString& file : state.dir().entryList({splitters}, QDir::Files))
-        files << state.dir().filePath(file);
-    for (const QString& file : std::as_const(files)) {
-        QByteArray bytes;
-        if (readLayoutFile(file, &bytes))
-            dropLayoutFile(file, bytes, "the last start ended while restoring it");
+    g_restoreHook = hook;
+}
+
+QStringList layoutRestoringMarks(const QString& name)
+{
+    if (!usableName(name))
+        return {};
+    const QString scope = restoringScope(name);
+    const QDir folder{QLatin1String(kWindowFolder)};
+    QStringList marks;
+    for (const QString& file : folder.entryList({scope + QStringLiteral("_*")}, QDir::Files)) {
+        if (Process_LifeLock::isFileOfScope(file, scope))
+            marks << folder.filePath(file);
     }
-    QFile::remove(mark);
-    return false;
-}
-
-void endLayoutRestore(const QString& name)
-{
-    const QString mark = layoutRestoringMarkPath(name);
-    if (!mark.isEmpty())
-        QFile::remove(mark);
-}
-
-void endLayoutRestoreOnceShown(QWidget* window, const QString& name)
-{
-    if (window)
-        new LayoutRestoreEnd(window, name);
+    return marks;
 }
 
 } // namespace Gui_Helper

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -57,8 +58,10 @@ int waitThen(Automation_Call* call, const std::function<bool()>& done, int timeo
 // the splitter's window). Saves replace the file in one step; a missing folder
 // "settings/window" makes them fail. Restores return false only when the file cannot
 // be read; bytes that Qt refuses leave the widget as it was, and their file is dropped with a
-// line in the log unless another program saved it again meanwhile. Saves and drops of a file
-// take their turns with other programs' under the layout store's lock.
+// line in the log unless another program saved it again meanwhile. A geometry saved on another
+// screen is fitted to this one, never dropped for it. Saves and drops of a file take their turns
+// with other programs' under the layout store's lock. A main window's state goes to a shown
+// window (showWithWindowLayout says why).
 bool saveWindowGeometry(QWidget* widget, const QString& name = QString());
 bool restoreWindowGeometry(QWidget* widget, const QString& name = QString());
 bool saveWindowState(QMainWindow* window, const QString& name = QString());
@@ -78,15 +81,21 @@ void resizeSplitterPanes(QSplitter* splitter);
 bool saveWindowLayout(QWidget* widget, const QString& name = QString());
 bool restoreWindowLayout(QWidget* widget, const QString& name = QString());
 
-// A start that dies while it restores a window's layout must not die again on it: the mark
-// begin makes beside the layout files stays until end. Finding a mark, begin drops the window's
-// layout files (with a line in the log) and answers false; otherwise true once the mark is made.
-bool beginLayoutRestore(const QString& name);
-void endLayoutRestore(const QString& name);
-// Ends the restore once window is first painted, shown at its size and laid out at it: the
-// passes where the toolkit applies a restored layout.
-void endLayoutRestoreOnceShown(QWidget* window, const QString& name);
-QString layoutRestoringMarkPath(const QString& name);
+// Shows a main window (show shows it: show(), showMaximized() ...) with the layout its files
+// keep over the one it has: its geometry before it shows, its docks, tool bars and splitters
+// once it is shown, where they fit the window. A dock state handed to a hidden maximised
+// window is kept by Qt for the window's shown size, pointing into the docks' layout of then;
+// any change to the docks before that size came crashed a later layout. Each part whose file
+// is missing or refused stays as it was.
+// A start that dies while it restores the layout must not die again on it: the restore leaves a
+// mark of this process beside the files until the window is first painted at its shown size (or
+// goes). Finding the mark of a start that died, the next drops the window's layout files, with
+// a line in the log, and shows the window as it is.
+void showWithWindowLayout(QMainWindow* window, const std::function<void()>& show);
+// The restoring marks of a window's layout that lie in its folder now, of any program.
+QStringList layoutRestoringMarks(const QString& name);
+// For tests: runs in each restore once its mark is made, before anything is applied.
+void setLayoutRestoreHook(void (*hook)(const QString& name));
 
 // The file a layout goes to, relative to the current folder; empty when the names are
 // not usable (empty, or holding a path separator).

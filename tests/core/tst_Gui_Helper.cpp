@@ -1,6 +1,7 @@
 #include "Gui_Helper.h"
 #include "Gui_Helper_LayoutStore.h"
 #include "Gui_Helper_SignalBlocker.h"
+#include "MutationLoop.h"
 #include "QuendralLibrary.h"
 
 #include <QCheckBox>
@@ -117,6 +118,10 @@ private slots:
     void splitterSizesFollowTheRoomUntilMoved();
     void restoredLayoutStaysOnScreen();
     void maximisedLayoutWithoutNormalSize();
+    void geometryFromAnotherScreen_data();
+    void geometryFromAnotherScreen();
+    void damagedCopiesLeaveAWorkingWindow_data();
+    void damagedCopiesLeaveAWorkingWindow();
     void widenColumnsToContents();
     void setObjectNameAndDock();
     void fillParentWidget_data();
@@ -492,6 +497,98 @@ void tst_Gui_Helper::maximisedLayoutWithoutNormalSize()
                             .arg(restored.window.y())
                             .arg(restored.window.width())
                             .arg(restored.window.height())));
+}
+
+void tst_Gui_Helper::geometryFromAnotherScreen_data()
+{
+    // The width of the screen the record was saved on, in shares of this one's; the number of
+    // that screen.
+    QTest::addColumn<double>("screenWidth");
+    QTest::addColumn<int>("screenNumber");
+    QTest::newRow("this screen") << 1.0 << 0;
+    QTest::newRow("a laptop beside a desk screen") << 1366.0 / 1920 << 0;
+    QTest::newRow("a desk screen beside a laptop") << 1920.0 / 1366 << 0;
+    QTest::newRow("a screen that is not here") << 1.0 << 3;
+    QTest::newRow("a screen number below any") << 1.0 << -1;
+}
+
+// An operator moving between a laptop and a desk screen keeps his window's place: the record
+// is applied on this screen, and its file stays as it was.
+void tst_Gui_Helper::geometryFromAnotherScreen()
+{
+    QFETCH(double, screenWidth);
+    QFETCH(int, screenNumber);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect placed(available.topLeft() + QPoint(40, 30), QSize(320, 240));
+    QByteArray geometry;
+    {
+        LayoutWindow saved;
+        saved.window.setGeometry(placed);
+        geometry = saved.window.saveGeometry();
+    }
+    // After the magic, the versions, the frame and the normal geometry: the screen's number,
+    // two flags and its width.
+    QDataStream stream(&geometry, QIODevice::ReadWrite);
+    stream.setVersion(QDataStream::Qt_4_0);
+    QVERIFY(stream.device()->seek(8 + 16 + 16));
+    stream << qint32(screenNumber);
+    QVERIFY(stream.device()->seek(8 + 16 + 16 + 4 + 1 + 1));
+    stream << qint32(qRound(screenWidth * screen.width()));
+    const QString path = layoutFile(QStringLiteral("W.windowgeometry"));
+    QVERIFY(writeFile(path, geometry));
+
+    LayoutWindow restored;
+    QVERIFY(Gui_Helper::restoreWindowGeometry(&restored.window));
+    QCOMPARE(restored.window.geometry(), placed);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), geometry);
+}
+
+void tst_Gui_Helper::damagedCopiesLeaveAWorkingWindow_data()
+{
+    QTest::addColumn<int>("part");
+    QTest::newRow("geometry") << 0;
+    QTest::newRow("state") << 1;
+    QTest::newRow("splitter") << 2;
+}
+
+// Whatever damage a layout file has, restoring it leaves a window that lays out and paints
+// within the screen.
+void tst_Gui_Helper::damagedCopiesLeaveAWorkingWindow()
+{
+    QFETCH(int, part);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QByteArray valid;
+    {
+        LayoutWindow saved;
+        saved.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&saved.window));
+        saved.window.findChild<QDockWidget*>()->setFloating(true);
+        saved.splitter->setSizes({100, 400});
+        valid = QByteArrayList{saved.window.saveGeometry(), saved.window.saveState(0), saved.splitter->saveState()}.at(part);
+    }
+    const QString path = layoutFile(QStringList{QStringLiteral("W.windowgeometry"), QStringLiteral("W.windowstate"),
+                                                QStringLiteral("W_S.splittergeometry")}
+                                        .at(part));
+    MutationLoop::Bounds bounds;
+    bounds.cases = 200;
+    const QString fault = MutationLoop::run(valid, [&](const QByteArray& damaged) -> QString {
+        if (!writeFile(path, damaged))
+            return QStringLiteral("cannot write the copy");
+        LayoutWindow window;
+        window.window.show();
+        if (!QTest::qWaitForWindowExposed(&window.window))
+            return QStringLiteral("not shown");
+        Gui_Helper::restoreWindowLayout(&window.window);
+        window.window.grab();
+        QCoreApplication::processEvents();
+        if (!available.contains(window.window.frameGeometry()))
+            return QStringLiteral("the window beyond the screen");
+        return QString();
+    });
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 // Filled columns become as wide as their header and their widest value; a column the

@@ -126,7 +126,6 @@ private slots:
     void systemInformationOpensAtItsTop();
     void startsWithAPanelLeftOpen_data();
     void startsWithAPanelLeftOpen();
-    void startAfterOneThatDiedRestoring();
     void restoreMarkGoesOnceShown_data();
     void restoreMarkGoesOnceShown();
 };
@@ -481,32 +480,6 @@ void tst_MainWindowScreens::startsWithAPanelLeftOpen()
     });
 }
 
-// A start that dies while it restores its layout (as one did on a layout the toolkit could not
-// take) leaves the next start without that layout: the window shows as at a first start, and
-// the log says why.
-void tst_MainWindowScreens::startAfterOneThatDiedRestoring()
-{
-    ProgramFolder folder;
-    QVERIFY(folder.isValid());
-    startAndClose([](MainWindowGui& window) {
-        window.colonySettingsDock()->setFloating(true);
-        window.colonySettingsDock()->show();
-    });
-    const QString state = Gui_Helper::windowStatePath(QStringLiteral("MainWindowGui"));
-    QVERIFY(QFileInfo::exists(state));
-    // The start that died: it began restoring and never got further.
-    QVERIFY(Gui_Helper::beginLayoutRestore(QStringLiteral("MainWindowGui")));
-
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("MainWindowGui.*dropped")));
-    startAndClose([](MainWindowGui& window) {
-        QVERIFY(!window.colonySettingsDock()->isFloating());
-        QCOMPARE(window.dockWidgetArea(window.colonySettingsDock()), Qt::LeftDockWidgetArea);
-    });
-    QVERIFY(!QTest::currentTestFailed());
-    // A start that ends as it should leaves no mark for the next.
-    QVERIFY(!QFileInfo::exists(Gui_Helper::layoutRestoringMarkPath(QStringLiteral("MainWindowGui"))));
-}
-
 void tst_MainWindowScreens::restoreMarkGoesOnceShown_data()
 {
     QTest::addColumn<bool>("server");
@@ -516,9 +489,10 @@ void tst_MainWindowScreens::restoreMarkGoesOnceShown_data()
     QTest::newRow("server ended unshown") << true << false;
 }
 
-// The mark a start keeps while it restores its layout covers the making of the window and its
+// The mark a start keeps while it restores its layout covers the window's first show and its
 // first layout at its shown size, and goes then: a start that ends badly later keeps its layout
-// for the next. A server's window is laid out once a client shows it. A normal end leaves none.
+// for the next. A server's window is laid out once a client shows it; its hidden life holds no
+// mark. A normal end leaves none.
 void tst_MainWindowScreens::restoreMarkGoesOnceShown()
 {
     QFETCH(bool, server);
@@ -527,23 +501,24 @@ void tst_MainWindowScreens::restoreMarkGoesOnceShown()
     QVERIFY(folder.isValid());
     Answers answers;
     WindowUnderTest test(server, answers);
-    const QString mark = Gui_Helper::layoutRestoringMarkPath(QStringLiteral("MainWindowGui"));
+    const QString name = QStringLiteral("MainWindowGui");
     MainWindowGui& window = test.make();
-    QVERIFY(QFileInfo::exists(mark));
+    QCOMPARE(Gui_Helper::layoutRestoringMarks(name), QStringList());
     window.startShow();
     if (server) {
         QCoreApplication::processEvents();
-        QVERIFY(QFileInfo::exists(mark));
+        QCOMPARE(Gui_Helper::layoutRestoringMarks(name), QStringList());
         if (shown)
             QCOMPARE(window.GUI_Show(1), 0);
     }
     if (shown) {
+        QCOMPARE(Gui_Helper::layoutRestoringMarks(name).size(), 1);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // A guard only, well below the ten seconds a timer once kept the mark.
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(mark), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Gui_Helper::layoutRestoringMarks(name).isEmpty(), 5000);
     }
     test.destroy();
-    QVERIFY(!QFileInfo::exists(mark));
+    QCOMPARE(Gui_Helper::layoutRestoringMarks(name), QStringList());
 }
 
 QTEST_MAIN(tst_MainWindowScreens)

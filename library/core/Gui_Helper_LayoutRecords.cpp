@@ -1,0 +1,237 @@
+#include "Gui_Helper_LayoutRecords.h"
+
+#include "Gui_Helper_ScreenKeeper.h"
+
+#include <QDataStream>
+#include <QGuiApplication>
+#include <QIODevice>
+#include <QList>
+#include <QRect>
+#include <QScreen>
+#include <QString>
+
+namespace {
+
+constexpr quint32 kGeometryMagic = 0x1D9D0CB;
+constexpr int kNormalAt = 8 + 16;
+constexpr int kScreenNumberAt = kNormalAt + 16;
+constexpr int kScreenWidthAt = kScreenNumberAt + 4 + 1 + 1;
+
+// Qt's markers of a main window's state.
+constexpr qint32 kVersionMarker = 0xff;
+constexpr quint8 kToolBarLines = 0xfe;
+constexpr quint8 kToolBarLinesWithPlaces = 0xfc;
+constexpr quint8 kDockAreas = 0xfd;
+constexpr quint8 kFloatingTabs = 0xf9;
+constexpr quint8 kSequence = 0xfc;
+constexpr quint8 kTabs = 0xfa;
+constexpr quint8 kDockWidget = 0xfb;
+// Left, right, top and bottom.
+constexpr qint32 kAreas = 4;
+// Docks nest a few levels deep; a deeper record is damage.
+constexpr int kMostNesting = 16;
+
+constexpr qint32 kSplitterMagic = 0xff;
+
+// Reads a record as Qt does, each count against the bytes that are left.
+class Record {
+public:
+    explicit Record(const QByteArray& bytes)
+        : m_bytes(bytes)
+        , m_stream(bytes)
+    {
+        m_stream.setVersion(QDataStream::Qt_5_0);
+    }
+
+    bool ok() const { return m_stream.status() == QDataStream::Ok; }
+    bool atEnd() const { return m_stream.atEnd(); }
+
+    template <typename T>
+    T read()
+    {
+        T value{};
+        m_stream >> value;
+        return value;
+    }
+
+    void skipInts(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            read<qint32>();
+    }
+
+    // A count of items of at least that many bytes each, that the rest of the record can hold.
+    bool count(qint64 count, qint64 leastBytes) const
+    {
+        return ok() && count >= 0 && count * leastBytes <= m_bytes.size() - m_stream.device()->pos();
+    }
+
+private:
+    const QByteArray& m_bytes;
+    QDataStream m_stream;
+};
+
+// A dock area's sequence or tab group, with what it holds.
+bool isDockInfo(Record& record, int depth)
+{
+    const auto marker = record.read<quint8>();
+    if (depth > kMostNesting || (marker != kSequence && marker != kTabs))
+        return false;
+    if (marker == kTabs)
+        record.read<qint32>();
+    record.read<quint8>();
+    const auto items = record.read<qint32>();
+    if (!record.count(items, 1 + 4 * 4))
+        return false;
+    for (qint32 i = 0; i < items; ++i) {
+        const auto item = record.read<quint8>();
+        if (item == kDockWidget) {
+            record.read<QString>();
+            record.read<quint8>();
+            record.skipInts(4);
+        } else if (item == kSequence) {
+            record.skipInts(4);
+            if (!isDockInfo(record, depth + 1))
+                return false;
+        } else {
+            return false;
+        }
+        if (!record.ok())
+            return false;
+    }
+    return record.ok();
+}
+
+bool isDockAreas(Record& record)
+{
+    const auto areas = record.read<qint32>();
+    if (!record.count(areas, 4 + 8 + 1) || areas > kAreas)
+        return false;
+    for (qint32 i = 0; i < areas; ++i) {
+        const auto area = record.read<qint32>();
+        record.skipInts(2);
+        if (area < 0 || area >= kAreas || !isDockInfo(record, 0))
+            return false;
+    }
+    // The central widget's size and the four corners' areas.
+    record.skipInts(2 + 4);
+    return record.ok();
+}
+
+bool isToolBarLines(Record& record, bool withPlaces)
+{
+    const auto lines = record.read<qint32>();
+    if (!record.count(lines, 8))
+        return false;
+    for (qint32 line = 0; line < lines; ++line) {
+        const auto area = record.read<qint32>();
+        const auto bars = record.read<qint32>();
+        if (area < 0 || area >= kAreas || !record.count(bars, 4 + 1 + 3 * 4))
+            return false;
+        for (qint32 bar = 0; bar < bars; ++bar) {
+            record.read<QString>();
+            record.read<quint8>();
+            record.skipInts(withPlaces ? 4 : 3);
+        }
+        if (!record.ok())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace Gui_Helper_LayoutRecords {
+
+bool isWholeGeometry(const QByteArray& bytes)
+{
+    Record record(bytes);
+    const auto magic = record.read<quint32>();
+    const auto major = record.read<quint16>();
+    // Qt reads records up to its own version, 3.
+    if (!record.ok() || magic != kGeometryMagic || major < 1 || major > 3)
+        return false;
+    qsizetype needed = kScreenWidthAt;
+    if (major >= 2)
+        needed += 4;
+    if (major >= 3)
+        needed += 16;
+    return bytes.size() >= needed;
+}
+
+QByteArray geometryForScreen(QByteArray bytes)
+{
+    QDataStream stream(&bytes, QIODevice::ReadWrite);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint16 major = 0;
+    qint32 screenNumber = 0;
+    QRect normal;
+    stream.device()->seek(4);
+    stream >> major;
+    stream.device()->seek(kNormalAt);
+    stream >> normal >> screenNumber;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (stream.status() != QDataStream::Ok || screens.isEmpty())
+        return bytes;
+    if (screenNumber < 0 || screenNumber >= screens.size()) {
+        screenNumber = 0;
+        stream.device()->seek(kScreenNumberAt);
+        stream << screenNumber;
+    }
+    const QScreen* screen = screens.at(screenNumber);
+    const QRect available = screen->availableGeometry();
+    if (!normal.isValid() || !available.contains(normal)) {
+        stream.device()->seek(kNormalAt);
+        stream << available.marginsRemoved(Gui_Helper_ScreenKeeper::usualFrame());
+    }
+    if (major >= 2) {
+        stream.device()->seek(kScreenWidthAt);
+        stream << qint32(screen->geometry().width());
+    }
+    return bytes;
+}
+
+bool isReadableWindowState(const QByteArray& bytes)
+{
+    Record record(bytes);
+    if (record.read<qint32>() != kVersionMarker)
+        return false;
+    record.read<qint32>();
+    while (record.ok() && !record.atEnd()) {
+        const auto section = record.read<quint8>();
+        bool whole = false;
+        if (section == kToolBarLines || section == kToolBarLinesWithPlaces) {
+            whole = isToolBarLines(record, section == kToolBarLinesWithPlaces);
+        } else if (section == kDockAreas) {
+            whole = isDockAreas(record);
+        } else if (section == kFloatingTabs) {
+            record.skipInts(4);
+            whole = isDockInfo(record, 0);
+        }
+        if (!whole)
+            return false;
+    }
+    return record.ok();
+}
+
+bool isReadableSplitterState(const QByteArray& bytes)
+{
+    Record record(bytes);
+    const auto magic = record.read<qint32>();
+    const auto version = record.read<qint32>();
+    if (magic != kSplitterMagic || version < 0 || version > 1)
+        return false;
+    const auto panes = record.read<quint32>();
+    if (!record.count(panes, 4))
+        return false;
+    record.skipInts(int(panes));
+    record.read<quint8>();
+    record.read<qint32>();
+    record.read<quint8>();
+    const auto orientation = record.read<qint32>();
+    if (version >= 1)
+        record.read<quint8>();
+    return record.ok() && (orientation == Qt::Horizontal || orientation == Qt::Vertical);
+}
+
+} // namespace Gui_Helper_LayoutRecords

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+
+// Qt's own layout records, as the layout files hold them, judged before Qt reads them. Qt reads
+// some fields of a damaged record unchecked: a dock area's number indexes an array, a count
+// sizes an allocation. A record these checks pass is one Qt reads within its bounds; it may
+// still refuse it.
+namespace Gui_Helper_LayoutRecords {
+
+// QWidget::saveGeometry: magic, major and minor version, two rectangles, screen number, two
+// flags, from version 2 the screen width and from version 3 the restored geometry.
+bool isWholeGeometry(const QByteArray& bytes);
+// A whole geometry record as this screen takes it. A window maximised before it had a size
+// of its own saves no normal geometry, which Qt restores as large as the window's size hint:
+// the normal geometry lies within the screen the window comes back on. Qt refuses a record
+// saved on a screen much narrower or wider than this one, or on a screen that is not here: an
+// operator moving between a laptop and a desk screen would lose his window's place at every
+// move. The record is taken as saved on this screen (the first where its own is not here).
+QByteArray geometryForScreen(QByteArray bytes);
+
+// QMainWindow::saveState: the dock areas with their nested sequences and tabs, floating tab
+// groups and tool bar lines.
+bool isReadableWindowState(const QByteArray& bytes);
+
+// QSplitter::saveState: the panes' sizes and the splitter's flags.
+bool isReadableSplitterState(const QByteArray& bytes);
+
+} // namespace Gui_Helper_LayoutRecords

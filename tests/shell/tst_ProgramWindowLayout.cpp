@@ -1,0 +1,711 @@
+// The program started as a process on window layout files it saved itself, as an operator's
+// machine keeps them: every start shows the main window and keeps running whichever file is
+// missing or damaged, with or without a window manager; only a damaged file, or the layout a
+// start died on, is dropped; a layout from another screen is kept; floating panels come back
+// above the window.
+//
+// This test program is the program too: started under the program's name from a program
+// folder, it runs the program's own entry. Told on its input, it does what the operator does
+// (opens, floats or docks a settings panel, places the window, chooses Exit) and tells on its
+// output what the window shows.
+
+#include "ApplicationMain.h"
+#include "Automation_Entry.h"
+#include "Gui_Helper.h"
+#include "Gui_Helper_ScreenKeeper.h"
+#include "MainWindowGui.h"
+#include "MessageBox_Helper.h"
+#include "ProgramUnderTest.h"
+#include "QAxDefaultFactory.h"
+#include "ScreenOfSize.h"
+#include "ui_MainWindowGui.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QtTest>
+
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+const char* const kProgramName = "zelvorin";
+const char* const kHoldRestore = "ZELVORIN_TEST_HOLD_RESTORE";
+const QSize kLaptop(1366, 768);
+const QSize kDesk(1920, 1080);
+
+// ---- In the program ----
+
+MainWindowGui* mainWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<MainWindowGui*>(widget))
+            return window;
+    }
+    return nullptr;
+}
+
+// The settings panels by the names the test gives them, with the View command of each.
+struct Panel {
+    QString name;
+    QDockWidget* dock;
+    QAction* command;
+};
+
+QList<Panel> panels(MainWindowGui& window)
+{
+    Ui::MainWindowGui& ui = *window.form();
+    return {{QStringLiteral("colony"), window.colonySettingsDock(), ui.m_QAction_Menubar_View_ColonySettings},
+            {QStringLiteral("camera"), window.cameraSettingsDock(), ui.m_QAction_Menubar_View_CameraSettings},
+            {QStringLiteral("stitcher"), window.imageStitcherSettingsDock(),
+             ui.m_QAction_Menubar_View_ImageStitcherSettings}};
+}
+
+void tell(const QByteArray& line)
+{
+    std::fputs((QByteArrayLiteral("layout-test: ") + line + '\n').constData(), stdout);
+    std::fflush(stdout);
+}
+
+// The top-level windows the window manager stacks, bottom first (_NET_CLIENT_LIST_STACKING);
+// empty where none does.
+QList<quint32> stackingOrder()
+{
+    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return {};
+    static const char name[] = "_NET_CLIENT_LIST_STACKING";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return {};
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+    std::free(atom);
+    QList<quint32> order;
+    if (reply && reply->format == 32) {
+        const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+            order << windows[i];
+    }
+    std::free(reply);
+    return order;
+}
+
+// What the window shows now, in one line: "maximised 1 window 0,0 1366x740 colony docked camera
+// floating above within stitcher hidden": each panel docked, floating or hidden; a floating
+// one above the main window in the manager's stacking and within the screen's available area.
+QByteArray describe(MainWindowGui& window)
+{
+    const QRect available = window.screen()->availableGeometry();
+    const QList<quint32> order = stackingOrder();
+    const QRect frame = Gui_Helper_ScreenKeeper::frame(&window);
+    QByteArray line = "maximised " + QByteArray::number(window.isMaximized() ? 1 : 0) + " window "
+        + QByteArray::number(frame.x()) + ',' + QByteArray::number(frame.y()) + ' '
+        + QByteArray::number(frame.width()) + 'x' + QByteArray::number(frame.height());
+    for (const Panel& panel : panels(window)) {
+        line += ' ' + panel.name.toLatin1() + ' ';
+        if (!panel.dock->isVisible()) {
+            line += "hidden";
+            continue;
+        }
+        if (!panel.dock->isFloating()) {
+            line += "docked";
+            continue;
+        }
+        line += "floating";
+        const qsizetype own = order.indexOf(quint32(panel.dock->winId()));
+        if (own >= 0 && own > order.indexOf(quint32(window.winId())))
+            line += " above";
+        if (available.contains(Gui_Helper_ScreenKeeper::frame(panel.dock)))
+            line += " within";
+    }
+    return line;
+}
+
+// A line of the test: "float colony", "dock camera", "place 60 50 1200 650", "report", "exit".
+void act(const QByteArray& line)
+{
+    MainWindowGui* window = mainWindow();
+    if (!window)
+        return;
+    const QList<QByteArray> words = line.trimmed().split(' ');
+    const QByteArray& verb = words.value(0);
+    if (verb == "report") {
+        tell("state " + describe(*window));
+    } else if (verb == "exit") {
+        window->form()->m_QAction_Menubar_System_Exit->trigger();
+    } else if (verb == "place" && words.size() == 5) {
+        window->showNormal();
+        window->setGeometry(words[1].toInt(), words[2].toInt(), words[3].toInt(), words[4].toInt());
+        // The window's layout may ask for more room than the place gave.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        tell("placed");
+    } else if (verb == "float" || verb == "dock") {
+        for (const Panel& panel : panels(*window)) {
+            if (panel.name.toLatin1() != words.value(1))
+                continue;
+            if (panel.dock->isHidden())
+                panel.command->trigger();
+            panel.dock->setFloating(verb == "float");
+        }
+        tell("done");
+    }
+}
+
+// Tells "painted" once the main window was first painted, and holds a restore at its start
+// where the test asks for it (the start that then dies while it restores).
+class Operator : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_painted && event->type() == QEvent::Paint && qobject_cast<MainWindowGui*>(watched)) {
+            m_painted = true;
+            // After the passes that the first paint set going.
+            QMetaObject::invokeMethod(this, [] { tell("painted"); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    bool m_painted = false;
+};
+
+void holdRestore(const QString&)
+{
+    tell("restoring");
+    for (;;)
+        ::pause();
+}
+
+bool g_asProgram = false;
+
+void actAsOperator()
+{
+    if (!g_asProgram)
+        return;
+    // Whatever the program asks is answered as nobody answering would: no box ever waits.
+    MessageBox_Helper::setAnswerFunction(&MessageBox_Helper::defaultAnswer);
+    if (qEnvironmentVariableIsSet(kHoldRestore))
+        Gui_Helper::setLayoutRestoreHook(&holdRestore);
+    QCoreApplication::instance()->installEventFilter(new Operator(QCoreApplication::instance()));
+    auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, QCoreApplication::instance());
+    auto* pending = new QByteArray;
+    QObject::connect(input, &QSocketNotifier::activated, input, [input, pending] {
+        char text[256];
+        const ssize_t length = ::read(STDIN_FILENO, text, sizeof text);
+        if (length <= 0) {
+            input->setEnabled(false);
+            return;
+        }
+        pending->append(text, int(length));
+        for (qsizetype end = pending->indexOf('\n'); end >= 0; end = pending->indexOf('\n')) {
+            const QByteArray line = pending->left(end);
+            pending->remove(0, end + 1);
+            act(line);
+        }
+    });
+}
+
+Q_COREAPP_STARTUP_FUNCTION(actAsOperator)
+
+// ---- In the test ----
+
+// The program's layout files, by name, with their bytes.
+using LayoutFiles = QMap<QString, QByteArray>;
+
+// A program folder with this test program as the program, and its layout files.
+class LayoutFolder {
+public:
+    LayoutFolder()
+        : m_folder(QCoreApplication::applicationFilePath())
+    {
+        QDir().mkpath(windowFolder());
+    }
+
+    QString programPath() const { return m_folder.programPath(); }
+    QString windowFolder() const { return m_folder.path() + QStringLiteral("/settings/window"); }
+
+    // The environment of a start on that bus and server, with settings of the folder's own.
+    QProcessEnvironment environment(const PrivateSessionBus& bus, const ScreenOfSize::XServer& server) const
+    {
+        QProcessEnvironment environment = bus.environment();
+        server.addTo(environment);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.path() + QStringLiteral("/config"));
+        return environment;
+    }
+
+    // The layout files that lie in the folder now.
+    LayoutFiles layoutFiles() const
+    {
+        LayoutFiles files;
+        const QDir window(windowFolder());
+        for (const QString& name :
+             window.entryList({QStringLiteral("*geometry"), QStringLiteral("*.windowstate")}, QDir::Files)) {
+            QFile file(window.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                files.insert(name, file.readAll());
+        }
+        return files;
+    }
+
+    // The restoring marks, of any start.
+    QStringList marks() const
+    {
+        return QDir(windowFolder()).entryList({QStringLiteral("*.restoring_*")}, QDir::Files);
+    }
+
+    bool putLayoutFiles(const LayoutFiles& files) const
+    {
+        QDir(windowFolder()).removeRecursively();
+        QDir().mkpath(windowFolder());
+        for (auto file = files.begin(); file != files.end(); ++file) {
+            QFile written(windowFolder() + QLatin1Char('/') + file.key());
+            if (!written.open(QIODevice::WriteOnly) || written.write(file.value()) != file.value().size())
+                return false;
+        }
+        return true;
+    }
+
+private:
+    PrivateProgramFolder m_folder;
+};
+
+// One start of the program: its process, what it tells and what it logs.
+class ProgramRun {
+public:
+    ~ProgramRun() { kill(); }
+
+    bool start(const LayoutFolder& folder, const QProcessEnvironment& environment, const QStringList& arguments = {})
+    {
+        m_process.setProcessEnvironment(environment);
+        m_process.start(folder.programPath(), arguments);
+        return m_process.waitForStarted(ProgramUnderTest::TimeoutMs);
+    }
+
+    // Waits for the program's line that begins with what: its rest, or a null array when the
+    // program ended, or said nothing of it in time.
+    QByteArray waitFor(const QByteArray& what)
+    {
+        const QByteArray prefix = "layout-test: " + what;
+        const QDeadlineTimer deadline(ProgramUnderTest::TimeoutMs);
+        for (;;) {
+            while (m_process.canReadLine()) {
+                const QByteArray line = m_process.readLine().trimmed();
+                if (line.startsWith(prefix))
+                    return line.mid(prefix.size()).trimmed() + ' ';
+            }
+            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
+                return QByteArray();
+            m_process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+        }
+    }
+
+    // What the window shows (the program's "state" line), asked until it holds what the check
+    // wants or the time is up: the last answer.
+    QByteArray stateWhere(const std::function<bool(const QByteArray&)>& wanted)
+    {
+        const QDeadlineTimer deadline(ProgramUnderTest::TimeoutMs);
+        QByteArray state;
+        do {
+            m_process.write("report\n");
+            state = waitFor("state");
+            if (state.isNull() || wanted(state))
+                return state;
+            QTest::qWait(50);
+        } while (!deadline.hasExpired());
+        return state;
+    }
+
+    // A step of the operator's, done.
+    bool act(const QByteArray& step)
+    {
+        m_process.write(step + '\n');
+        return !waitFor(step.startsWith("place") ? "placed" : "done").isNull();
+    }
+
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+
+    // The operator's Exit: true when the program then ended with 0.
+    bool exit()
+    {
+        m_process.write("exit\n");
+        return waitForEnd();
+    }
+
+    // True when the program ended with 0.
+    bool waitForEnd()
+    {
+        return m_process.waitForFinished(ProgramUnderTest::TimeoutMs) && m_process.exitStatus() == QProcess::NormalExit
+            && m_process.exitCode() == 0;
+    }
+
+    void signal(int number)
+    {
+        if (isRunning())
+            ::kill(pid_t(m_process.processId()), number);
+        m_process.waitForFinished(ProgramUnderTest::TimeoutMs);
+    }
+
+    void kill() { signal(SIGKILL); }
+
+    // What the program wrote to its error channel (its log) so far.
+    QByteArray log()
+    {
+        m_log += m_process.readAllStandardError();
+        return m_log;
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_log;
+};
+
+// The layout files a log says were dropped.
+QStringList droppedFiles(const QByteArray& log)
+{
+    QStringList dropped;
+    static const QRegularExpression line(QStringLiteral("Window layout file \"settings/window/([^\"]+)\" dropped"));
+    for (const QRegularExpressionMatch& match : line.globalMatch(QString::fromLocal8Bit(log)))
+        dropped << match.captured(1);
+    return dropped;
+}
+
+bool panelsAsLeft(const QByteArray& state)
+{
+    return state.contains(" colony docked ") && state.contains(" camera floating ");
+}
+
+QString windowsName(ScreenOfSize::Windows windows)
+{
+    return windows == ScreenOfSize::Windows::Framed ? QStringLiteral("framed") : QStringLiteral("unmanaged");
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ScreenOfSize::Windows)
+
+class tst_ProgramWindowLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void startsFromAnyLayoutFile_data();
+    void startsFromAnyLayoutFile();
+    void layoutKeptWhereNoStartDied_data();
+    void layoutKeptWhereNoStartDied();
+    void startKilledWhileRestoringGoesOnWithout();
+    void layoutFromAnotherScreenIsKept();
+    void floatingPanelsStandAboveTheWindow_data();
+    void floatingPanelsStandAboveTheWindow();
+
+private:
+    ScreenOfSize::XServer& laptop(ScreenOfSize::Windows windows) { return *m_laptop[int(windows)]; }
+    // The layout the program saves at the operator's Exit after these steps.
+    LayoutFiles madeLayout(ScreenOfSize::Windows windows, const QList<QByteArray>& steps);
+
+    std::unique_ptr<ScreenOfSize::XServer> m_laptop[2];
+    // An operator's layout at 1366 x 768 with one settings panel docked and one floating, made
+    // by the program under each kind of windows.
+    LayoutFiles m_layout[2];
+    // The table's rows start the program in one folder for each kind of windows, on one bus.
+    std::unique_ptr<LayoutFolder> m_folder[2];
+    PrivateSessionBus m_bus;
+};
+
+void tst_ProgramWindowLayout::initTestCase()
+{
+    QVERIFY(m_bus.start());
+    for (const auto windows : {ScreenOfSize::Windows::Unmanaged, ScreenOfSize::Windows::Framed}) {
+        m_laptop[int(windows)] = std::make_unique<ScreenOfSize::XServer>(kLaptop, windows);
+        if (!laptop(windows).isRunning())
+            QSKIP(qPrintable(QStringLiteral("no X server: ") + laptop(windows).error()));
+        m_layout[int(windows)] = madeLayout(windows, {"dock colony", "float camera"});
+        m_folder[int(windows)] = std::make_unique<LayoutFolder>();
+        const LayoutFiles& made = m_layout[int(windows)];
+        // The main window and both pages keep what the operator left.
+        QVERIFY2(made.contains(QStringLiteral("MainWindowGui.windowstate"))
+                     && made.contains(QStringLiteral("ColonyAnalyserGui_m_QSplitter_Info.splittergeometry"))
+                     && made.contains(QStringLiteral("ImageStitcherGui_splitter.splittergeometry")),
+                 qPrintable(windowsName(windows) + QStringLiteral(": ") + made.keys().join(QLatin1Char(' '))));
+    }
+}
+
+LayoutFiles tst_ProgramWindowLayout::madeLayout(ScreenOfSize::Windows windows, const QList<QByteArray>& steps)
+{
+    LayoutFolder folder;
+    ProgramRun program;
+    if (!program.start(folder, folder.environment(m_bus, laptop(windows)))
+        || program.waitFor("painted").isNull())
+        return {};
+    for (const QByteArray& step : steps) {
+        if (!program.act(step))
+            return {};
+    }
+    return program.exit() ? folder.layoutFiles() : LayoutFiles();
+}
+
+void tst_ProgramWindowLayout::startsFromAnyLayoutFile_data()
+{
+    QTest::addColumn<ScreenOfSize::Windows>("windows");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("damage");
+    for (const auto windows : {ScreenOfSize::Windows::Unmanaged, ScreenOfSize::Windows::Framed}) {
+        const QStringList files = m_layout[int(windows)].keys();
+        for (const QString& file : files) {
+            for (const char* damage : {"missing", "text", "cut to half"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(windowsName(windows), file,
+                                                                        QLatin1String(damage))))
+                    << windows << file << QString::fromLatin1(damage);
+        }
+    }
+}
+
+// Two starts in a row, each on the layout the last left: each shows the main window and keeps
+// running; the first drops a damaged file with a line in the log; the other files are kept, and
+// both starts apply them.
+void tst_ProgramWindowLayout::startsFromAnyLayoutFile()
+{
+    QFETCH(ScreenOfSize::Windows, windows);
+    QFETCH(QString, file);
+    QFETCH(QString, damage);
+    const LayoutFiles& made = m_layout[int(windows)];
+    LayoutFiles damaged = made;
+    if (damage == QLatin1String("missing"))
+        damaged.remove(file);
+    else if (damage == QLatin1String("text"))
+        damaged[file] = "this is not a layout";
+    else
+        damaged[file] = made[file].left(made[file].size() / 2);
+    const LayoutFolder& folder = *m_folder[int(windows)];
+    QVERIFY(folder.putLayoutFiles(damaged));
+    LayoutFiles kept = made;
+    kept.remove(file);
+    const bool stateKept = file != QLatin1String("MainWindowGui.windowstate");
+
+    for (int start = 1; start <= 2; ++start) {
+        const QString which = QStringLiteral("start %1").arg(start);
+        ProgramRun program;
+        QVERIFY2(program.start(folder, folder.environment(m_bus, laptop(windows))), qPrintable(which));
+        QVERIFY2(!program.waitFor("painted").isNull(), qPrintable(which + QStringLiteral(" died: ") + program.log()));
+        const QByteArray state = program.stateWhere([&](const QByteArray& state) { return !stateKept || panelsAsLeft(state); });
+        QVERIFY2(!state.isNull(), qPrintable(which + QStringLiteral(" died: ") + program.log()));
+        if (stateKept)
+            QVERIFY2(panelsAsLeft(state), qPrintable(which + QStringLiteral(": ") + state));
+        program.kill();
+        const QStringList dropped = start == 1 && damage != QLatin1String("missing") ? QStringList{file} : QStringList();
+        QCOMPARE(droppedFiles(program.log()), dropped);
+        QCOMPARE(folder.layoutFiles(), kept);
+    }
+}
+
+void tst_ProgramWindowLayout::layoutKeptWhereNoStartDied_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("a second hidden server beside") << QStringLiteral("second");
+    QTest::newRow("a hidden server ended by SIGTERM") << QStringLiteral("sigterm");
+    QTest::newRow("a server ended by its last client") << QStringLiteral("release");
+}
+
+// A server's layout, saved as its client hid its window, stays for the next start however the
+// servers before lived and ended, as long as none died while it restored it.
+void tst_ProgramWindowLayout::layoutKeptWhereNoStartDied()
+{
+    QFETCH(QString, end);
+    ScreenOfSize::XServer& server = laptop(ScreenOfSize::Windows::Unmanaged);
+    const QStringList asServer{QStringLiteral("-activex")};
+    LayoutFolder folder;
+    PrivateSessionBus bus;
+    QVERIFY(bus.start());
+    ProgramUnderTest watched(bus, QStringLiteral("watcher"));
+    const auto showAndHide = [&](ProgramRun& program, const QString& clientName) {
+        QVERIFY(watched.waitForService());
+        auto client = watched.attach(clientName);
+        QVERIFY(client);
+        QCOMPARE(client->call(QStringLiteral("GUI_Show"), {1}).arguments().value(0).toInt(), 0);
+        QVERIFY(!program.waitFor("painted").isNull());
+        QCOMPARE(client->call(QStringLiteral("GUI_Hide")).arguments().value(0).toInt(), 0);
+        QString error;
+        QVERIFY2(client->release(error), qPrintable(error));
+        QVERIFY(program.waitForEnd());
+    };
+    {
+        ProgramRun maker;
+        QVERIFY(maker.start(folder, folder.environment(bus, server), asServer));
+        showAndHide(maker, QStringLiteral("maker"));
+    }
+    QVERIFY(!QTest::currentTestFailed());
+    const LayoutFiles saved = folder.layoutFiles();
+    QVERIFY2(saved.contains(QStringLiteral("MainWindowGui.COM.windowstate")), qPrintable(saved.keys().join(' ')));
+
+    QByteArray logs;
+    {
+        ProgramRun first;
+        QVERIFY(first.start(folder, folder.environment(bus, server), asServer));
+        QVERIFY(watched.waitForService());
+        auto client = watched.attach(QStringLiteral("first"));
+        QVERIFY(client);
+        if (end == QLatin1String("second")) {
+            // Another server on the same program folder, on a bus of its own, while the first
+            // lives hidden; then both end by their clients.
+            PrivateSessionBus otherBus;
+            QVERIFY(otherBus.start());
+            ProgramUnderTest otherWatched(otherBus, QStringLiteral("other watcher"));
+            ProgramRun second;
+            QVERIFY(second.start(folder, folder.environment(otherBus, server), asServer));
+            QVERIFY(otherWatched.waitForService());
+            auto otherClient = otherWatched.attach(QStringLiteral("second"));
+            QVERIFY(otherClient);
+            QString error;
+            QVERIFY2(otherClient->release(error), qPrintable(error));
+            QVERIFY(second.waitForEnd());
+            logs += second.log();
+        }
+        if (end == QLatin1String("sigterm")) {
+            first.signal(SIGTERM);
+        } else {
+            QString error;
+            QVERIFY2(client->release(error), qPrintable(error));
+            QVERIFY(first.waitForEnd());
+        }
+        logs += first.log();
+    }
+    QCOMPARE(droppedFiles(logs), QStringList());
+    QCOMPARE(folder.layoutFiles(), saved);
+    // The next start shows its window on that layout.
+    ProgramRun next;
+    QVERIFY(next.start(folder, folder.environment(bus, server), asServer));
+    showAndHide(next, QStringLiteral("next"));
+    QCOMPARE(droppedFiles(next.log()), QStringList());
+    QCOMPARE(folder.marks(), QStringList());
+}
+
+// A start killed while it applies its layout leaves the next start without that layout: the
+// next drops the main window's files with a line each in the log, shows the window as at a
+// first start, and keeps running.
+void tst_ProgramWindowLayout::startKilledWhileRestoringGoesOnWithout()
+{
+    ScreenOfSize::XServer& server = laptop(ScreenOfSize::Windows::Unmanaged);
+    const LayoutFiles& made = m_layout[int(ScreenOfSize::Windows::Unmanaged)];
+    LayoutFolder folder;
+    QVERIFY(folder.putLayoutFiles(made));
+    {
+        ProgramRun dying;
+        QProcessEnvironment environment = folder.environment(m_bus, server);
+        environment.insert(QString::fromLatin1(kHoldRestore), QStringLiteral("1"));
+        QVERIFY(dying.start(folder, environment));
+        QVERIFY(!dying.waitFor("restoring").isNull());
+        dying.kill();
+    }
+    ProgramRun next;
+    QVERIFY(next.start(folder, folder.environment(m_bus, server)));
+    QVERIFY2(!next.waitFor("painted").isNull(), next.log().constData());
+    const QByteArray state = next.stateWhere([](const QByteArray&) { return true; });
+    QVERIFY2(!panelsAsLeft(state), state.constData());
+    QStringList mainWindowFiles;
+    for (const QString& file : made.keys()) {
+        if (file.startsWith(QLatin1String("MainWindowGui")))
+            mainWindowFiles << file;
+    }
+    QStringList dropped = droppedFiles(next.log());
+    dropped.sort();
+    QCOMPARE(dropped, mainWindowFiles);
+    QVERIFY(next.exit());
+    // A start that ends as it should leaves no mark, nor did the one that died once the next ran.
+    QCOMPARE(folder.marks(), QStringList());
+}
+
+// An operator's layout saved on a laptop is kept at a start on a desk screen, fitted to it, and
+// applied once more back on the laptop.
+void tst_ProgramWindowLayout::layoutFromAnotherScreenIsKept()
+{
+    // The operator places his window on the laptop and leaves.
+    ScreenOfSize::XServer& laptopScreen = laptop(ScreenOfSize::Windows::Unmanaged);
+    LayoutFolder folder;
+    QByteArray placed;
+    {
+        ProgramRun maker;
+        QVERIFY(maker.start(folder, folder.environment(m_bus, laptopScreen)));
+        QVERIFY(!maker.waitFor("painted").isNull());
+        for (const QByteArray step : {"dock colony", "float camera", "place 60 50 1200 650"})
+            QVERIFY(maker.act(step));
+        placed = maker.stateWhere([](const QByteArray& state) { return state.contains(" window 60,50 "); });
+        QVERIFY2(placed.startsWith("maximised 0 window 60,50 "), placed.constData());
+        QVERIFY(maker.exit());
+    }
+    const LayoutFiles made = folder.layoutFiles();
+    const ScreenOfSize::XServer desk(kDesk, ScreenOfSize::Windows::Unmanaged);
+    QVERIFY2(desk.isRunning(), qPrintable(desk.error()));
+    for (const ScreenOfSize::XServer* server :
+         std::initializer_list<const ScreenOfSize::XServer*>{&desk, &laptopScreen}) {
+        ProgramRun program;
+        QVERIFY(program.start(folder, folder.environment(m_bus, *server)));
+        QVERIFY2(!program.waitFor("painted").isNull(), program.log().constData());
+        const QByteArray state = program.stateWhere([&placed](const QByteArray& state) { return state == placed; });
+        QCOMPARE(state, placed);
+        program.kill();
+        QCOMPARE(droppedFiles(program.log()), QStringList());
+        QCOMPARE(folder.layoutFiles(), made);
+    }
+}
+
+void tst_ProgramWindowLayout::floatingPanelsStandAboveTheWindow_data()
+{
+    QTest::addColumn<QByteArrayList>("floating");
+    QTest::newRow("colony") << QByteArrayList{"colony"};
+    QTest::newRow("camera") << QByteArrayList{"camera"};
+    QTest::newRow("stitcher") << QByteArrayList{"stitcher"};
+    QTest::newRow("all three") << QByteArrayList{"colony", "camera", "stitcher"};
+}
+
+// Settings panels the operator left floating come back where he left them after a restart
+// under a window manager: above the maximised main window and within the screen.
+void tst_ProgramWindowLayout::floatingPanelsStandAboveTheWindow()
+{
+    QFETCH(QByteArrayList, floating);
+    QList<QByteArray> steps;
+    for (const QByteArray& panel : floating)
+        steps << "float " + panel;
+    const LayoutFiles made = madeLayout(ScreenOfSize::Windows::Framed, steps);
+    QVERIFY(made.contains(QStringLiteral("MainWindowGui.windowstate")));
+    LayoutFolder folder;
+    QVERIFY(folder.putLayoutFiles(made));
+    ProgramRun program;
+    QVERIFY(program.start(folder, folder.environment(m_bus, laptop(ScreenOfSize::Windows::Framed))));
+    QVERIFY2(!program.waitFor("painted").isNull(), program.log().constData());
+    const auto standing = [&floating](const QByteArray& state) {
+        for (const QByteArray& panel : floating) {
+            if (!state.contains(' ' + panel + " floating above within "))
+                return false;
+        }
+        return state.startsWith("maximised 1 ");
+    };
+    const QByteArray state = program.stateWhere(standing);
+    QVERIFY2(standing(state), state.constData());
+}
+
+int main(int argc, char** argv)
+{
+    const char* name = std::strrchr(argv[0], '/');
+    if (std::strcmp(name ? name + 1 : argv[0], kProgramName) == 0) {
+        g_asProgram = true;
+        return Automation_Entry::run(argc, argv, createAxFactory, applicationMain);
+    }
+    QCoreApplication app(argc, argv);
+    tst_ProgramWindowLayout test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_ProgramWindowLayout.moc"
