@@ -41,6 +41,7 @@ const char* const kProgramName = "zelvorin";
 const char* const kHoldRestore = "ZELVORIN_TEST_HOLD_RESTORE";
 const QSize kLaptop(1366, 768);
 const QSize kDesk(1920, 1080);
+const ScreenOfSize::Windows kWindows[] = {ScreenOfSize::Windows::Unmanaged, ScreenOfSize::Windows::Framed};
 
 // ---- In the program ----
 
@@ -421,13 +422,13 @@ private:
     LayoutFiles m_layout[2];
     // The table's rows start the program in one folder for each kind of windows, on one bus.
     std::unique_ptr<LayoutFolder> m_folder[2];
-    PrivateSessionBus m_bus;
+    PrivateSessionBus m_bus[2];
 };
 
 void tst_ProgramWindowLayout::initTestCase()
 {
-    QVERIFY(m_bus.start());
-    for (const auto windows : {ScreenOfSize::Windows::Unmanaged, ScreenOfSize::Windows::Framed}) {
+    for (const auto windows : kWindows) {
+        QVERIFY(m_bus[int(windows)].start());
         m_laptop[int(windows)] = std::make_unique<ScreenOfSize::XServer>(kLaptop, windows);
         if (!laptop(windows).isRunning())
             QSKIP(qPrintable(QStringLiteral("no X server: ") + laptop(windows).error()));
@@ -440,13 +441,15 @@ void tst_ProgramWindowLayout::initTestCase()
                      && made.contains(QStringLiteral("ImageStitcherGui_splitter.splittergeometry")),
                  qPrintable(windowsName(windows) + QStringLiteral(": ") + made.keys().join(QLatin1Char(' '))));
     }
+    // The same files with a window manager as without.
+    QCOMPARE(m_layout[1].keys(), m_layout[0].keys());
 }
 
 LayoutFiles tst_ProgramWindowLayout::madeLayout(ScreenOfSize::Windows windows, const QList<QByteArray>& steps)
 {
     LayoutFolder folder;
     ProgramRun program;
-    if (!program.start(folder, folder.environment(m_bus, laptop(windows)))
+    if (!program.start(folder, folder.environment(m_bus[int(windows)], laptop(windows)))
         || program.waitFor("painted").isNull())
         return {};
     for (const QByteArray& step : steps) {
@@ -458,55 +461,57 @@ LayoutFiles tst_ProgramWindowLayout::madeLayout(ScreenOfSize::Windows windows, c
 
 void tst_ProgramWindowLayout::startsFromAnyLayoutFile_data()
 {
-    QTest::addColumn<ScreenOfSize::Windows>("windows");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("damage");
-    for (const auto windows : {ScreenOfSize::Windows::Unmanaged, ScreenOfSize::Windows::Framed}) {
-        const QStringList files = m_layout[int(windows)].keys();
-        for (const QString& file : files) {
-            for (const char* damage : {"missing", "text", "cut to half"})
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(windowsName(windows), file,
-                                                                        QLatin1String(damage))))
-                    << windows << file << QString::fromLatin1(damage);
-        }
+    for (const QString& file : m_layout[int(ScreenOfSize::Windows::Unmanaged)].keys()) {
+        for (const char* damage : {"missing", "text", "cut to half"})
+            QTest::newRow(qPrintable(file + QLatin1Char(' ') + QLatin1String(damage))) << file << QString::fromLatin1(damage);
     }
 }
 
-// Two starts in a row, each on the layout the last left: each shows the main window and keeps
-// running; the first drops a damaged file with a line in the log; the other files are kept, and
-// both starts apply them.
+// Two starts in a row, each on the layout the last left, without and with a window manager (the
+// two programs side by side): each shows the main window and keeps running; the first drops a
+// damaged file with a line in the log; the other files are kept, and both starts apply them.
 void tst_ProgramWindowLayout::startsFromAnyLayoutFile()
 {
-    QFETCH(ScreenOfSize::Windows, windows);
     QFETCH(QString, file);
     QFETCH(QString, damage);
-    const LayoutFiles& made = m_layout[int(windows)];
-    LayoutFiles damaged = made;
-    if (damage == QLatin1String("missing"))
-        damaged.remove(file);
-    else if (damage == QLatin1String("text"))
-        damaged[file] = "this is not a layout";
-    else
-        damaged[file] = made[file].left(made[file].size() / 2);
-    const LayoutFolder& folder = *m_folder[int(windows)];
-    QVERIFY(folder.putLayoutFiles(damaged));
-    LayoutFiles kept = made;
-    kept.remove(file);
     const bool stateKept = file != QLatin1String("MainWindowGui.windowstate");
+    for (const auto windows : kWindows) {
+        const LayoutFiles& made = m_layout[int(windows)];
+        LayoutFiles damaged = made;
+        if (damage == QLatin1String("missing"))
+            damaged.remove(file);
+        else if (damage == QLatin1String("text"))
+            damaged[file] = "this is not a layout";
+        else
+            damaged[file] = made[file].left(made[file].size() / 2);
+        QVERIFY(m_folder[int(windows)]->putLayoutFiles(damaged));
+    }
 
     for (int start = 1; start <= 2; ++start) {
-        const QString which = QStringLiteral("start %1").arg(start);
-        ProgramRun program;
-        QVERIFY2(program.start(folder, folder.environment(m_bus, laptop(windows))), qPrintable(which));
-        QVERIFY2(!program.waitFor("painted").isNull(), qPrintable(which + QStringLiteral(" died: ") + program.log()));
-        const QByteArray state = program.stateWhere([&](const QByteArray& state) { return !stateKept || panelsAsLeft(state); });
-        QVERIFY2(!state.isNull(), qPrintable(which + QStringLiteral(" died: ") + program.log()));
-        if (stateKept)
-            QVERIFY2(panelsAsLeft(state), qPrintable(which + QStringLiteral(": ") + state));
-        program.kill();
-        const QStringList dropped = start == 1 && damage != QLatin1String("missing") ? QStringList{file} : QStringList();
-        QCOMPARE(droppedFiles(program.log()), dropped);
-        QCOMPARE(folder.layoutFiles(), kept);
+        ProgramRun programs[2];
+        for (const auto windows : kWindows) {
+            const LayoutFolder& folder = *m_folder[int(windows)];
+            QVERIFY(programs[int(windows)].start(folder, folder.environment(m_bus[int(windows)], laptop(windows))));
+        }
+        for (const auto windows : kWindows) {
+            ProgramRun& program = programs[int(windows)];
+            const QString which = QStringLiteral("%1, start %2").arg(windowsName(windows)).arg(start);
+            QVERIFY2(!program.waitFor("painted").isNull(), qPrintable(which + QStringLiteral(" died: ") + program.log()));
+            const QByteArray state =
+                program.stateWhere([&](const QByteArray& state) { return !stateKept || panelsAsLeft(state); });
+            QVERIFY2(!state.isNull(), qPrintable(which + QStringLiteral(" died: ") + program.log()));
+            if (stateKept)
+                QVERIFY2(panelsAsLeft(state), qPrintable(which + QStringLiteral(": ") + state));
+            program.kill();
+            const QStringList dropped =
+                start == 1 && damage != QLatin1String("missing") ? QStringList{file} : QStringList();
+            QCOMPARE(droppedFiles(program.log()), dropped);
+            LayoutFiles kept = m_layout[int(windows)];
+            kept.remove(file);
+            QCOMPARE(m_folder[int(windows)]->layoutFiles(), kept);
+        }
     }
 }
 
@@ -602,14 +607,14 @@ void tst_ProgramWindowLayout::startKilledWhileRestoringGoesOnWithout()
     QVERIFY(folder.putLayoutFiles(made));
     {
         ProgramRun dying;
-        QProcessEnvironment environment = folder.environment(m_bus, server);
+        QProcessEnvironment environment = folder.environment(m_bus[0], server);
         environment.insert(QString::fromLatin1(kHoldRestore), QStringLiteral("1"));
         QVERIFY(dying.start(folder, environment));
         QVERIFY(!dying.waitFor("restoring").isNull());
         dying.kill();
     }
     ProgramRun next;
-    QVERIFY(next.start(folder, folder.environment(m_bus, server)));
+    QVERIFY(next.start(folder, folder.environment(m_bus[0], server)));
     QVERIFY2(!next.waitFor("painted").isNull(), next.log().constData());
     const QByteArray state = next.stateWhere([](const QByteArray&) { return true; });
     QVERIFY2(!panelsAsLeft(state), state.constData());
@@ -636,7 +641,7 @@ void tst_ProgramWindowLayout::layoutFromAnotherScreenIsKept()
     QByteArray placed;
     {
         ProgramRun maker;
-        QVERIFY(maker.start(folder, folder.environment(m_bus, laptopScreen)));
+        QVERIFY(maker.start(folder, folder.environment(m_bus[0], laptopScreen)));
         QVERIFY(!maker.waitFor("painted").isNull());
         for (const QByteArray step : {"dock colony", "float camera", "place 60 50 1200 650"})
             QVERIFY(maker.act(step));
@@ -650,7 +655,7 @@ void tst_ProgramWindowLayout::layoutFromAnotherScreenIsKept()
     for (const ScreenOfSize::XServer* server :
          std::initializer_list<const ScreenOfSize::XServer*>{&desk, &laptopScreen}) {
         ProgramRun program;
-        QVERIFY(program.start(folder, folder.environment(m_bus, *server)));
+        QVERIFY(program.start(folder, folder.environment(m_bus[0], *server)));
         QVERIFY2(!program.waitFor("painted").isNull(), program.log().constData());
         const QByteArray state = program.stateWhere([&placed](const QByteArray& state) { return state == placed; });
         QCOMPARE(state, placed);
@@ -682,7 +687,7 @@ void tst_ProgramWindowLayout::floatingPanelsStandAboveTheWindow()
     LayoutFolder folder;
     QVERIFY(folder.putLayoutFiles(made));
     ProgramRun program;
-    QVERIFY(program.start(folder, folder.environment(m_bus, laptop(ScreenOfSize::Windows::Framed))));
+    QVERIFY(program.start(folder, folder.environment(m_bus[0], laptop(ScreenOfSize::Windows::Framed))));
     QVERIFY2(!program.waitFor("painted").isNull(), program.log().constData());
     const auto standing = [&floating](const QByteArray& state) {
         for (const QByteArray& panel : floating) {
