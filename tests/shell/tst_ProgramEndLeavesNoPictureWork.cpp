@@ -10,15 +10,13 @@
 // folder, it runs the program's own entry and, told "exit" on its input, chooses Exit in the
 // main window's menu as the operator does.
 
-#include "ApplicationMain.h"
 #include "AppSettings.h"
-#include "Automation_Entry.h"
 #include "ClientSession.h"
 #include "MainWindowGui.h"
 #include "MessageBox_Helper.h"
 #include "Process_LifeLock.h"
+#include "ProgramEntry.h"
 #include "ProgramUnderTest.h"
-#include "QAxDefaultFactory.h"
 #include "ResultPictureClaims.h"
 #include "ResultPictureNames.h"
 #include "../database/DatabaseTestSupport.h"
@@ -28,7 +26,6 @@
 #include <QSocketNotifier>
 #include <QtTest>
 
-#include <cstring>
 #include <memory>
 
 #include <unistd.h>
@@ -37,7 +34,6 @@ using namespace ClientSessions;
 
 namespace {
 
-const char* const kProgramName = "zelvorin";
 bool g_asProgram = false;
 
 // In the program: "exit" on the input is the operator's Exit.
@@ -257,10 +253,9 @@ void tst_ProgramEndLeavesNoPictureWork::nothingLeftAfterTheEnd()
 
 int main(int argc, char** argv)
 {
-    const char* name = std::strrchr(argv[0], '/');
-    if (std::strcmp(name ? name + 1 : argv[0], kProgramName) == 0) {
+    if (ProgramEntry::isStartedAsProgram(argv[0])) {
         g_asProgram = true;
-        return Automation_Entry::run(argc, argv, createAxFactory, applicationMain);
+        return ProgramEntry::run(argc, argv);
     }
     QApplication app(argc, argv);
     tst_ProgramEndLeavesNoPictureWork test;

@@ -9,14 +9,12 @@
 // (opens, floats or docks a settings panel, places the window, chooses Exit) and tells on its
 // output what the window shows.
 
-#include "ApplicationMain.h"
-#include "Automation_Entry.h"
 #include "Gui_Helper.h"
 #include "Gui_Helper_ScreenKeeper.h"
 #include "MainWindowGui.h"
 #include "MessageBox_Helper.h"
+#include "ProgramEntry.h"
 #include "ProgramUnderTest.h"
-#include "QAxDefaultFactory.h"
 #include "ScreenOfSize.h"
 #include "ui_MainWindowGui.h"
 
@@ -30,14 +28,13 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <memory>
 
 #include <unistd.h>
 
 namespace {
 
-const char* const kProgramName = "zelvorin";
 const char* const kHoldRestore = "ZELVORIN_TEST_HOLD_RESTORE";
 const QSize kLaptop(1366, 768);
 const QSize kDesk(1920, 1080);
@@ -702,10 +699,9 @@ void tst_ProgramWindowLayout::floatingPanelsStandAboveTheWindow()
 
 int main(int argc, char** argv)
 {
-    const char* name = std::strrchr(argv[0], '/');
-    if (std::strcmp(name ? name + 1 : argv[0], kProgramName) == 0) {
+    if (ProgramEntry::isStartedAsProgram(argv[0])) {
         g_asProgram = true;
-        return Automation_Entry::run(argc, argv, createAxFactory, applicationMain);
+        return ProgramEntry::run(argc, argv);
     }
     QCoreApplication app(argc, argv);
     tst_ProgramWindowLayout test;
