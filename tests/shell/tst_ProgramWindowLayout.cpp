@@ -359,6 +359,16 @@ public:
 
     void kill() { signal(SIGKILL); }
 
+    // How the program stands: running, or how it ended.
+    QString ending() const
+    {
+        if (isRunning())
+            return QStringLiteral("running");
+        return m_process.exitStatus() == QProcess::CrashExit
+            ? QStringLiteral("crashed: ") + m_process.errorString()
+            : QStringLiteral("ended with %1").arg(m_process.exitCode());
+    }
+
     // What the program wrote to its error channel (its log) so far.
     QByteArray log()
     {
@@ -410,8 +420,9 @@ private slots:
 
 private:
     ScreenOfSize::XServer& laptop(ScreenOfSize::Windows windows) { return *m_laptop[int(windows)]; }
-    // The layout the program saves at the operator's Exit after these steps.
-    LayoutFiles madeLayout(ScreenOfSize::Windows windows, const QList<QByteArray>& steps);
+    // The layout the program saves at the operator's Exit after these steps; none, and why in
+    // failure, where the program did not get there.
+    LayoutFiles madeLayout(ScreenOfSize::Windows windows, const QList<QByteArray>& steps, QString& failure);
 
     std::unique_ptr<ScreenOfSize::XServer> m_laptop[2];
     // An operator's layout at 1366 x 768 with one settings panel docked and one floating, made
@@ -429,31 +440,42 @@ void tst_ProgramWindowLayout::initTestCase()
         m_laptop[int(windows)] = std::make_unique<ScreenOfSize::XServer>(kLaptop, windows);
         if (!laptop(windows).isRunning())
             QSKIP(qPrintable(QStringLiteral("no X server: ") + laptop(windows).error()));
-        m_layout[int(windows)] = madeLayout(windows, {"dock colony", "float camera"});
+        QString failure;
+        m_layout[int(windows)] = madeLayout(windows, {"dock colony", "float camera"}, failure);
         m_folder[int(windows)] = std::make_unique<LayoutFolder>();
         const LayoutFiles& made = m_layout[int(windows)];
         // The main window and both pages keep what the operator left.
         QVERIFY2(made.contains(QStringLiteral("MainWindowGui.windowstate"))
                      && made.contains(QStringLiteral("ColonyAnalyserGui_m_QSplitter_Info.splittergeometry"))
                      && made.contains(QStringLiteral("ImageStitcherGui_splitter.splittergeometry")),
-                 qPrintable(windowsName(windows) + QStringLiteral(": ") + made.keys().join(QLatin1Char(' '))));
+                 qPrintable(windowsName(windows) + QStringLiteral(": ") + made.keys().join(QLatin1Char(' '))
+                            + failure));
     }
     // The same files with a window manager as without.
     QCOMPARE(m_layout[1].keys(), m_layout[0].keys());
 }
 
-LayoutFiles tst_ProgramWindowLayout::madeLayout(ScreenOfSize::Windows windows, const QList<QByteArray>& steps)
+LayoutFiles tst_ProgramWindowLayout::madeLayout(ScreenOfSize::Windows windows, const QList<QByteArray>& steps,
+                                                QString& failure)
 {
     LayoutFolder folder;
     ProgramRun program;
-    if (!program.start(folder, folder.environment(m_bus[int(windows)], laptop(windows)))
-        || program.waitFor("painted").isNull())
-        return {};
+    const auto failed = [&program, &failure](const QString& where) {
+        failure = where + QStringLiteral(" (") + program.ending() + QStringLiteral("), log:\n")
+            + QString::fromLocal8Bit(program.log());
+        return LayoutFiles();
+    };
+    if (!program.start(folder, folder.environment(m_bus[int(windows)], laptop(windows))))
+        return failed(QStringLiteral("no start"));
+    if (program.waitFor("painted").isNull())
+        return failed(QStringLiteral("not painted"));
     for (const QByteArray& step : steps) {
         if (!program.act(step))
-            return {};
+            return failed(QString::fromLatin1(step));
     }
-    return program.exit() ? folder.layoutFiles() : LayoutFiles();
+    if (!program.exit())
+        return failed(QStringLiteral("exit"));
+    return folder.layoutFiles();
 }
 
 void tst_ProgramWindowLayout::startsFromAnyLayoutFile_data()
@@ -679,8 +701,9 @@ void tst_ProgramWindowLayout::floatingPanelsStandAboveTheWindow()
     QList<QByteArray> steps;
     for (const QByteArray& panel : floating)
         steps << "float " + panel;
-    const LayoutFiles made = madeLayout(ScreenOfSize::Windows::Framed, steps);
-    QVERIFY(made.contains(QStringLiteral("MainWindowGui.windowstate")));
+    QString failure;
+    const LayoutFiles made = madeLayout(ScreenOfSize::Windows::Framed, steps, failure);
+    QVERIFY2(made.contains(QStringLiteral("MainWindowGui.windowstate")), qPrintable(failure));
     LayoutFolder folder;
     QVERIFY(folder.putLayoutFiles(made));
     ProgramRun program;
