@@ -72,7 +72,7 @@ public:
         if (!m_held.isEmpty())
             carryOut(m_held.takeFirst());
         m_lagging = true;
-        xcb_flush(m_connection);
+        mark();
     }
 
     // Frames the window where it stands, maps it and gives it the focus.
@@ -90,16 +90,16 @@ public:
     // carries out what it asks.
     bool settled()
     {
-        if (m_lagging)
+        if (m_heard != m_marked)
             return false;
-        if (!m_heard) {
-            if (!m_marked)
-                mark();
-            return false;
-        }
         // What the toolkit took from the server reaches the windows in a queue of its own.
         while (QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents)) {
         }
+        // The rest carried out meanwhile comes behind a mark of its own.
+        if (m_heard != m_marked)
+            return false;
+        // News that moved and sized nothing: nothing to wait for.
+        m_lagging = false;
         // What the program asked meanwhile has reached the server, and the server has passed it on.
         if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
             std::free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
@@ -122,6 +122,7 @@ protected:
             && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
             m_lagging = false;
             serve();
+            mark();
             // Carried out before the program asks the server anything about this news.
             std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
         }
@@ -134,7 +135,7 @@ protected:
         if (type != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_CLIENT_MESSAGE
             || reinterpret_cast<const xcb_client_message_event_t*>(event)->type != m_mark)
             return false;
-        m_heard = true;
+        m_heard = reinterpret_cast<const xcb_client_message_event_t*>(event)->data.data32[0];
         return true;
     }
 
@@ -149,10 +150,9 @@ private:
         heard.format = 32;
         heard.window = m_client;
         heard.type = m_mark;
+        heard.data.data32[0] = ++m_marked;
         xcb_send_event(m_connection, 0, m_client, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&heard));
         xcb_flush(m_connection);
-        m_marked = true;
-        m_heard = false;
     }
 
     // Takes in what the program has asked until now.
@@ -229,8 +229,9 @@ private:
     xcb_window_t m_client = XCB_WINDOW_NONE;
     QList<xcb_configure_request_event_t> m_held;
     bool m_lagging = false;
-    bool m_marked = false;
-    bool m_heard = false;
+    // The last mark sent, and the last the program handled.
+    uint32_t m_marked = 0;
+    uint32_t m_heard = 0;
     QRect m_onServer;
     std::unique_ptr<ManagerFrame> m_frame;
 };
