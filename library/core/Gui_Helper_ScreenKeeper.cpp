@@ -69,6 +69,17 @@ int titleWidth(const QWidget* window, int barHeight)
     return QFontMetrics(font).horizontalAdvance(window->windowTitle()) + 4 * barHeight;
 }
 
+// Gives a window that client area in one request to the window system. A handle made before the
+// window was sized keeps the geometry it was made with until it is shown, and the toolkit sends a
+// move alone with the handle's size: the window system tells that size back (100 x 30), the window
+// takes it, and the rest of its size, already on the server, passes for a frame.
+void place(QWidget* window, const QRect& client)
+{
+    if (QWindow* handle = window->windowHandle(); handle && !handle->isVisible())
+        handle->setGeometry(client);
+    window->setGeometry(client);
+}
+
 // A dialog opens centred over the window it belongs to; where that window is hidden (an
 // automation server's), on the middle of the screen it is hidden on.
 void centre(QWidget* dialog)
@@ -91,7 +102,7 @@ void centre(QWidget* dialog)
     // Where the window stands, also on a screen with a scale of its own.
     if (QWindow* handle = dialog->windowHandle(); handle && handle->screen() != screen)
         handle->setScreen(screen);
-    dialog->setGeometry(QRect(outer.topLeft() + QPoint(room.left(), room.top()), client.size()));
+    place(dialog, QRect(outer.topLeft() + QPoint(room.left(), room.top()), client.size()));
 }
 
 } // namespace
@@ -184,7 +195,7 @@ bool Gui_Helper_ScreenKeeper::fit(QWidget* window)
         if (client != maximised) {
             // A geometry set ends the maximised state; it is the state that is kept.
             const Qt::WindowStates state = window->windowState();
-            window->setGeometry(maximised);
+            place(window, maximised);
             window->setWindowState(state);
         }
         return available.contains(frameOf(window));
@@ -211,7 +222,7 @@ bool Gui_Helper_ScreenKeeper::fit(QWidget* window)
     // idea of the frame may lag behind.
     const QRect placed(target.topLeft() + client.topLeft() - outer.topLeft(), size);
     if (placed != client)
-        window->setGeometry(placed);
+        place(window, placed);
     return available.contains(frameOf(window));
 }
 

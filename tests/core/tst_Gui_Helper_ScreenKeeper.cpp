@@ -1,4 +1,6 @@
 #include "Gui_Helper_ScreenKeeper.h"
+#include "LaggingWindowManager.h"
+#include "ManagerFrame.h"
 #include "ScreenOfSize.h"
 
 #include <QDialog>
@@ -54,72 +56,6 @@ protected:
     }
 };
 
-// The test as a window manager taking a window in: it puts the window into a frame window of its
-// own, of frameSize at the screen's corner with the window at inFrame in it, tells the border, and
-// tells the window where it now is with the size told, as managers do (a synthetic configure
-// notify). The frame stays as it is until the window has had its events; at the end the window
-// goes back to the root.
-class ManagerFrame {
-public:
-    ManagerFrame(xcb_connection_t* connection, QWidget* window, const QSize& frameSize, const QPoint& inFrame,
-                 const QMargins& border, const QSize& told)
-        : m_connection(connection)
-        , m_client(xcb_window_t(window->winId()))
-        , m_frame(xcb_generate_id(connection))
-    {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_frame, root, 0, 0, uint16_t(frameSize.width()),
-                          uint16_t(frameSize.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0,
-                          nullptr);
-        xcb_map_window(connection, m_frame);
-        xcb_reparent_window(connection, m_client, m_frame, int16_t(inFrame.x()), int16_t(inFrame.y()));
-        // The program asks where its frame is: in the window it was put into.
-        const char extentsName[] = "_NET_FRAME_EXTENTS";
-        xcb_intern_atom_reply_t* extents = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, sizeof(extentsName) - 1, extentsName), nullptr);
-        if (extents) {
-            const uint32_t sides[] = {uint32_t(border.left()), uint32_t(border.right()), uint32_t(border.top()),
-                                      uint32_t(border.bottom())};
-            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, m_client, extents->atom, XCB_ATOM_CARDINAL, 32, 4,
-                                sides);
-        }
-        std::free(extents);
-        xcb_configure_notify_event_t placed{};
-        placed.response_type = XCB_CONFIGURE_NOTIFY;
-        placed.event = m_client;
-        placed.window = m_client;
-        placed.x = int16_t(inFrame.x());
-        placed.y = int16_t(inFrame.y());
-        placed.width = uint16_t(told.width());
-        placed.height = uint16_t(told.height());
-        xcb_send_event(connection, 0, m_client, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&placed));
-        xcb_flush(connection);
-    }
-
-    ~ManagerFrame()
-    {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        xcb_reparent_window(m_connection, m_client, root, 0, 0);
-        xcb_destroy_window(m_connection, m_frame);
-        xcb_flush(m_connection);
-    }
-
-    // The window's size on the server.
-    QSize clientSize() const
-    {
-        xcb_get_geometry_reply_t* onServer =
-            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_client), nullptr);
-        const QSize size = onServer ? QSize(onServer->width, onServer->height) : QSize();
-        std::free(onServer);
-        return size;
-    }
-
-private:
-    xcb_connection_t* m_connection;
-    xcb_window_t m_client;
-    xcb_window_t m_frame;
-};
-
 xcb_connection_t* x11Connection()
 {
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -146,6 +82,8 @@ private slots:
     void dialogsOpenCentred();
     void dialogKeepsItsSizeInAFrameBeingBuilt_data();
     void dialogKeepsItsSizeInAFrameBeingBuilt();
+    void dialogCentredByTheFrameItGets_data();
+    void dialogCentredByTheFrameItGets();
     void finishedFrameIsTaken_data();
     void finishedFrameIsTaken();
     void editorColumnScrollsOnlyDownwards();
@@ -458,7 +396,7 @@ void tst_Gui_Helper_ScreenKeeper::dialogKeepsItsSizeInAFrameBeingBuilt()
     const QMargins border = staleSize ? QMargins(1, 25, 1, 1) : QMargins();
     QSize kept;
     {
-        const ManagerFrame frame(connection, &dialog, staleSize ? size.grownBy(border) : QSize(1, 1),
+        const ManagerFrame frame(connection, &dialog, QRect(QPoint(), staleSize ? size.grownBy(border) : QSize(1, 1)),
                                  QPoint(border.left(), border.top()), border, staleSize ? QSize(100, 30) : size);
         // The program has handled the move, with the frame as it is meanwhile.
         QTRY_VERIFY_WITH_TIMEOUT(moves.count > 0, 20000);
@@ -466,6 +404,55 @@ void tst_Gui_Helper_ScreenKeeper::dialogKeepsItsSizeInAFrameBeingBuilt()
         kept = frame.clientSize();
     }
     QCOMPARE(kept, size);
+}
+
+void tst_Gui_Helper_ScreenKeeper::dialogCentredByTheFrameItGets_data()
+{
+    QTest::addColumn<QSize>("screen");
+    // The dialog's handle is made before it is sized, as a message box makes its own.
+    QTest::addColumn<bool>("handleBefore");
+    for (const QSize& screen : ScreenOfSize::sizes()) {
+        QTest::newRow(qPrintable(ScreenOfSize::name(screen))) << screen << false;
+        QTest::newRow(qPrintable(ScreenOfSize::name(screen) + QStringLiteral(", handle made before"))) << screen << true;
+    }
+}
+
+// A window manager frames a dialog after it has carried out what the program asked, and on a busy
+// machine it runs ahead of what the program has heard: the dialog is centred again by the frame it
+// gets, at the size it was shown at. A handle made before kept the size it was made with (100 x 30)
+// until the show, and the dialog's first move went out with it: told that size back while the
+// server had already sized the window, the program took the difference for a frame, and the
+// dialog stayed where it was when the real frame came (low by half a title bar), or at 100 x 30.
+void tst_Gui_Helper_ScreenKeeper::dialogCentredByTheFrameItGets()
+{
+    QFETCH(QSize, screen);
+    QFETCH(bool, handleBefore);
+    ZELVORIN_ON_SCREEN_OF_SIZE(screen);
+    if (!x11Connection())
+        QSKIP("needs an X server");
+    const QRect area = available();
+    // Its window is hidden: the dialog is centred on the screen.
+    QWidget window;
+    QDialog dialog(&window);
+    if (handleBefore)
+        dialog.winId();
+    const QSize size = area.size() / 3;
+    dialog.resize(size);
+    const QMargins border(1, 20, 1, 5);
+    LaggingWindowManager manager(border);
+    QVERIFY(manager.redirects());
+    dialog.show();
+    manager.carryOutFirst(&dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(manager.settled(), 20000);
+
+    manager.frame();
+    QTRY_VERIFY_WITH_TIMEOUT(manager.settled(), 20000);
+    QVERIFY(dialog.isActiveWindow());
+    QRect centred(QPoint(), size.grownBy(border));
+    centred.moveCenter(area.center());
+    QCOMPARE(manager.client(), centred.marginsRemoved(border));
+    QCOMPARE(manager.clientSize(), size);
+    QCOMPARE(Gui_Helper_ScreenKeeper::frame(&dialog), centred);
 }
 
 void tst_Gui_Helper_ScreenKeeper::finishedFrameIsTaken_data()
@@ -514,7 +501,7 @@ void tst_Gui_Helper_ScreenKeeper::finishedFrameIsTaken()
     window.installEventFilter(&moves);
 
     const QSize frameSize = built ? size.grownBy(border) : QSize(1, 1);
-    const ManagerFrame frame(connection, &window, frameSize, movedIn ? QPoint(border.left(), border.top()) : QPoint(),
+    const ManagerFrame frame(connection, &window, QRect(QPoint(), frameSize), movedIn ? QPoint(border.left(), border.top()) : QPoint(),
                              border, size);
     QTRY_VERIFY_WITH_TIMEOUT(moves.count > 0, 20000);
     const QRect expected = built && movedIn ? QRect(QPoint(0, 0), frameSize) : window.geometry();
