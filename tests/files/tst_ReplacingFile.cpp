@@ -3,6 +3,7 @@
 #include "KernelCallTrace.h"
 #include "ReplacingFile.h"
 #include "TestFixtures.h"
+#include "TestThread.h"
 
 #include <QtTest>
 
@@ -12,8 +13,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <csignal>
+#include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -69,6 +73,7 @@ private slots:
     void namesAndPathsAtTheSystemsLimits_data();
     void namesAndPathsAtTheSystemsLimits();
     void folderReadAtTheFirstWriteOnly();
+    void writersOnThreadsAtOnce();
 
 private:
     QTemporaryDir* m_dir = nullptr;
@@ -406,6 +411,40 @@ void tst_ReplacingFile::folderReadAtTheFirstWriteOnly()
     };
     QVERIFY(readBetween(0, renames.first()) > 0);
     QCOMPARE(readBetween(renames.first(), renames.last()), 0);
+}
+
+// Writers on threads of their own, into one folder at once, some of them to one name: every file
+// is whole and no private file is left. A descriptor one writer closes is given out to another
+// at once; each is opened and closed by the writer itself, in the thread checker's sight.
+void tst_ReplacingFile::writersOnThreadsAtOnce()
+{
+    const QDir folder(m_dir->path());
+    constexpr int kThreads = 4;
+    constexpr int kWrites = 25;
+    std::atomic<int> failed{0};
+    std::vector<std::unique_ptr<TestThread>> writers;
+    for (int writer = 0; writer < kThreads; ++writer)
+        writers.push_back(std::make_unique<TestThread>([&folder, &failed, writer] {
+            for (int write = 0; write < kWrites; ++write) {
+                const QByteArray bytes = QByteArray::number(writer) + ':' + QByteArray::number(write);
+                if (!ReplacingFile::write(folder.filePath(QStringLiteral("own %1.txt").arg(writer)), bytes)
+                    || !ReplacingFile::write(folder.filePath(QStringLiteral("shared.txt")), bytes))
+                    ++failed;
+            }
+        }));
+    for (const std::unique_ptr<TestThread>& writer : writers)
+        writer->start();
+    for (const std::unique_ptr<TestThread>& writer : writers)
+        QVERIFY(writer->wait(600000));
+    QCOMPARE(failed.load(), 0);
+    QStringList expected{QStringLiteral("shared.txt")};
+    for (int writer = 0; writer < kThreads; ++writer) {
+        expected << QStringLiteral("own %1.txt").arg(writer);
+        QCOMPARE(readAll(folder.filePath(expected.last())), QByteArray::number(writer) + ':' + QByteArray::number(kWrites - 1));
+    }
+    expected.sort();
+    QVERIFY(readAll(folder.filePath(QStringLiteral("shared.txt"))).endsWith(':' + QByteArray::number(kWrites - 1)));
+    QCOMPARE(entries(folder.path()), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_ReplacingFile)
