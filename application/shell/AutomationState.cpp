@@ -1,6 +1,8 @@
 #include "AutomationState.h"
 
 #include "Automation_Call.h"
+#include "Automation_Server.h"
+#include "Halcon_AsynchronImageSave.h"
 #include "IAutomationOperations.h"
 #include "LibraryFunctions.h"
 #include "QAxFactory.h"
@@ -25,6 +27,28 @@ std::function<void()> g_quit;
 // bounds of every wait a call makes (a camera picture averaged at the lowest frame rate, its
 // reopen and second try included).
 constexpr int kCallsEndBoundMs = 120000;
+
+// The calls the last client left are answered first, with their own codes, and then every
+// picture queued is written, with the event loop turning. The names stay until the end: a
+// client that comes meanwhile gets its object here (or the answer that the program ends), not
+// ServiceUnknown or a second program beside this one.
+void endOnceDone()
+{
+    const quint64 attempt = ++g_endAttempt;
+    const auto goesOn = [attempt] { return attempt == g_endAttempt && g_objectCount == 0; };
+    Automation_Call::whenNoneWaiting(
+        [goesOn] {
+            if (!goesOn())
+                return;
+            Halcon_AsynchronImageSave::whenAllWritten([goesOn] {
+                if (!goesOn())
+                    return;
+                stopAutomationServer();
+                quitApplication();
+            });
+        },
+        kCallsEndBoundMs);
+}
 
 } // namespace
 
@@ -125,23 +149,22 @@ void automationObjectReleased()
     if (--g_objectCount > 0 || !g_running)
         return;
     const IAutomationOperations* window = g_mainWindow;
-    if (!g_automationServer && !(window && window->isWindowHidden())) {
+    if (g_automationServer) {
+        endOnceDone();
+    } else if (window && window->isWindowHidden()) {
+        // The operator closed the window while the client held the program.
+        endApplication();
+    } else {
         stopAutomationServer();
         QAxFactory::startServer(QAxFactory::SingleInstance);
-        return;
     }
-    // The calls the last client left are answered first, with their own codes. The names stay
-    // until the end: a client that comes meanwhile gets its object here, not ServiceUnknown or
-    // a second program beside this one.
-    const quint64 attempt = ++g_endAttempt;
-    Automation_Call::whenNoneWaiting(
-        [attempt] {
-            if (attempt != g_endAttempt || g_objectCount > 0)
-                return;
-            stopAutomationServer();
-            quitApplication();
-        },
-        kCallsEndBoundMs);
+}
+
+void endApplication()
+{
+    if (Automation_Server* server = Automation_Server::current())
+        server->setEnding(true);
+    endOnceDone();
 }
 
 void setApplicationQuitFunction(std::function<void()> quit)

@@ -35,11 +35,14 @@ int automationObjectCount();
 // Called by each automation object when it is made and when its client releases it. The
 // release of the last one decides the server's end: a started server, or a stand-alone
 // program whose window the operator closed, quits once the calls its clients left are
-// answered, and gives up its names only then; an object made meanwhile calls the end off. A
-// stand-alone program with its window offers its class object for the next client. After the
-// event loop it only counts.
+// answered and every picture queued is written, and gives up its names only then; an object
+// made meanwhile calls the end off. A stand-alone program with its window offers its class
+// object for the next client. After the event loop it only counts.
 void automationObjectCreated();
 void automationObjectReleased();
+// The operator's end (of a program no client holds any more): it quits, as above, once every
+// picture queued is written; a client that comes meanwhile is told that the program ends.
+void endApplication();
 
 // Whether an automation method is being carried out. A box that a part shows then would wait
 // for an operator while the client waits for its answer; the code goes back instead.

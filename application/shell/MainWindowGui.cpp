@@ -492,7 +492,7 @@ void MainWindowGui::closeEvent(QCloseEvent* event)
     Gui_Helper::saveWindowLayout(this, QString());
     // With clients attached the window goes and the process stays until the last release.
     if (automationObjectCount() == 0)
-        quitApplication();
+        endApplication();
     event->accept();
 }
 

@@ -8,16 +8,46 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
+
+namespace {
+
+// The savers of the process and what waits for all of them to be written.
+struct Savers {
+    std::mutex mutex;
+    std::vector<Halcon_AsynchronImageSave*> all;
+    std::vector<std::function<void()>> whenWritten;
+
+    // Never destroyed: a saver may go as the process's other statics go.
+    static Savers& instance()
+    {
+        static Savers* const savers = new Savers;
+        return *savers;
+    }
+};
+
+} // namespace
 
 Halcon_AsynchronImageSave::Halcon_AsynchronImageSave(QThread::Priority priority, QObject* parent)
     : QThread(parent)
 {
+    {
+        Savers& savers = Savers::instance();
+        const std::lock_guard locker(savers.mutex);
+        savers.all.push_back(this);
+    }
     start(priority);
 }
 
 Halcon_AsynchronImageSave::~Halcon_AsynchronImageSave()
 {
+    {
+        Savers& savers = Savers::instance();
+        const std::lock_guard locker(savers.mutex);
+        savers.all.erase(std::remove(savers.all.begin(), savers.all.end(), this), savers.all.end());
+    }
     {
         const std::lock_guard locker(m_lock);
         m_stop = true;
@@ -94,10 +124,52 @@ Errors::Type_Error Halcon_AsynchronImageSave::getPendingCount(int& count)
 
 void Halcon_AsynchronImageSave::waitUntilWritten()
 {
+    setHurried(true);
     std::unique_lock locker(m_lock);
-    m_hurry = true;
-    m_hurried.notify_all();
     m_written.wait(locker, [this] { return m_queue.empty() && !m_busy; });
+}
+
+bool Halcon_AsynchronImageSave::isWritten()
+{
+    const std::lock_guard locker(m_lock);
+    return m_queue.empty() && !m_busy;
+}
+
+void Halcon_AsynchronImageSave::setHurried(bool hurry)
+{
+    const std::lock_guard locker(m_lock);
+    m_hurry = hurry;
+    m_hurried.notify_all();
+}
+
+void Halcon_AsynchronImageSave::whenAllWritten(std::function<void()> then)
+{
+    {
+        Savers& savers = Savers::instance();
+        const std::lock_guard locker(savers.mutex);
+        savers.whenWritten.push_back(std::move(then));
+    }
+    runIfAllWritten();
+}
+
+void Halcon_AsynchronImageSave::runIfAllWritten()
+{
+    Savers& savers = Savers::instance();
+    std::vector<std::function<void()>> ready;
+    {
+        const std::lock_guard locker(savers.mutex);
+        if (savers.whenWritten.empty())
+            return;
+        const bool written = std::all_of(savers.all.begin(), savers.all.end(),
+                                         [](Halcon_AsynchronImageSave* saver) { return saver->isWritten(); });
+        for (Halcon_AsynchronImageSave* saver : savers.all)
+            saver->setHurried(!written);
+        if (written)
+            ready.swap(savers.whenWritten);
+    }
+    // Outside the lock: what runs may queue pictures or end a saver.
+    for (const std::function<void()>& run : ready)
+        run();
 }
 
 void Halcon_AsynchronImageSave::run()
@@ -142,15 +214,21 @@ void Halcon_AsynchronImageSave::run()
         }
         emit signal_saved(item->fileName, result);
 
+        bool written = false;
         {
             const std::lock_guard locker(m_lock);
             m_busy = false;
             // The first failure stays until it is read, so a later success cannot hide it.
             if (result != 0 && m_lastError == 0)
                 m_lastError = result;
-            if (m_queue.empty())
+            written = m_queue.empty();
+            if (written)
                 m_written.notify_all();
         }
         item.reset();
+        // Whoever waits for every picture of the process learns of it in the event loop.
+        if (written && QCoreApplication::instance())
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &Halcon_AsynchronImageSave::runIfAllWritten,
+                                      Qt::QueuedConnection);
     }
 }

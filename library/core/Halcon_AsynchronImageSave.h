@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 // Writes pictures on a thread of its own, oldest first, so a page can store large pictures
@@ -44,6 +45,12 @@ public:
     // the wait before each picture: for the end of the program, when nobody waits for it.
     void waitUntilWritten();
 
+    // Runs then once no saver of the process has a picture queued or being written: at once
+    // when none has; else the savers write without their waits meanwhile, and then runs from
+    // the event loop, which goes on turning, once the last picture is written. For the end of
+    // the program while it still answers. GUI thread.
+    static void whenAllWritten(std::function<void()> then);
+
 signals:
     // From the worker thread after each write; connect queued across threads.
     void signal_saved(QString filenamePath, Errors::Type_Error error);
@@ -52,6 +59,12 @@ protected:
     void run() override;
 
 private:
+    // Nothing queued and nothing being written.
+    bool isWritten();
+    void setHurried(bool hurry);
+    // What whenAllWritten holds runs now if every saver is done; else they hurry on.
+    static void runIfAllWritten();
+
     struct QueueItem {
         QString fileName;
         Halcon::Hobject picture;

@@ -61,8 +61,8 @@ QString newRun()
 
 QString errorName(Error error)
 {
-    static constexpr const char* kSuffixes[] = {"UnknownClass",  "ClassNotOffered", "CreationFailed",
-                                                "UnknownObject", "NotOwner",        "NotAnswered"};
+    static constexpr const char* kSuffixes[] = {"UnknownClass", "ClassNotOffered", "CreationFailed", "UnknownObject",
+                                                "NotOwner",     "NotAnswered",     "Ending"};
     return QLatin1String(kErrorPrefix) + QLatin1String(kSuffixes[int(error)]);
 }
 

@@ -22,8 +22,8 @@ QString objectPath(const QString& className, const QString& run, quint64 serial)
 QString newRun();
 
 // The errors the factory answers with; NotAnswered: a call that was still waiting for its
-// answer when the server ended it.
-enum class Error { UnknownClass, ClassNotOffered, CreationFailed, UnknownObject, NotOwner, NotAnswered };
+// answer when the server ended it; Ending: a new object asked of a program that ends.
+enum class Error { UnknownClass, ClassNotOffered, CreationFailed, UnknownObject, NotOwner, NotAnswered, Ending };
 // "zelvorin.Automation.Error.<error>"
 QString errorName(Error error);
 

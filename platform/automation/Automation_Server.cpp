@@ -56,6 +56,7 @@ bool Automation_Server::start(QAxFactory::ServerType type)
 {
     if (!m_factory || !m_connection.isConnected())
         return false;
+    m_ending = false;
     m_type = m_startedAsServer ? QAxFactory::MultipleInstances : type;
     if (!m_factoryRegistered) {
         // The factory object stays for the life of the server: clients release through it
@@ -93,6 +94,11 @@ Automation_Server::Answer Automation_Server::createObject(const QString& key, co
     if (!m_factory->featureList().contains(key)) {
         answer.errorName = Automation_BusNames::errorName(Error::UnknownClass);
         answer.errorText = QStringLiteral("No class \"%1\" is exported").arg(key);
+        return answer;
+    }
+    if (m_ending) {
+        answer.errorName = Automation_BusNames::errorName(Error::Ending);
+        answer.errorText = QStringLiteral("The program ends and takes no further clients");
         return answer;
     }
     if (!m_offered.contains(key)) {

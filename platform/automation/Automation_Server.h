@@ -42,9 +42,13 @@ public:
 
     // Offers every class of the factory under its name; a started server always offers for
     // any number of clients. false when the bus is not there or a name is held by another.
+    // Takes new clients again after setEnding.
     bool start(QAxFactory::ServerType type);
     // Gives up the names; existing objects stay and may still be released.
     bool stop();
+    // The program ends and makes no more objects: the names stay until it stops, so that no
+    // second program is started for a client meanwhile, and CreateObject answers Ending.
+    void setEnding(bool ending) { m_ending = ending; }
     bool isOffered(const QString& key) const { return m_offered.contains(key); }
     int objectCount() const { return int(m_objects.size()); }
 
@@ -97,6 +101,7 @@ private:
     bool m_startedAsServer = false;
     bool m_factoryRegistered = false;
     bool m_tearingDown = false;
+    bool m_ending = false;
     QAxFactory::ServerType m_type = QAxFactory::SingleInstance;
     QSet<QString> m_offered;
     std::vector<LiveObject> m_objects;

@@ -17,9 +17,9 @@ bool syncDescriptor(int descriptor)
     return descriptor >= 0 && ::fsync(descriptor) == 0;
 }
 
-bool syncOpened(const QString& path, int flags)
+bool syncOpened(int folder, const char* name, int flags)
 {
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
+    const int descriptor = ::openat(folder, name, O_RDONLY | O_CLOEXEC | flags);
     if (descriptor < 0)
         return false;
     const bool synced = syncDescriptor(descriptor);
@@ -27,16 +27,46 @@ bool syncOpened(const QString& path, int flags)
     return synced;
 }
 
+template <typename SyncTo>
+Placing renamed(int fromFolder, const char* from, int toFolder, const char* to, SyncTo syncTo)
+{
+    if (::renameat(fromFolder, from, toFolder, to) != 0)
+        return Placing::NotRenamed;
+    return syncTo() ? Placing::Placed : Placing::FolderUnsynced;
+}
+
+NewName renamedWithoutReplacing(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
+        return NewName::Renamed;
+    if (errno == EEXIST)
+        return NewName::NameTaken;
+    // File systems without the flag (some network shares): a second name made by link() fails
+    // just as atomically when the name is taken.
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return NewName::Failed;
+    if (::linkat(fromFolder, from, toFolder, to, 0) != 0)
+        return errno == EEXIST ? NewName::NameTaken : NewName::Failed;
+    ::unlinkat(fromFolder, from, 0);
+    return NewName::Renamed;
+}
+
 } // namespace
 
 bool syncFolder(const QString& folder)
 {
-    return syncOpened(folder, O_DIRECTORY);
+    return syncOpened(AT_FDCWD, QFile::encodeName(folder).constData(), O_DIRECTORY);
+}
+
+bool syncFolder(int folder)
+{
+    // A descriptor of its own: the folder's may have been opened with O_PATH, which syncs nothing.
+    return syncOpened(folder, ".", O_DIRECTORY);
 }
 
 bool syncFile(const QString& path)
 {
-    return syncOpened(path, O_NOFOLLOW);
+    return syncOpened(AT_FDCWD, QFile::encodeName(path).constData(), O_NOFOLLOW);
 }
 
 bool syncWritten(QFileDevice& file)
@@ -46,25 +76,22 @@ bool syncWritten(QFileDevice& file)
 
 Placing renameIntoPlace(const QString& from, const QString& to)
 {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        return Placing::NotRenamed;
-    return syncFolder(QFileInfo(to).absolutePath()) ? Placing::Placed : Placing::FolderUnsynced;
+    return renamed(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
+                   [&] { return syncFolder(QFileInfo(to).absolutePath()); });
+}
+
+Placing renameIntoPlace(int folder, const char* from, const char* to)
+{
+    return renamed(folder, from, folder, to, [folder] { return syncFolder(folder); });
 }
 
 NewName renameWithoutReplacing(const QString& from, const QString& to)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return NewName::Renamed;
-    if (errno == EEXIST)
-        return NewName::NameTaken;
-    // File systems without the flag (some network shares): a second name made by link() fails
-    // just as atomically when the name is taken.
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return NewName::Failed;
-    if (::link(source.constData(), target.constData()) != 0)
-        return errno == EEXIST ? NewName::NameTaken : NewName::Failed;
-    ::unlink(source.constData());
-    return NewName::Renamed;
+    return renamedWithoutReplacing(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
+                                   QFile::encodeName(to).constData());
+}
+
+NewName renameWithoutReplacing(int folder, const char* from, const char* to)
+{
+    return renamedWithoutReplacing(folder, from, folder, to);
 }

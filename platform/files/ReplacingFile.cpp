@@ -3,14 +3,14 @@
 #include "FilePlacing.h"
 
 #include <QByteArrayList>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 
 #include <dirent.h>
@@ -21,11 +21,37 @@
 
 namespace {
 
-QString privatePrefix(const QString& target)
+constexpr qsizetype kUniqueLength = 6;
+
+// The private names of a target start with this, and a dot and six letters or digits follow:
+// the target's name with a leading dot, cut at the start of a character where the whole would
+// be longer than a folder entry may be.
+QByteArray privateStem(const QByteArray& name)
 {
-    const QFileInfo info(target);
-    const QString name = info.fileName();
-    return QDir(info.path()).filePath(name.startsWith(QLatin1Char('.')) ? name : QLatin1Char('.') + name);
+    QByteArray stem = name.startsWith('.') ? name : '.' + name;
+    const qsizetype room = NAME_MAX - 1 - kUniqueLength;
+    if (stem.size() > room) {
+        qsizetype cut = room;
+        while (cut > 1 && (uchar(stem.at(cut)) & 0xC0) == 0x80)
+            --cut;
+        stem.truncate(cut);
+    }
+    return stem + '.';
+}
+
+bool isLetterOrDigit(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Drawn from the system each time: a process forked from this one draws other letters.
+QByteArray uniquePart()
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray part(kUniqueLength, '0');
+    for (char& c : part)
+        c = kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))];
+    return part;
 }
 
 // Whether name in folder still names the regular file open at descriptor.
@@ -37,23 +63,40 @@ bool namesOpenFile(int descriptor, int folder, const char* name)
         && open.st_ino == named.st_ino;
 }
 
+// The target's folder and its name there; the folder opened only to find names in it.
+struct FolderOf {
+    explicit FolderOf(const QString& target)
+    {
+        const QFileInfo info(target);
+        path = info.absolutePath();
+        name = QFile::encodeName(info.fileName());
+        if (!target.isEmpty() && !name.isEmpty())
+            descriptor = ::open(QFile::encodeName(info.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+
+    QString path;
+    QByteArray name;
+    int descriptor = -1;
+};
+
 // The private files in a folder, by their stem (the name up to the six letters or digits): the
 // hidden names that end in a dot and six letters or digits. None when the folder cannot be read.
-std::optional<QHash<QByteArray, QByteArrayList>> privateNamesIn(const QString& folder)
+std::optional<QHash<QByteArray, QByteArrayList>> privateNamesIn(int folder)
 {
-    DIR* listing = ::opendir(QFile::encodeName(folder).constData());
-    if (!listing)
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!listing) {
+        if (listed >= 0)
+            ::close(listed);
         return std::nullopt;
+    }
     QHash<QByteArray, QByteArrayList> names;
-    const auto letterOrDigit = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    };
     while (const dirent* entry = ::readdir(listing)) {
         if (entry->d_name[0] != '.')
             continue;
         const QByteArray name(entry->d_name);
-        const qsizetype stem = name.size() - 6;
-        if (stem > 1 && name.at(stem - 1) == '.' && std::all_of(name.cbegin() + stem, name.cend(), letterOrDigit))
+        const qsizetype stem = name.size() - kUniqueLength;
+        if (stem > 1 && name.at(stem - 1) == '.' && std::all_of(name.cbegin() + stem, name.cend(), isLetterOrDigit))
             names[name.left(stem)].append(name);
     }
     ::closedir(listing);
@@ -77,24 +120,24 @@ struct FolderLeftovers {
 
     // The private names of stem in folder, taken out of the record; false when the folder
     // cannot be read.
-    bool take(const QString& folder, const QByteArray& stem, QByteArrayList& names)
+    bool take(const FolderOf& folder, const QByteArray& stem, QByteArrayList& names)
     {
         {
             const QMutexLocker locker(&mutex);
-            if (const auto known = byFolder.find(folder); known != byFolder.end()) {
+            if (const auto known = byFolder.find(folder.path); known != byFolder.end()) {
                 names = known->take(stem);
                 return true;
             }
         }
         // Read outside the lock: a large folder holds up no writer elsewhere. Two first
         // looks at once find the same names, and the first to come back stands.
-        std::optional<QHash<QByteArray, QByteArrayList>> listed = privateNamesIn(folder);
+        std::optional<QHash<QByteArray, QByteArrayList>> listed = privateNamesIn(folder.descriptor);
         if (!listed)
             return false;
         const QMutexLocker locker(&mutex);
-        auto known = byFolder.find(folder);
+        auto known = byFolder.find(folder.path);
         if (known == byFolder.end())
-            known = byFolder.insert(folder, std::move(*listed));
+            known = byFolder.insert(folder.path, std::move(*listed));
         names = known->take(stem);
         return true;
     }
@@ -107,6 +150,29 @@ struct FolderLeftovers {
     }
 };
 
+void removeLeftoversIn(const FolderOf& folder)
+{
+    const QByteArray stem = privateStem(folder.name);
+    FolderLeftovers& leftovers = FolderLeftovers::instance();
+    QByteArrayList names;
+    if (!leftovers.take(folder, stem, names) || names.isEmpty())
+        return;
+    QByteArrayList living;
+    for (const QByteArray& name : std::as_const(names)) {
+        const int descriptor = ::openat(folder.descriptor, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (descriptor < 0)
+            continue;
+        // A living writer holds its lock; the name must still lead to the file locked here.
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0)
+            living.append(name);
+        else if (namesOpenFile(descriptor, folder.descriptor, name.constData()))
+            ::unlinkat(folder.descriptor, name.constData(), 0);
+        ::close(descriptor);
+    }
+    if (!living.isEmpty())
+        leftovers.keep(folder.path, stem, living);
+}
+
 } // namespace
 
 ReplacingFile::ReplacingFile(const QString& target, Mode mode)
@@ -115,7 +181,10 @@ ReplacingFile::ReplacingFile(const QString& target, Mode mode)
 {
 }
 
-ReplacingFile::~ReplacingFile() = default;
+ReplacingFile::~ReplacingFile()
+{
+    discard();
+}
 
 bool ReplacingFile::write(const QString& target, const QByteArray& bytes, Mode mode)
 {
@@ -125,29 +194,11 @@ bool ReplacingFile::write(const QString& target, const QByteArray& bytes, Mode m
 
 void ReplacingFile::removeLeftovers(const QString& target)
 {
-    const QFileInfo prefix(privatePrefix(target));
-    const QString folder = prefix.absolutePath();
-    const QByteArray stem = QFile::encodeName(prefix.fileName()) + '.';
-    FolderLeftovers& leftovers = FolderLeftovers::instance();
-    QByteArrayList names;
-    if (!leftovers.take(folder, stem, names) || names.isEmpty())
+    const FolderOf folder(target);
+    if (folder.descriptor < 0)
         return;
-    QByteArrayList living;
-    const QByteArray at = QFile::encodeName(folder) + '/';
-    for (const QByteArray& name : std::as_const(names)) {
-        const QByteArray path = at + name;
-        const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (descriptor < 0)
-            continue;
-        // A living writer holds its lock; the name must still lead to the file locked here.
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0)
-            living.append(name);
-        else if (namesOpenFile(descriptor, AT_FDCWD, path.constData()))
-            ::unlink(path.constData());
-        ::close(descriptor);
-    }
-    if (!living.isEmpty())
-        leftovers.keep(folder, stem, living);
+    removeLeftoversIn(folder);
+    ::close(folder.descriptor);
 }
 
 void ReplacingFile::forgetReadFolders()
@@ -159,25 +210,48 @@ void ReplacingFile::forgetReadFolders()
 
 bool ReplacingFile::open()
 {
+    discard();
     m_named = false;
-    if (m_target.isEmpty())
+    const FolderOf folder(m_target);
+    if (folder.descriptor < 0)
         return false;
+    m_folder = folder.descriptor;
+    m_name = folder.name;
     // Every write of a file clears what killed writes of it left, or nothing ever would.
-    removeLeftovers(m_target);
-    // A cleaner may take a file made a moment ago, before its lock, for a leftover: then its
-    // name is gone, and another is made.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        auto file = std::make_unique<QTemporaryFile>(privatePrefix(m_target) + QStringLiteral(".XXXXXX"));
-        if (!file->open())
-            return false;
-        if (::flock(file->handle(), LOCK_EX) != 0)
-            return false;
-        if (namesOpenFile(file->handle(), AT_FDCWD, QFile::encodeName(file->fileName()).constData())) {
-            m_file = std::move(file);
-            return true;
+    removeLeftoversIn(folder);
+    const QByteArray stem = privateStem(m_name);
+    // A name taken already is passed over; a cleaner may take a file made a moment ago, before
+    // its lock, for a leftover: then its name is gone, and another is made.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QByteArray name = stem + uniquePart();
+        const int descriptor = ::openat(m_folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (descriptor < 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
         }
-        file->setAutoRemove(false);
+        if (::flock(descriptor, LOCK_EX) != 0) {
+            ::unlinkat(m_folder, name.constData(), 0);
+            ::close(descriptor);
+            break;
+        }
+        if (!namesOpenFile(descriptor, m_folder, name.constData())) {
+            ::close(descriptor);
+            continue;
+        }
+        // Closed here, not by Qt: the descriptor's whole life is in sight of this writer.
+        auto file = std::make_unique<QFile>();
+        if (!file->open(descriptor, QIODevice::ReadWrite, QFileDevice::DontCloseHandle)) {
+            ::unlinkat(m_folder, name.constData(), 0);
+            ::close(descriptor);
+            break;
+        }
+        m_descriptor = descriptor;
+        m_privateName = name;
+        m_file = std::move(file);
+        return true;
     }
+    close();
     return false;
 }
 
@@ -190,34 +264,46 @@ bool ReplacingFile::commit(const std::function<bool()>& stillWanted)
 {
     if (!m_file)
         return false;
-    const QFileInfo existing(m_target);
-    const QFile::Permissions permissions = m_mode == Replace && existing.isFile() && !existing.isSymLink()
-        ? existing.permissions()
-        : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    struct stat existing {};
+    const bool replacing = m_mode == Replace
+        && ::fstatat(m_folder, m_name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode);
+    const mode_t permissions = replacing ? existing.st_mode & 0777 : 0644;
     // The bytes are on disk before the name changes: a cut power leaves the old file or the new.
-    if (!m_file->setPermissions(permissions) || !syncWritten(*m_file))
+    if (::fchmod(m_descriptor, permissions) != 0 || !syncWritten(*m_file))
         return false;
     if (stillWanted && !stillWanted())
         return false;
     // Still open, and so still locked: no cleaner takes it for a leftover before it is named.
     bool placed = false;
     if (m_mode == NewOnly) {
-        m_named = renameWithoutReplacing(m_file->fileName(), m_target) == NewName::Renamed;
-        placed = m_named && syncFolder(QFileInfo(m_target).absolutePath());
+        m_named = renameWithoutReplacing(m_folder, m_privateName.constData(), m_name.constData()) == NewName::Renamed;
+        placed = m_named && syncFolder(m_folder);
     } else {
-        const Placing placing = renameIntoPlace(m_file->fileName(), m_target);
+        const Placing placing = renameIntoPlace(m_folder, m_privateName.constData(), m_name.constData());
         m_named = placing != Placing::NotRenamed;
         placed = placing == Placing::Placed;
     }
     if (!m_named)
         return false;
-    m_file->setAutoRemove(false);
-    m_file->close();
-    m_file.reset();
+    close();
     return placed;
 }
 
 void ReplacingFile::discard()
 {
+    if (m_file)
+        ::unlinkat(m_folder, m_privateName.constData(), 0);
+    close();
+}
+
+void ReplacingFile::close()
+{
     m_file.reset();
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+    if (m_folder >= 0)
+        ::close(m_folder);
+    m_descriptor = -1;
+    m_folder = -1;
+    m_privateName.clear();
 }

@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
+class QFile;
 class QFileDevice;
-class QTemporaryFile;
 
 // The one way this program replaces a file. Written under a private name beside its target,
 // synced, and renamed over the target only once it is complete, then the folder synced: a
@@ -17,9 +17,12 @@ class QTemporaryFile;
 // Going without commit removes what was written.
 //
 // The private name is hidden: the target's name, with a leading dot unless it has one, and a
-// dot and six letters or digits after it. Its writer holds a lock on it while it lives, so that
-// removeLeftovers tells the file of a killed write from one being written; every open removes
-// those of its target. A folder is read for them once a process, at the first write into it.
+// dot and six letters or digits after it; the name is cut short where the private name would
+// not fit a folder entry, so that every name the folder takes can be written. Everything is
+// done in the folder through a descriptor of it, so a path as long as the system takes serves
+// too. Its writer holds a lock on the private file while it lives, so that removeLeftovers
+// tells the file of a killed write from one being written; every open removes those of its
+// target. A folder is read for them once a process, at the first write into it.
 class ReplacingFile {
 public:
     // NewOnly: the file takes its name only where none is (a file there stays whole, and commit
@@ -60,8 +63,15 @@ public:
     void discard();
 
 private:
+    // Closes the private file and the folder; the private file keeps its name.
+    void close();
+
     QString m_target;
     Mode m_mode;
-    std::unique_ptr<QTemporaryFile> m_file;
+    int m_folder = -1;
+    QByteArray m_name;
+    QByteArray m_privateName;
+    int m_descriptor = -1;
+    std::unique_ptr<QFile> m_file;
     bool m_named = false;
 };

@@ -31,6 +31,7 @@ private slots:
     void multipleUseServesEveryClient();
     void startedServerServesEveryClient();
     void stopKeepsObjectsReleasable();
+    void endingServerKeepsItsNamesAndMakesNoObjects();
     void unknownClass();
     void errorNamesClientsKnow_data();
     void errorNamesClientsKnow();
@@ -287,6 +288,25 @@ void tst_Automation_Server::stopKeepsObjectsReleasable()
     QCOMPARE(m_server->objectCount(), 0);
 }
 
+// A program that ends keeps its name, so that no second one is started for a client meanwhile,
+// and tells a client that asks for an object so; the objects it made stay theirs to call.
+void tst_Automation_Server::endingServerKeepsItsNamesAndMakesNoObjects()
+{
+    QVERIFY(m_server->start(QAxFactory::MultipleInstances));
+    const QString path = pathOf(createObject(m_clientA, serviceName()));
+    QVERIFY(!path.isEmpty());
+
+    m_server->setEnding(true);
+    QCOMPARE(createObject(m_clientB, serviceName()).errorName(), Automation_BusNames::errorName(Error::Ending));
+    QVERIFY(m_clientB.interface()->isServiceRegistered(serviceName()));
+    QCOMPARE(m_server->objectCount(), 1);
+    QCOMPARE(call(m_clientA, serverName(), path, QStringLiteral("Scale"), {2.5, 4.0}).arguments(), QVariantList{10.0});
+    QCOMPARE(release(m_clientA, serverName(), path).type(), QDBusMessage::ReplyMessage);
+    // Offered again, it takes clients again.
+    QVERIFY(m_server->start(QAxFactory::MultipleInstances));
+    QVERIFY(!pathOf(createObject(m_clientB, serviceName())).isEmpty());
+}
+
 void tst_Automation_Server::unknownClass()
 {
     QVERIFY(m_server->start(QAxFactory::MultipleInstances));
@@ -308,6 +328,7 @@ void tst_Automation_Server::errorNamesClientsKnow_data()
     QTest::newRow("unknown object") << Error::UnknownObject << "zelvorin.Automation.Error.UnknownObject";
     QTest::newRow("not owner") << Error::NotOwner << "zelvorin.Automation.Error.NotOwner";
     QTest::newRow("not answered") << Error::NotAnswered << "zelvorin.Automation.Error.NotAnswered";
+    QTest::newRow("ending") << Error::Ending << "zelvorin.Automation.Error.Ending";
 }
 
 void tst_Automation_Server::errorNamesClientsKnow()

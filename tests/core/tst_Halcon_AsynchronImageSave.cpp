@@ -66,6 +66,7 @@ private slots:
     void firstErrorIsKept();
     void destructorDrainsTheQueue();
     void waitUntilWrittenWritesAllAtOnce();
+    void whenAllWrittenRunsFromTheEventLoop();
     void spooledPictureIsPendingUntilWritten();
     void damagedSpoolIsReportedAndKept();
     void discardedWhileQueuedIsNeverWritten();
@@ -319,6 +320,36 @@ void tst_Halcon_AsynchronImageSave::waitUntilWrittenWritesAllAtOnce()
     // No event was handled meanwhile: the reports wait for the event loop.
     QCOMPARE(relay->files.size(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(relay->files, files, 20000);
+}
+
+// What waits for every saver of the process runs at once when nothing is queued; else from the
+// event loop once the last picture is written, the savers going without their waits meanwhile.
+void tst_Halcon_AsynchronImageSave::whenAllWrittenRunsFromTheEventLoop()
+{
+    Halcon_AsynchronImageSave first(QThread::NormalPriority);
+    Halcon_AsynchronImageSave second(QThread::NormalPriority);
+    int runs = 0;
+    Halcon_AsynchronImageSave::whenAllWritten([&runs] { ++runs; });
+    QCOMPARE(runs, 1);
+
+    QStringList files;
+    for (Halcon_AsynchronImageSave* saver : {&first, &second, &first}) {
+        files << m_folder.filePath(QStringLiteral("all written %1.png").arg(files.size()));
+        // Each would wait ten minutes for its turn.
+        QCOMPARE(saver->saveImage(files.last(), numberedPicture(int(files.size())), QStringLiteral("png"), 600000, false),
+                 Errors::Type_Error(0));
+    }
+    Halcon_AsynchronImageSave::whenAllWritten([&runs] { ++runs; });
+    QCOMPARE(runs, 1);
+    // Far beyond three small writes, far below one wait.
+    QTRY_COMPARE_WITH_TIMEOUT(runs, 2, 120000);
+    for (const QString& file : std::as_const(files))
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+    for (Halcon_AsynchronImageSave* saver : {&first, &second}) {
+        bool idle = false;
+        QCOMPARE(saver->isIdle(idle), Errors::Type_Error(0));
+        QVERIFY(idle);
+    }
 }
 
 void tst_Halcon_AsynchronImageSave::spooledPictureIsPendingUntilWritten()

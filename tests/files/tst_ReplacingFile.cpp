@@ -2,6 +2,8 @@
 #include "FilePlacing.h"
 #include "KernelCallTrace.h"
 #include "ReplacingFile.h"
+#include "TestFixtures.h"
+#include "TestThread.h"
 
 #include <QtTest>
 
@@ -11,7 +13,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <csignal>
+#include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -27,6 +33,21 @@ using FileContents::writeAll;
 QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+qsizetype bytesOf(const QString& path)
+{
+    return QFile::encodeName(path).size();
+}
+
+// A name of that many bytes, ending in ".png": of one-byte characters, or of two-byte ones as
+// far as they go.
+QString nameOf(int bytes, bool twoByteCharacters = false)
+{
+    const int stem = bytes - 4;
+    const QString name = twoByteCharacters ? QString(stem / 2, QChar(0x00e9)) + QString(stem % 2, QLatin1Char('x'))
+                                           : QString(stem, QLatin1Char('n'));
+    return name + QStringLiteral(".png");
 }
 
 } // namespace
@@ -47,8 +68,12 @@ private slots:
     void folderMissing();
     void newOnlyLeavesAFileThereWhole();
     void namedThoughTheFolderCannotBeSynced();
+    void leftoversOfKilledWritesGo_data();
     void leftoversOfKilledWritesGo();
+    void namesAndPathsAtTheSystemsLimits_data();
+    void namesAndPathsAtTheSystemsLimits();
     void folderReadAtTheFirstWriteOnly();
+    void writersOnThreadsAtOnce();
 
 private:
     QTemporaryDir* m_dir = nullptr;
@@ -70,10 +95,14 @@ void tst_ReplacingFile::stepsInOrder_data()
 {
     QTest::addColumn<bool>("whole");
     QTest::addColumn<bool>("existing");
-    QTest::newRow("whole bytes, new file") << true << false;
-    QTest::newRow("whole bytes over a file") << true << true;
-    QTest::newRow("written piece by piece over a file") << false << true;
-    QTest::newRow("written piece by piece, new file") << false << false;
+    QTest::addColumn<QString>("name");
+    const QString shortName = QStringLiteral("a.txt");
+    QTest::newRow("whole bytes, new file") << true << false << shortName;
+    QTest::newRow("whole bytes over a file") << true << true << shortName;
+    QTest::newRow("written piece by piece over a file") << false << true << shortName;
+    QTest::newRow("written piece by piece, new file") << false << false << shortName;
+    QTest::newRow("longest name, new file") << true << false << nameOf(NAME_MAX);
+    QTest::newRow("longest name over a file") << true << true << nameOf(NAME_MAX);
 }
 
 // The bytes reach the disk before the name changes, and the name reaches it after: a power cut
@@ -83,9 +112,10 @@ void tst_ReplacingFile::stepsInOrder()
 {
     QFETCH(bool, whole);
     QFETCH(bool, existing);
+    QFETCH(QString, name);
     KernelCallTrace trace;
     QVERIFY2(trace.watch(), qPrintable(trace.failure()));
-    const QString target = m_dir->filePath(QStringLiteral("a.txt"));
+    const QString target = m_dir->filePath(name);
     const ReplacingFile::Mode mode = existing ? ReplacingFile::Replace : ReplacingFile::NewOnly;
     if (existing)
         QVERIFY(writeAll(target, "old"));
@@ -105,7 +135,7 @@ void tst_ReplacingFile::stepsInOrder()
     if (!existing)
         QVERIFY2(trace.faultNotReplacing().isEmpty(), qPrintable(trace.faultNotReplacing()));
     QCOMPARE(readAll(target), QByteArray("new bytes"));
-    QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("a.txt")});
+    QCOMPARE(entries(m_dir->path()), QStringList{name});
 }
 
 void tst_ReplacingFile::permissions_data()
@@ -250,11 +280,24 @@ void tst_ReplacingFile::namedThoughTheFolderCannotBeSynced()
     QCOMPARE(int(renameIntoPlace(from, target)), int(Placing::NotRenamed));
 }
 
+void tst_ReplacingFile::leftoversOfKilledWritesGo_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("pathBytes");
+    QTest::newRow("settings file") << QStringLiteral("s.AppSettings") << 0;
+    QTest::newRow("longest name") << nameOf(NAME_MAX) << 0;
+    QTest::newRow("longest path") << QStringLiteral("s.AppSettings") << PATH_MAX - 1;
+}
+
 // A write killed before its commit leaves its hidden private file: the next write of that
 // target removes it, but never the file of a write still going, nor a file of another pattern.
 void tst_ReplacingFile::leftoversOfKilledWritesGo()
 {
-    const QString target = m_dir->filePath(QStringLiteral("s.AppSettings"));
+    QFETCH(QString, name);
+    QFETCH(int, pathBytes);
+    const QString folder = TestFixtures::folderForPath(m_dir->path(), pathBytes, int(bytesOf(name)));
+    QVERIFY(!folder.isEmpty());
+    const QString target = folder + QLatin1Char('/') + name;
     QVERIFY(writeAll(target, "settings"));
     const pid_t child = ::fork();
     if (child == 0) {
@@ -267,27 +310,75 @@ void tst_ReplacingFile::leftoversOfKilledWritesGo()
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY(WIFSIGNALED(status));
-    QStringList left = entries(m_dir->path());
+    QStringList left = entries(folder);
     QCOMPARE(left.size(), 2);
-    left.removeAll(QStringLiteral("s.AppSettings"));
-    QVERIFY2(left.first().startsWith(QLatin1String(".s.AppSettings.")), qPrintable(left.first()));
+    left.removeAll(name);
+    const QByteArray leftover = QFile::encodeName(left.first());
+    QVERIFY2(leftover.startsWith('.') && leftover.at(leftover.size() - 7) == '.' && leftover.size() <= NAME_MAX,
+             leftover.constData());
 
-    const QStringList others{QStringLiteral(".s.AppSettings.bak"), QStringLiteral("s.AppSettings.Ab12Cd"),
-                             QStringLiteral(".t.AppSettings.Ab12Cd")};
-    for (const QString& other : others)
-        QVERIFY(writeAll(m_dir->filePath(other), "user's"));
+    // Another target's private name, and names of other patterns, where they fit.
+    QStringList others;
+    for (const QString& other : {QStringLiteral(".t.AppSettings.Ab12Cd"), QLatin1Char('.') + name + QStringLiteral(".bak"),
+                                 name + QStringLiteral(".Ab12Cd")})
+        if (bytesOf(other) <= NAME_MAX && bytesOf(folder) + 1 + bytesOf(other) < PATH_MAX)
+            others.append(other);
+    for (const QString& other : std::as_const(others))
+        QVERIFY(writeAll(folder + QLatin1Char('/') + other, "user's"));
+    const QStringList before = entries(folder);
     ReplacingFile going(target);
     QVERIFY(going.open());
+    QStringList goingName = entries(folder);
+    for (const QString& entry : before)
+        goingName.removeAll(entry);
+    QCOMPARE(goingName.size(), 1);
     // As another process's write would be found by a start meanwhile.
     ReplacingFile::forgetReadFolders();
     QVERIFY(ReplacingFile::write(target, "next"));
     QCOMPARE(readAll(target), QByteArray("next"));
     QStringList expected = others;
-    expected << QStringLiteral("s.AppSettings") << QFileInfo(going.file().fileName()).fileName();
+    expected << name << goingName;
     expected.sort();
-    QCOMPARE(entries(m_dir->path()), expected);
+    QCOMPARE(entries(folder), expected);
     QVERIFY(going.file().write("whole") == 5 && going.commit());
     QCOMPARE(readAll(target), QByteArray("whole"));
+}
+
+void tst_ReplacingFile::namesAndPathsAtTheSystemsLimits_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("pathBytes");
+    QTest::addColumn<bool>("existing");
+    for (const bool existing : {false, true}) {
+        const char* const over = existing ? ", over a file" : ", new file";
+        QTest::addRow("name of 247 bytes%s", over) << nameOf(247) << 0 << existing;
+        QTest::addRow("name of 248 bytes%s", over) << nameOf(248) << 0 << existing;
+        QTest::addRow("longest name%s", over) << nameOf(NAME_MAX) << 0 << existing;
+        QTest::addRow("longest hidden name%s", over) << QLatin1Char('.') + nameOf(NAME_MAX - 1) << 0 << existing;
+        QTest::addRow("longest name of two-byte characters%s", over) << nameOf(NAME_MAX, true) << 0 << existing;
+        QTest::addRow("longest path%s", over) << nameOf(100) << PATH_MAX - 1 << existing;
+        QTest::addRow("longest path ending in the longest name%s", over) << nameOf(NAME_MAX) << PATH_MAX - 1 << existing;
+    }
+}
+
+// Every name and path the system takes is written: the private name beside the target never
+// makes it fail, and nothing of it is left.
+void tst_ReplacingFile::namesAndPathsAtTheSystemsLimits()
+{
+    QFETCH(QString, name);
+    QFETCH(int, pathBytes);
+    QFETCH(bool, existing);
+    const QString folder = TestFixtures::folderForPath(m_dir->path(), pathBytes, int(bytesOf(name)));
+    QVERIFY(!folder.isEmpty());
+    const QString target = folder + QLatin1Char('/') + name;
+    QVERIFY(bytesOf(name) <= NAME_MAX && bytesOf(target) < PATH_MAX);
+    if (pathBytes > 0)
+        QCOMPARE(bytesOf(target), qsizetype(pathBytes));
+    if (existing)
+        QVERIFY(writeAll(target, "old"));
+    QVERIFY(ReplacingFile::write(target, "new", existing ? ReplacingFile::Replace : ReplacingFile::NewOnly));
+    QCOMPARE(readAll(target), QByteArray("new"));
+    QCOMPARE(entries(folder), QStringList{name});
 }
 
 // Filling a folder of many pictures costs each write the same: the folder is read for leftovers
@@ -320,6 +411,40 @@ void tst_ReplacingFile::folderReadAtTheFirstWriteOnly()
     };
     QVERIFY(readBetween(0, renames.first()) > 0);
     QCOMPARE(readBetween(renames.first(), renames.last()), 0);
+}
+
+// Writers on threads of their own, into one folder at once, some of them to one name: every file
+// is whole and no private file is left. A descriptor one writer closes is given out to another
+// at once; each is opened and closed by the writer itself, in the thread checker's sight.
+void tst_ReplacingFile::writersOnThreadsAtOnce()
+{
+    const QDir folder(m_dir->path());
+    constexpr int kThreads = 4;
+    constexpr int kWrites = 25;
+    std::atomic<int> failed{0};
+    std::vector<std::unique_ptr<TestThread>> writers;
+    for (int writer = 0; writer < kThreads; ++writer)
+        writers.push_back(std::make_unique<TestThread>([&folder, &failed, writer] {
+            for (int write = 0; write < kWrites; ++write) {
+                const QByteArray bytes = QByteArray::number(writer) + ':' + QByteArray::number(write);
+                if (!ReplacingFile::write(folder.filePath(QStringLiteral("own %1.txt").arg(writer)), bytes)
+                    || !ReplacingFile::write(folder.filePath(QStringLiteral("shared.txt")), bytes))
+                    ++failed;
+            }
+        }));
+    for (const std::unique_ptr<TestThread>& writer : writers)
+        writer->start();
+    for (const std::unique_ptr<TestThread>& writer : writers)
+        QVERIFY(writer->wait(600000));
+    QCOMPARE(failed.load(), 0);
+    QStringList expected{QStringLiteral("shared.txt")};
+    for (int writer = 0; writer < kThreads; ++writer) {
+        expected << QStringLiteral("own %1.txt").arg(writer);
+        QCOMPARE(readAll(folder.filePath(expected.last())), QByteArray::number(writer) + ':' + QByteArray::number(kWrites - 1));
+    }
+    expected.sort();
+    QVERIFY(readAll(folder.filePath(QStringLiteral("shared.txt"))).endsWith(':' + QByteArray::number(kWrites - 1)));
+    QCOMPARE(entries(folder.path()), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_ReplacingFile)

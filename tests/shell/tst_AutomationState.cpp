@@ -1,9 +1,14 @@
 #include "AutomationState.h"
+#include "Automation_BusNames.h"
 #include "Automation_Server.h"
 #include "COM_Class.h"
 #include "FakeAutomationOperations.h"
+#include "Halcon_AsynchronImageSave.h"
+#include "Halcon_PictureSpool.h"
 #include "PrivateSessionBus.h"
 #include "QAxDefaultFactory.h"
+
+#include <HalconTestPictures.h>
 
 #include <QtTest>
 
@@ -20,8 +25,13 @@ private slots:
     void lastReleaseDecidesTheEnd_data();
     void lastReleaseDecidesTheEnd();
     void onlyTheLastReleaseCounts();
+    void endWaitsForThePictures_data();
+    void endWaitsForThePictures();
 
 private:
+    // A saver with a picture queued behind a wait of ten minutes; false when none could be.
+    bool queuePicture(Halcon_AsynchronImageSave& saver, const QTemporaryDir& folder, QString& file);
+
     PrivateSessionBus m_bus;
     std::unique_ptr<Automation_Server> m_server;
     FakeAutomationOperations m_window;
@@ -102,6 +112,74 @@ void tst_AutomationState::onlyTheLastReleaseCounts()
     QVERIFY(m_server->isOffered(QStringLiteral("COM_Class")));
     second.reset();
     QCOMPARE(m_quits, 1);
+}
+
+bool tst_AutomationState::queuePicture(Halcon_AsynchronImageSave& saver, const QTemporaryDir& folder, QString& file)
+{
+    const QString spool = folder.filePath(QStringLiteral(".picture.spool"));
+    file = folder.filePath(QStringLiteral("picture.png"));
+    if (Halcon_PictureSpool::write(spool, HalconTestPictures::gradientRgb(32, 24), QStringLiteral("png")) != 0)
+        return false;
+    saver.queueSpooled(spool, file, 600000);
+    return true;
+}
+
+void tst_AutomationState::endWaitsForThePictures_data()
+{
+    QTest::addColumn<bool>("byOperator");
+    QTest::addColumn<bool>("clientAsks");
+    QTest::newRow("started server") << false << false;
+    QTest::newRow("started server, a client comes meanwhile") << false << true;
+    QTest::newRow("the operator's end, a client asks meanwhile") << true << true;
+}
+
+// The end waits, with the names kept, until every picture queued is written; the pictures go
+// without their wait meanwhile. A client that comes then to a started server gets its object,
+// calls the end off and ends the server with its release; after the operator's end, it is told
+// that the program ends.
+void tst_AutomationState::endWaitsForThePictures()
+{
+    QFETCH(bool, byOperator);
+    QFETCH(bool, clientAsks);
+    const bool served = clientAsks && !byOperator;
+    setAutomationServer(!byOperator);
+    m_server->setStartedAsServer(!byOperator);
+    QVERIFY(m_server->start(QAxFactory::MultipleInstances));
+    setApplicationRunning(true);
+    const QString key = QStringLiteral("COM_Class");
+    const QString client = m_bus.connect(QStringLiteral("client")).baseService();
+    QTemporaryDir folder;
+    Halcon_AsynchronImageSave saver;
+    QString picture;
+    QVERIFY(queuePicture(saver, folder, picture));
+
+    if (byOperator)
+        endApplication();
+    else
+        std::make_unique<COM_Class>().reset();
+    QCOMPARE(m_quits, 0);
+    QVERIFY(m_server->isOffered(key));
+    Automation_Server::Answer answer;
+    if (clientAsks) {
+        answer = m_server->createObject(key, client);
+        QCOMPARE(answer.errorName,
+                 byOperator ? Automation_BusNames::errorName(Automation_BusNames::Error::Ending) : QString());
+        QCOMPARE(automationObjectCount(), served ? 1 : 0);
+    }
+
+    // Runs after the end's own wait, as it came later.
+    bool written = false;
+    Halcon_AsynchronImageSave::whenAllWritten([&written] { written = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(written, 120000);
+    QVERIFY(QFileInfo::exists(picture));
+    QCOMPARE(m_quits, served ? 0 : 1);
+    QCOMPARE(m_server->isOffered(key), served);
+    if (served) {
+        QVERIFY(m_server->release(answer.objectPath, client).errorName.isEmpty());
+        QCOMPARE(m_quits, 1);
+        QVERIFY(!m_server->isOffered(key));
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
 }
 
 QTEST_GUILESS_MAIN(tst_AutomationState)

@@ -1,7 +1,12 @@
 #include "Automation_Call.h"
 #include "Automation_Server.h"
 #include "ClientCallMeanwhile.h"
+#include "Halcon_Helper.h"
 #include "ServedWindow.h"
+
+#include <HalconTestPictures.h>
+#include <TestFixtures.h>
+#include <TestThread.h>
 
 #include <QDBusMessage>
 #include <QElapsedTimer>
@@ -9,6 +14,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <climits>
 
 // Texts longer than what they stand for can be, sent by a client over a private bus to a window
 // that serves it: a path beyond the file system's limits, a format, colour, font or drawing name
@@ -71,6 +77,29 @@ constexpr qint64 RefusalBoundMs = 100;
 // build on a busy machine; the server's hold itself is measured against RefusalBoundMs.
 constexpr qint64 OtherClientBoundMs = 1000;
 
+// The results of one client's calls, made one after the other over the bus.
+QList<int> resultsOf(ServedWindow& served, const QList<QPair<QString, QVariantList>>& calls)
+{
+    QList<int> results;
+    const QDBusConnection connection = served.bus().connect(QStringLiteral("writing client"));
+    std::unique_ptr<TestThread> client(new TestThread([&] {
+        Automation_Client automation(connection, 120000);
+        QString error;
+        if (!automation.attach(Automation_BusNames::serviceName(QStringLiteral("zelvorin"), QStringLiteral("COM_Class")),
+                               QStringLiteral("COM_Class"), error))
+            return;
+        for (const auto& [method, arguments] : calls) {
+            const QDBusMessage reply = automation.call(method, arguments);
+            results.append(reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toInt() : -1);
+        }
+        automation.release(error);
+    }));
+    client->start();
+    while (!client->wait(10))
+        QCoreApplication::processEvents();
+    return results;
+}
+
 } // namespace
 
 class tst_ClientTextBoundsOverDBus : public QObject {
@@ -84,6 +113,8 @@ private slots:
     void textOfMegabytesIsRefusedAtOnce();
     void pathWithinTheFileSystemsLimits_data();
     void pathWithinTheFileSystemsLimits();
+    void pictureWrittenAtTheFileSystemsLimits_data();
+    void pictureWrittenAtTheFileSystemsLimits();
 
 private:
     ServedWindow m_served;
@@ -220,6 +251,46 @@ void tst_ClientTextBoundsOverDBus::pathWithinTheFileSystemsLimits()
         QCOMPARE(code, 104);
     else
         QVERIFY2(code != 104 && code != 0, qPrintable(QString::number(code)));
+}
+
+void tst_ClientTextBoundsOverDBus::pictureWrittenAtTheFileSystemsLimits_data()
+{
+    QTest::addColumn<int>("nameBytes");
+    QTest::addColumn<int>("pathBytes");
+    QTest::newRow("longest name") << NAME_MAX << 0;
+    QTest::newRow("longest path") << 100 << PATH_MAX - 1;
+    QTest::newRow("longest path ending in the longest name") << NAME_MAX << PATH_MAX - 1;
+}
+
+// Every name and path the file system takes is written, as the kernel counts their bytes.
+void tst_ClientTextBoundsOverDBus::pictureWrittenAtTheFileSystemsLimits()
+{
+    QFETCH(int, nameBytes);
+    QFETCH(int, pathBytes);
+    QTemporaryDir sources;
+    QTemporaryDir base;
+    QVERIFY(sources.isValid() && base.isValid());
+    const QString source = sources.filePath(QStringLiteral("camera.png"));
+    const Halcon::Hobject picture = HalconTestPictures::gradientRgb(64, 48);
+    QCOMPARE(Halcon_Helper::SaveImageFile(source, picture, QStringLiteral("png"), false, false), Errors::Type_Error(0));
+    const QString folder = TestFixtures::folderForPath(base.path(), pathBytes, nameBytes);
+    QVERIFY(!folder.isEmpty());
+    const QString target = folder + QLatin1Char('/') + QString(nameBytes - 4, QLatin1Char('n')) + QStringLiteral(".png");
+    QVERIFY(QFile::encodeName(target).size() < PATH_MAX);
+    if (pathBytes > 0)
+        QCOMPARE(QFile::encodeName(target).size(), qsizetype(pathBytes));
+
+    const QList<int> results = resultsOf(
+        m_served, {{QStringLiteral("Camera_LoadPicture"), {source}},
+                   {QStringLiteral("Camera_SavePicture"), {target, QStringLiteral("png"), 100}}});
+    QCOMPARE(results, (QList<int>{0, 0}));
+    Halcon::Hobject written;
+    QCOMPARE(Halcon_Helper::LoadImageFile(target, written), Errors::Type_Error(0));
+    int width = 0;
+    int height = 0;
+    QCOMPARE(Halcon_Helper::GetImageSize(written, width, height), Errors::Type_Error(0));
+    QCOMPARE(QSize(width, height), QSize(64, 48));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(target).fileName()});
 }
 
 QTEST_MAIN(tst_ClientTextBoundsOverDBus)

@@ -6,12 +6,21 @@
 // saving into the same picture folder, the first's end leaves the second's work alone, and
 // after both nothing is left.
 //
+// Until its last picture is written, a program that ends keeps its names and its event loop:
+// a client that comes after the last release is served by it and calls the end off; after the
+// operator's Exit, a client's call is answered at once.
+//
 // This test program is the program too: started under the program's name from a program
 // folder, it runs the program's own entry and, told "exit" on its input, chooses Exit in the
-// main window's menu as the operator does.
+// main window's menu as the operator does ("window closed" on its output once the window
+// went). Asked to by the test, it holds its first picture once encoded ("held" on its output)
+// until told "release".
 
 #include "AppSettings.h"
 #include "ClientSession.h"
+#include "Halcon_Helper.h"
+#include "Halcon_PictureSpool.h"
+#include "HeldLatch.h"
 #include "MainWindowGui.h"
 #include "MessageBox_Helper.h"
 #include "Process_LifeLock.h"
@@ -23,9 +32,12 @@
 #include "ui_MainWindowGui.h"
 
 #include <QApplication>
+#include <QDBusConnectionInterface>
+#include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 #include <unistd.h>
@@ -34,13 +46,55 @@ using namespace ClientSessions;
 
 namespace {
 
+const char* const kHoldVariable = "ZELVORIN_TEST_HOLD_PICTURE";
 bool g_asProgram = false;
 
-// In the program: "exit" on the input is the operator's Exit.
+// A client's answer within this is at once; a call that waited for the held pictures would wait
+// out the hold, which lasts as long as the test lets it. Room for a sanitizer build on a busy
+// machine.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr qint64 AnswerBoundMs = 10000;
+#else
+constexpr qint64 AnswerBoundMs = 1000;
+#endif
+
+void tell(const char* line)
+{
+    const QByteArray text = QByteArray(line) + '\n';
+    if (::write(STDOUT_FILENO, text.constData(), size_t(text.size())) != text.size())
+        qWarning("the test was not told \"%s\"", line);
+}
+
+// In the program: the first picture the background writer turns from its spool into its file.
+struct HeldPicture : HeldLatch<HeldPicture> {
+    static void hook(const char* step)
+    {
+        static std::atomic<bool> armed{true};
+        if (qstrcmp(step, "encoded") != 0 || !armed.exchange(false))
+            return;
+        tell("held");
+        hold(ProgramUnderTest::TimeoutMs);
+    }
+};
+
+// In the program: tells the test once the main window went.
+struct ClosedWindowWatch : QObject {
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            tell("window closed");
+
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// In the program: "exit" on the input is the operator's Exit, "release" lets the held picture go.
 void chooseExitWhenTold()
 {
     if (!g_asProgram)
         return;
+    if (qEnvironmentVariableIsSet(kHoldVariable))
+        Halcon_PictureSpool::setStepHook(&HeldPicture::hook);
     // Whatever the end asks is answered as nobody answering would: no box ever waits.
     MessageBox_Helper::setAnswerFunction(&MessageBox_Helper::defaultAnswer);
     auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, QCoreApplication::instance());
@@ -51,11 +105,16 @@ void chooseExitWhenTold()
             input->setEnabled(false);
             return;
         }
-        if (!QByteArray(text, int(length)).contains("exit"))
+        const QByteArray told(text, int(length));
+        if (told.contains("release"))
+            HeldPicture::released().release();
+        if (!told.contains("exit"))
             return;
         for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<MainWindowGui*>(widget))
+            if (auto* window = qobject_cast<MainWindowGui*>(widget)) {
+                window->installEventFilter(new ClosedWindowWatch);
                 window->form()->m_QAction_Menubar_System_Exit->trigger();
+            }
     });
 }
 
@@ -63,7 +122,8 @@ Q_COREAPP_STARTUP_FUNCTION(chooseExitWhenTold)
 
 // One program in a program folder of its own, its database there, its pictures in pictures.
 struct Program {
-    Program(const QString& pictures, const QString& busName)
+    // holdPicture: the program holds its first picture (HeldPicture).
+    Program(const QString& pictures, const QString& busName, bool holdPicture = false)
         : folder(QCoreApplication::applicationFilePath())
         , database(folder.path() + QStringLiteral("/database/results.db3"))
     {
@@ -77,6 +137,33 @@ struct Program {
         settings.database.PicturePath = pictures;
         ok = ok && settings.save(file);
         process = std::make_unique<ProgramUnderTest>(bus, busName);
+        if (holdPicture) {
+            QProcessEnvironment environment = bus.environment();
+            environment.insert(QString::fromLatin1(kHoldVariable), QStringLiteral("1"));
+            process->process().setProcessEnvironment(environment);
+        }
+    }
+
+    // Waits for a line the program tells on its output, unless it told it already; false when
+    // it never came.
+    bool told(const QByteArray& line)
+    {
+        QProcess& program = process->process();
+        const QDeadlineTimer guard(ProgramUnderTest::TimeoutMs);
+        while (!toldLines.contains(line)) {
+            while (program.canReadLine())
+                toldLines.append(program.readLine().trimmed());
+            if (!toldLines.contains(line)
+                && (guard.hasExpired() || !program.waitForReadyRead(int(guard.remainingTime()))))
+                return false;
+        }
+        return true;
+    }
+
+    qint64 pidOf(const QString& busName) const
+    {
+        const QDBusReply<uint> pid = process->connection().interface()->servicePid(busName);
+        return pid.isValid() ? qint64(pid.value()) : -1;
     }
 
     QString databaseKey() const
@@ -90,6 +177,7 @@ struct Program {
     PrivateProgramFolder folder;
     QString database;
     std::unique_ptr<ProgramUnderTest> process;
+    QByteArrayList toldLines;
     bool ok = false;
 };
 
@@ -156,16 +244,36 @@ QStringList workNotOf(const QString& pictures, const QString& key)
     return others;
 }
 
-// Every picture the database's rows name is there.
+// Every picture the database's rows name is there, whole.
 QStringList picturesMissing(const Program& program)
 {
     QStringList missing;
     for (const char* table : {"ZelvorinRack", "ZelvorinImageStitcher", "ZelvorinImageStitcherPicture"})
         for (const QVariant& file : DatabaseTestSupport::valuesWithoutOpen(
-                 program.database, QStringLiteral("SELECT PictureFilePath FROM %1").arg(QLatin1String(table))))
-            if (!QFileInfo::exists(file.toString()))
+                 program.database, QStringLiteral("SELECT PictureFilePath FROM %1").arg(QLatin1String(table)))) {
+            Halcon::Hobject picture;
+            if (Halcon_Helper::LoadImageFile(file.toString(), picture) != 0)
                 missing.append(file.toString());
+        }
     return missing;
+}
+
+// A client's call of CreateObject; the error's name, empty for an object.
+QString createObjectError(const QDBusConnection& connection, const QString& destination)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(destination, Automation_BusNames::factoryPath(),
+                                                          Automation_BusNames::factoryInterface(),
+                                                          QStringLiteral("CreateObject"));
+    message << QStringLiteral("COM_Class");
+    const QDBusMessage reply = connection.call(message, QDBus::Block, ProgramUnderTest::TimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage ? QString() : reply.errorName();
+}
+
+int resultOf(const QDBusMessage& reply)
+{
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+        ? reply.arguments().constFirst().toInt()
+        : -1;
 }
 
 } // namespace
@@ -175,10 +283,15 @@ class tst_ProgramEndLeavesNoPictureWork : public QObject {
 private slots:
     void nothingLeftAfterTheEnd_data();
     void nothingLeftAfterTheEnd();
+    void clientServedWhileTheLastPicturesAreWritten();
+    void callAnsweredAfterExitWhilePicturesAreWritten_data();
+    void callAnsweredAfterExitWhilePicturesAreWritten();
 
 private:
     void start(Program& program, bool byRelease);
     void end(Program& program, ClientSession& client, bool byRelease);
+    // The program ended normally, with every stored picture whole and no plan left.
+    void ended(Program& program);
 };
 
 void tst_ProgramEndLeavesNoPictureWork::start(Program& program, bool byRelease)
@@ -198,6 +311,11 @@ void tst_ProgramEndLeavesNoPictureWork::end(Program& program, ClientSession& cli
         QCOMPARE(program.process->process().state(), QProcess::Running);
         program.process->process().write("exit\n");
     }
+    ended(program);
+}
+
+void tst_ProgramEndLeavesNoPictureWork::ended(Program& program)
+{
     QVERIFY(program.process->waitForExit());
     QCOMPARE(program.process->process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.process->process().exitCode(), 0);
@@ -248,6 +366,113 @@ void tst_ProgramEndLeavesNoPictureWork::nothingLeftAfterTheEnd()
         QCOMPARE(workNotOf(pictures, other->databaseKey()), QStringList());
         end(*other, *otherClient, byRelease);
     }
+    QCOMPARE(DatabaseTestSupport::workFolderEntries(pictures), QStringList());
+}
+
+// The last client releases its object with pictures still queued: while they are written the
+// program keeps its name, and a client that comes then gets its object from it. The program
+// ends with that client's release, once every picture is written.
+void tst_ProgramEndLeavesNoPictureWork::clientServedWhileTheLastPicturesAreWritten()
+{
+    QTemporaryDir shared;
+    const QString pictures = shared.filePath(QStringLiteral("pictures"));
+    Program program(pictures, QStringLiteral("watcher-served"), true);
+    start(program, true);
+    if (QTest::currentTestFailed())
+        return;
+    const qint64 pid = program.process->process().processId();
+    {
+        ClientSession last(program.bus.environment());
+        QVERIFY(last.started());
+        QVERIFY(saveResults(last));
+        last.finish();
+        QCOMPARE(last.exitCode(), 0);
+    }
+    QVERIFY(program.told("held"));
+    QVERIFY(program.process->isServiceRegistered());
+    QCOMPARE(program.pidOf(ProgramUnderTest::serviceName()), pid);
+
+    const std::unique_ptr<Automation_Client> next = program.process->attach(QStringLiteral("next client"));
+    QVERIFY(next);
+    QCOMPARE(program.pidOf(next->serverName()), pid);
+    QCOMPARE(resultOf(next->call(QStringLiteral("GUI_IsVisible"))), 0);
+    program.process->process().write("release\n");
+    for (const char* check :
+         {"AnalyseColonies_SaveResult_CheckAsynchronSaveFinish", "ImageStitcher_SaveResult_CheckAsynchronSaveFinish"}) {
+        QDBusMessage finished;
+        QTRY_VERIFY_WITH_TIMEOUT((finished = next->call(QLatin1String(check)), resultOf(finished) != 0
+                                  || finished.arguments().value(1).toBool()),
+                                 ProgramUnderTest::TimeoutMs);
+        QCOMPARE(resultOf(finished), 0);
+    }
+    // Every picture written, the end stays called off while the client holds its object.
+    QCOMPARE(program.process->process().state(), QProcess::Running);
+    QVERIFY(program.process->isServiceRegistered());
+    QCOMPARE(resultOf(next->call(QStringLiteral("GUI_IsVisible"))), 0);
+
+    QString error;
+    QVERIFY2(next->release(error), qPrintable(error));
+    ended(program);
+    QCOMPARE(DatabaseTestSupport::workFolderEntries(pictures), QStringList());
+}
+
+void tst_ProgramEndLeavesNoPictureWork::callAnsweredAfterExitWhilePicturesAreWritten_data()
+{
+    QTest::addColumn<bool>("clientAttached");
+    QTest::newRow("no client") << false;
+    QTest::newRow("a client attached, released after the Exit") << true;
+}
+
+// The operator's Exit with pictures still queued: while they are written, a client that asks
+// the program for an object is told at once that it ends, never left waiting for the pictures.
+// Exited with no client attached, the program keeps its name until then; a client attached took
+// the single-use name already (a new client by name gets another program, as meanwhile).
+void tst_ProgramEndLeavesNoPictureWork::callAnsweredAfterExitWhilePicturesAreWritten()
+{
+    QFETCH(bool, clientAttached);
+    QTemporaryDir shared;
+    const QString pictures = shared.filePath(QStringLiteral("pictures"));
+    Program program(pictures, QStringLiteral("watcher-exit"), true);
+    start(program, false);
+    if (QTest::currentTestFailed())
+        return;
+    const QString server = program.process->connection().interface()->serviceOwner(ProgramUnderTest::serviceName());
+    QVERIFY(!server.isEmpty());
+    ClientSession client(program.bus.environment());
+    QVERIFY(client.started());
+    QVERIFY(saveResults(client));
+    if (!clientAttached) {
+        client.finish();
+        QCOMPARE(client.exitCode(), 0);
+    }
+    program.process->process().write("exit\n");
+    QVERIFY(program.told("window closed"));
+    if (clientAttached) {
+        // Still served with its window gone; its release ends the program.
+        QCOMPARE(answered(client, QStringLiteral("GUI_IsVisible"), 1), QStringLiteral("0"));
+        client.finish();
+        QCOMPARE(client.exitCode(), 0);
+    }
+    QVERIFY(program.told("held"));
+
+    const QDBusConnection connection = program.process->connection();
+    const QString ending = Automation_BusNames::errorName(Automation_BusNames::Error::Ending);
+    QElapsedTimer answer;
+    answer.start();
+    QCOMPARE(createObjectError(connection, server), ending);
+    qint64 longestMs = answer.restart();
+    if (!clientAttached) {
+        // By name too: the program keeps it while it ends, so no second one starts for the client.
+        QCOMPARE(createObjectError(connection, ProgramUnderTest::serviceName()), ending);
+        longestMs = std::max(longestMs, answer.elapsed());
+        QVERIFY(program.process->isServiceRegistered());
+    }
+    QVERIFY2(longestMs < AnswerBoundMs, qPrintable(QStringLiteral("answered after %1 ms").arg(longestMs)));
+    // The pictures were held all the while.
+    QCOMPARE(program.process->process().state(), QProcess::Running);
+
+    program.process->process().write("release\n");
+    ended(program);
     QCOMPARE(DatabaseTestSupport::workFolderEntries(pictures), QStringList());
 }
 
