@@ -23,6 +23,14 @@ const char* const kFittedFrame = "Gui_Helper_ScreenKeeper_frame";
 // Set on a dialog centred before a window manager framed it: centred again by its frame.
 const char* const kCentring = "Gui_Helper_ScreenKeeper_centring";
 
+// The client area a window has now. Once shown, the handle's: it hears of a window manager's
+// move before the widget does, and its frame comes with it.
+QRect clientOf(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    return handle && handle->isVisible() ? handle->geometry() : window->geometry();
+}
+
 // The frame a window has now: the widget's own idea of it follows a window manager's frame
 // only when the window moves. A handle made before the window is shown keeps the geometry it
 // was made with (100 x 30) until it is shown. A window manager builds a frame around the window
@@ -30,14 +38,14 @@ const char* const kCentring = "Gui_Helper_ScreenKeeper_centring";
 // frame is not known. Before, it is one still being built (1 x 1 at the screen's corner as it
 // takes the window in on a busy machine), one built for another size (the size the handle was
 // made with, told for a moment), or one of the right size with the window not yet where the
-// borders put it: not yet moved in below the title bar, or the widget not yet told of its move.
+// borders put it: not yet moved in below the title bar.
 // Where no borders were told, a frame that holds the window is taken.
 QRect frameOf(const QWidget* window)
 {
     const QWindow* handle = window->windowHandle();
     const bool shown = handle && handle->isVisible();
     const QRect frame = shown ? handle->frameGeometry() : window->frameGeometry();
-    const QRect client = window->geometry();
+    const QRect client = clientOf(window);
     const std::optional<QMargins> told = shown ? Gui_Helper_WindowManager::frameExtents(handle) : std::nullopt;
     const bool finished = told ? frame == client.marginsAdded(*told) : frame.contains(client);
     return finished ? frame : client;
@@ -45,7 +53,7 @@ QRect frameOf(const QWidget* window)
 
 QSize frameSize(const QWidget* window)
 {
-    return frameOf(window).size() - window->size();
+    return frameOf(window).size() - clientOf(window).size();
 }
 
 // Windows the program lays out itself; menus, tool tips and the like place themselves.
@@ -72,10 +80,11 @@ int titleWidth(const QWidget* window, int barHeight)
 // Gives a window that client area in one request to the window system. A handle made before the
 // window was sized keeps the geometry it was made with until it is shown, and the toolkit sends a
 // move alone with the handle's size: the window system tells that size back (100 x 30), the window
-// takes it, and the rest of its size, already on the server, passes for a frame.
+// takes it, and the rest of its size, already on the server, passes for a frame. A shown window's
+// widget may not have heard of a move yet, and would take the place for one it has.
 void place(QWidget* window, const QRect& client)
 {
-    if (QWindow* handle = window->windowHandle(); handle && !handle->isVisible())
+    if (QWindow* handle = window->windowHandle())
         handle->setGeometry(client);
     window->setGeometry(client);
 }
@@ -92,7 +101,7 @@ void centre(QWidget* dialog)
     if (!screen)
         return;
     const QRect over = owner && owner->isVisible() ? frameOf(owner) : screen->availableGeometry();
-    const QRect client = dialog->geometry();
+    const QRect client = clientOf(dialog);
     const QRect frame = frameOf(dialog);
     // By the frame it has: where a window manager frames it, it is centred again by that frame.
     const QMargins room(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
@@ -178,7 +187,7 @@ bool Gui_Helper_ScreenKeeper::fit(QWidget* window)
         return false;
     const QRect available = screen->availableGeometry();
     const QRect frame = frameOf(window);
-    const QRect client = window->geometry();
+    const QRect client = clientOf(window);
     const QSize decoration = frame.size() - client.size();
     if (window->windowState() & Qt::WindowMaximized) {
         window->setProperty(kFittedFrame, decoration);

@@ -84,6 +84,8 @@ private slots:
     void dialogKeepsItsSizeInAFrameBeingBuilt();
     void dialogCentredByTheFrameItGets_data();
     void dialogCentredByTheFrameItGets();
+    void frameKeptWhileAMoveIsOnItsWay_data();
+    void frameKeptWhileAMoveIsOnItsWay();
     void finishedFrameIsTaken_data();
     void finishedFrameIsTaken();
     void editorColumnScrollsOnlyDownwards();
@@ -453,6 +455,48 @@ void tst_Gui_Helper_ScreenKeeper::dialogCentredByTheFrameItGets()
     QCOMPARE(manager.client(), centred.marginsRemoved(border));
     QCOMPARE(manager.clientSize(), size);
     QCOMPARE(Gui_Helper_ScreenKeeper::frame(&dialog), centred);
+}
+
+void tst_Gui_Helper_ScreenKeeper::frameKeptWhileAMoveIsOnItsWay_data()
+{
+    QTest::addColumn<QSize>("screen");
+    for (const QSize& screen : ScreenOfSize::sizes())
+        QTest::newRow(qPrintable(ScreenOfSize::name(screen))) << screen;
+}
+
+// A framed window moved beyond the screen's right edge (as a restored geometry puts it) is fitted
+// while its handle has been told a place its widget has not heard of yet, as between the toolkit
+// taking news of a move from the window system and handing it on (the handle's own move stands in
+// for that news here), or while a fit of the keeper's own is on its way. The window is moved in by
+// its frame, to the edge. Judged by the widget's place, the frame passed for unknown: the window
+// was moved in by the usual frame, 3 px short of the edge, and the news that came after told it
+// the place it had asked for, so it stayed there.
+void tst_Gui_Helper_ScreenKeeper::frameKeptWhileAMoveIsOnItsWay()
+{
+    QFETCH(QSize, screen);
+    ZELVORIN_ON_SCREEN_OF_SIZE(screen);
+    if (!x11Connection())
+        QSKIP("needs an X server");
+    const QRect area = available();
+    QWidget window;
+    const QSize size = area.size() / 3;
+    window.setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
+    const QMargins border(1, 20, 1, 5);
+    LaggingWindowManager manager(border);
+    QVERIFY(manager.redirects());
+    window.show();
+    manager.carryOutFirst(&window);
+    QTRY_VERIFY_WITH_TIMEOUT(manager.settled(), 20000);
+    manager.frame();
+    QTRY_VERIFY_WITH_TIMEOUT(manager.settled(), 20000);
+
+    window.move(area.right() - size.width() / 2, window.y());
+    QWindow* handle = window.windowHandle();
+    handle->setPosition(handle->position() - QPoint(0, area.height() / 10));
+    Gui_Helper_ScreenKeeper::fit(&window);
+    QTRY_VERIFY_WITH_TIMEOUT(manager.settled(), 20000);
+    QCOMPARE(manager.client().right(), area.right() - border.right());
+    QCOMPARE(manager.clientSize(), size);
 }
 
 void tst_Gui_Helper_ScreenKeeper::finishedFrameIsTaken_data()
