@@ -200,18 +200,18 @@ void actAsOperator()
         Gui_Helper::setLayoutRestoreHook(&holdRestore);
     QCoreApplication::instance()->installEventFilter(new Operator(QCoreApplication::instance()));
     auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, QCoreApplication::instance());
-    auto* pending = new QByteArray;
-    QObject::connect(input, &QSocketNotifier::activated, input, [input, pending] {
+    // The part of a line read so far goes with the notifier's connection.
+    QObject::connect(input, &QSocketNotifier::activated, input, [input, pending = QByteArray()]() mutable {
         char text[256];
         const ssize_t length = ::read(STDIN_FILENO, text, sizeof text);
         if (length <= 0) {
             input->setEnabled(false);
             return;
         }
-        pending->append(text, int(length));
-        for (qsizetype end = pending->indexOf('\n'); end >= 0; end = pending->indexOf('\n')) {
-            const QByteArray line = pending->left(end);
-            pending->remove(0, end + 1);
+        pending.append(text, int(length));
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const QByteArray line = pending.left(end);
+            pending.remove(0, end + 1);
             act(line);
         }
     });
