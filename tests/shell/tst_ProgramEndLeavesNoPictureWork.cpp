@@ -79,6 +79,8 @@ struct HeldPicture : HeldLatch<HeldPicture> {
 
 // In the program: tells the test once the main window went.
 struct ClosedWindowWatch : QObject {
+    using QObject::QObject;
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Hide)
@@ -112,7 +114,7 @@ void chooseExitWhenTold()
             return;
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* window = qobject_cast<MainWindowGui*>(widget)) {
-                window->installEventFilter(new ClosedWindowWatch);
+                window->installEventFilter(new ClosedWindowWatch(window));
                 window->form()->m_QAction_Menubar_System_Exit->trigger();
             }
     });
