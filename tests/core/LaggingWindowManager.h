@@ -10,6 +10,7 @@
 #include <QMargins>
 #include <QObject>
 #include <QRect>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 
@@ -84,6 +85,18 @@ public:
         xcb_map_window(m_connection, m_client);
         xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, m_client, XCB_CURRENT_TIME);
         mark();
+    }
+
+    // Takes a window being shown in as a window manager does: the first request carried out, then
+    // the frame, each once the program has handled what came before. false where it never did.
+    bool takeIn(QWidget* window)
+    {
+        const auto settles = [this] { return QTest::qWaitFor([this] { return settled(); }, 20000); };
+        carryOutFirst(window);
+        if (!settles())
+            return false;
+        frame();
+        return settles();
     }
 
     // True once the program has handled all it was sent and asked for nothing more; until then

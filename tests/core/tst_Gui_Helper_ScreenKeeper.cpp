@@ -444,11 +444,7 @@ void tst_Gui_Helper_ScreenKeeper::dialogCentredByTheFrameItGets()
     LaggingWindowManager manager(border);
     QVERIFY(manager.redirects());
     dialog.show();
-    manager.carryOutFirst(&dialog);
-    QTRY_VERIFY_WITH_TIMEOUT(manager.settled(), 20000);
-
-    manager.frame();
-    QTRY_VERIFY_WITH_TIMEOUT(manager.settled(), 20000);
+    QVERIFY(manager.takeIn(&dialog));
     QVERIFY(dialog.isActiveWindow());
     QRect centred(QPoint(), size.grownBy(border));
     centred.moveCenter(area.center());
@@ -485,10 +481,7 @@ void tst_Gui_Helper_ScreenKeeper::frameKeptWhileAMoveIsOnItsWay()
     LaggingWindowManager manager(border);
     QVERIFY(manager.redirects());
     window.show();
-    manager.carryOutFirst(&window);
-    QTRY_VERIFY_WITH_TIMEOUT(manager.settled(), 20000);
-    manager.frame();
-    QTRY_VERIFY_WITH_TIMEOUT(manager.settled(), 20000);
+    QVERIFY(manager.takeIn(&window));
 
     window.move(area.right() - size.width() / 2, window.y());
     QWindow* handle = window.windowHandle();
