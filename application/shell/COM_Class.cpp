@@ -41,10 +41,22 @@ using PathText = BoundedText<&ClientTextBounds::fitsPath>;
 using NameText = BoundedText<&ClientTextBounds::fitsName>;
 using DrawnText = BoundedText<&ClientTextBounds::fitsDrawnText>;
 
+// A picture's path and its format, bounded together: the writer may lengthen the name.
+struct PicturePathText {
+    QString text;
+    QString format;
+    operator const QString&() const { return text; }
+};
+
 template <typename Value>
 bool fits(const Value&)
 {
     return true;
+}
+
+bool fits(const PicturePathText& value)
+{
+    return ClientTextBounds::fitsPicturePath(value.text, value.format);
 }
 
 template <bool (*Fits)(const QString&)>
@@ -310,7 +322,9 @@ int COM_Class::GUI_LiveView_SavePicture(const QString& ipicturePath, const QStri
                                         int iPictureSizePercent)
 {
     return forwardLater(&IAutomationOperations::GUI_LiveView_SavePicture,
-                        std::make_tuple(PathText{ipicturePath}, NameText{iPictureFormat}, iPictureSizePercent), std::tuple<>());
+                        std::make_tuple(PicturePathText{ipicturePath, iPictureFormat}, iPictureFormat,
+                                        iPictureSizePercent),
+                        std::tuple<>());
 }
 
 int COM_Class::GUI_LiveView_CameraFocus_Show(double iPositionX, double iPositionY, double iSizeX, double iSizeY,
@@ -469,7 +483,9 @@ int COM_Class::Camera_TakePicture()
 int COM_Class::Camera_SavePicture(const QString& iPicturePath, const QString& iPictureFormat, int iPictureSizePercent)
 {
     return forwardLater(&IAutomationOperations::Camera_SavePicture,
-                        std::make_tuple(PathText{iPicturePath}, NameText{iPictureFormat}, iPictureSizePercent), std::tuple<>());
+                        std::make_tuple(PicturePathText{iPicturePath, iPictureFormat}, iPictureFormat,
+                                        iPictureSizePercent),
+                        std::tuple<>());
 }
 
 int COM_Class::Camera_LoadPicture(const QString& iPicturePath)
@@ -567,8 +583,8 @@ int COM_Class::AnalyseColonies_ExportRackPicture(int iRackID, bool iAsynchronPic
                                                  int iPictureSizePercent, bool iAnalyserDrawings)
 {
     return forwardLater(&IAutomationOperations::AnalyseColonies_ExportRackPicture,
-                        std::make_tuple(iRackID, iAsynchronPictureSave, PathText{ipicturePath}, NameText{iPictureFormat},
-                                        iPictureCropped, iPictureSizePercent, iAnalyserDrawings),
+                        std::make_tuple(iRackID, iAsynchronPictureSave, PicturePathText{ipicturePath, iPictureFormat},
+                                        iPictureFormat, iPictureCropped, iPictureSizePercent, iAnalyserDrawings),
                         std::tuple<>());
 }
 
@@ -643,7 +659,7 @@ int COM_Class::ImageStitcher_ExportRackPicture(int iRackID, bool iAsynchronPictu
                                                int iPictureSizePercent)
 {
     return forward(&IAutomationOperations::ImageStitcher_ExportRackPicture, iRackID, iAsynchronPictureSave,
-                   PathText{ipicturePath}, NameText{iPictureFormat}, iPictureCropped, iPictureSizePercent);
+                   PicturePathText{ipicturePath, iPictureFormat}, iPictureFormat, iPictureCropped, iPictureSizePercent);
 }
 
 int COM_Class::Database_GetZelvorinRack(int iRackID, QString& oRackBarcode, QString& oPictureFilePath,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DatabaseTableSupport.h"
+#include "Halcon_Helper.h"
 
 #include <QFile>
 #include <QString>
@@ -53,6 +54,13 @@ inline bool fitsPath(const QString& text)
 inline bool fitsName(const QString& text)
 {
     return text.size() <= NAME_MAX;
+}
+
+// A path a picture is written to in format: the writer adds the format's extension to a name
+// that lacks it, and the name it writes is the one that must fit.
+inline bool fitsPicturePath(const QString& path, const QString& format)
+{
+    return fitsPath(path) && fitsName(format) && fitsPath(Halcon_Helper::ImageFileName(path, format, false));
 }
 
 inline bool fitsDrawnText(const QString& text)

@@ -1,5 +1,6 @@
 #include "Automation_Call.h"
 #include "Automation_Server.h"
+#include "Camera_Timing.h"
 #include "ClientCallMeanwhile.h"
 #include "Halcon_Helper.h"
 #include "ServedWindow.h"
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <climits>
+#include <functional>
 
 // Texts longer than what they stand for can be, sent by a client over a private bus to a window
 // that serves it: a path beyond the file system's limits, a format, colour, font or drawing name
@@ -77,27 +79,57 @@ constexpr qint64 RefusalBoundMs = 100;
 // build on a busy machine; the server's hold itself is measured against RefusalBoundMs.
 constexpr qint64 OtherClientBoundMs = 1000;
 
-// The results of one client's calls, made one after the other over the bus.
-QList<int> resultsOf(ServedWindow& served, const QList<QPair<QString, QVariantList>>& calls)
+// A guard for a client's call or poll: an analysis of the demo plate or a picture waiting its
+// turn in the background, under a sanitizer on a busy machine.
+constexpr int SessionBoundMs = 300000;
+
+int resultOf(const QDBusMessage& reply)
 {
-    QList<int> results;
+    return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toInt() : -1;
+}
+
+// One client's calls, made one after the other over the bus by session on a thread of its own,
+// while this thread serves the bus.
+void asClient(ServedWindow& served, const std::function<void(Automation_Client&)>& session)
+{
     const QDBusConnection connection = served.bus().connect(QStringLiteral("writing client"));
     std::unique_ptr<TestThread> client(new TestThread([&] {
-        Automation_Client automation(connection, 120000);
+        Automation_Client automation(connection, SessionBoundMs);
         QString error;
         if (!automation.attach(Automation_BusNames::serviceName(QStringLiteral("zelvorin"), QStringLiteral("COM_Class")),
                                QStringLiteral("COM_Class"), error))
             return;
-        for (const auto& [method, arguments] : calls) {
-            const QDBusMessage reply = automation.call(method, arguments);
-            results.append(reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toInt() : -1);
-        }
+        session(automation);
         automation.release(error);
     }));
     client->start();
     while (!client->wait(10))
         QCoreApplication::processEvents();
+}
+
+// The results of one client's calls.
+QList<int> resultsOf(ServedWindow& served, const QList<QPair<QString, QVariantList>>& calls)
+{
+    QList<int> results;
+    asClient(served, [&](Automation_Client& automation) {
+        for (const auto& [method, arguments] : calls)
+            results.append(resultOf(automation.call(method, arguments)));
+    });
     return results;
+}
+
+// Asks method until its flag is no longer stillValue: 0, or the first other code.
+int pollWhile(const Automation_Client& automation, const QString& method, bool stillValue)
+{
+    const QDeadlineTimer deadline(SessionBoundMs);
+    while (!deadline.hasExpired()) {
+        const QDBusMessage reply = automation.call(method);
+        if (resultOf(reply) != 0 || reply.arguments().size() < 2)
+            return resultOf(reply);
+        if (reply.arguments().at(1).toBool() != stillValue)
+            return 0;
+    }
+    return -1;
 }
 
 } // namespace
@@ -115,6 +147,8 @@ private slots:
     void pathWithinTheFileSystemsLimits();
     void pictureWrittenAtTheFileSystemsLimits_data();
     void pictureWrittenAtTheFileSystemsLimits();
+    void nameTheWriterLengthens_data();
+    void nameTheWriterLengthens();
 
 private:
     ServedWindow m_served;
@@ -122,6 +156,11 @@ private:
 
 void tst_ClientTextBoundsOverDBus::initTestCase()
 {
+    // The live picture's camera opens without the long warm-up of a real one.
+    Camera_Timing timing;
+    timing.warmUp = 30;
+    timing.warmUpGrabs = 2;
+    Camera_Timing::set(timing);
     QVERIFY2(m_served.startServer(), qPrintable(m_served.busError()));
     LongCallSeen::clock().start();
     Automation_Server::setCallHook(&LongCallSeen::hook);
@@ -129,6 +168,7 @@ void tst_ClientTextBoundsOverDBus::initTestCase()
 
 void tst_ClientTextBoundsOverDBus::cleanupTestCase()
 {
+    Camera_Timing::set(Camera_Timing());
     Automation_Server::setCallHook(nullptr);
     m_served.endServer();
 }
@@ -291,6 +331,119 @@ void tst_ClientTextBoundsOverDBus::pictureWrittenAtTheFileSystemsLimits()
     QCOMPARE(Halcon_Helper::GetImageSize(written, width, height), Errors::Type_Error(0));
     QCOMPARE(QSize(width, height), QSize(64, 48));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(target).fileName()});
+}
+
+void tst_ClientTextBoundsOverDBus::nameTheWriterLengthens_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("pathBytes");
+    QTest::addColumn<bool>("fits");
+    // With ".png" 255 bytes, then one to four more.
+    for (int bytes = 251; bytes <= 255; ++bytes) {
+        const bool fits = bytes + 4 <= NAME_MAX;
+        QTest::addRow("%d bytes of ASCII", bytes) << QString(bytes, QLatin1Char('n')) << 0 << fits;
+        QTest::addRow("%d bytes ending in a two-byte character", bytes)
+            << QString(bytes - 2, QLatin1Char('n')) + QChar(0x00e9) << 0 << fits;
+    }
+    // The path with ".png" 4,095 bytes, then one more.
+    const QString name(100, QLatin1Char('n'));
+    QTest::newRow("path of 4091 bytes") << name << PATH_MAX - 5 << true;
+    QTest::newRow("path of 4092 bytes") << name << PATH_MAX - 4 << false;
+}
+
+// A name without the format's extension is written with it, by each writer a client can name a
+// picture for: refused at once with 104 when the name written does not fit, else written; never
+// answered 0 with no picture, nor 55 after the work.
+void tst_ClientTextBoundsOverDBus::nameTheWriterLengthens()
+{
+    QFETCH(QString, name);
+    QFETCH(int, pathBytes);
+    QFETCH(bool, fits);
+    QTemporaryDir exports;
+    QVERIFY(exports.isValid());
+    const QString png = QStringLiteral("png");
+    // Each writer in a folder of its own, so that what it leaves is its own.
+    struct Write {
+        QString writer;
+        QString method;
+        QVariantList arguments;
+        QString folder;
+        int code = -1;
+    };
+    QList<Write> writes;
+    const auto add = [&](const QString& writer, const QString& method, const auto& argumentsFor) {
+        const QString base = exports.filePath(QString::number(writes.size()));
+        QDir().mkdir(base);
+        const QString folder = TestFixtures::folderForPath(base, pathBytes, int(QFile::encodeName(name).size()));
+        writes.append({writer, method, argumentsFor(folder + QLatin1Char('/') + name), folder});
+    };
+    const QString rackPicture = QStringLiteral("AnalyseColonies_ExportRackPicture");
+    add(QStringLiteral("rack picture"), rackPicture, [&](const QString& path) {
+        return QVariantList{-1, false, path, png, false, 100, false};
+    });
+    add(QStringLiteral("rack picture in the background"), rackPicture, [&](const QString& path) {
+        return QVariantList{-1, true, path, png, false, 100, false};
+    });
+    add(QStringLiteral("camera picture"), QStringLiteral("Camera_SavePicture"),
+        [&](const QString& path) { return QVariantList{path, png, 100}; });
+    add(QStringLiteral("live picture"), QStringLiteral("GUI_LiveView_SavePicture"),
+        [&](const QString& path) { return QVariantList{path, png, 100}; });
+    for (const Write& write : std::as_const(writes)) {
+        QVERIFY(!write.folder.isEmpty());
+        if (pathBytes > 0)
+            QCOMPARE(QFile::encodeName(write.folder + QLatin1Char('/') + name).size(), qsizetype(pathBytes));
+    }
+    const QString demo = m_served.folder() + QStringLiteral("/settings/ColonyDemo/Demo_Plate_gray.tif");
+
+    int analysed = -1;
+    int finished = -1;
+    int liveShown = -1;
+    asClient(m_served, [&](Automation_Client& client) {
+        const auto ask = [&client](const QString& method, const QVariantList& arguments = {}) {
+            return resultOf(client.call(method, arguments));
+        };
+        analysed = ask(QStringLiteral("Camera_LoadPicture"), {demo});
+        if (analysed == 0)
+            analysed = ask(QStringLiteral("AnalyseColonies_Start"), {QStringLiteral("Demo_Plate_gray")});
+        if (analysed == 0)
+            analysed = pollWhile(client, QStringLiteral("AnalyseColonies_CheckRunning"), true);
+        if (analysed != 0)
+            return;
+        // The live picture last: the open camera takes the place of the picture loaded.
+        Write& live = writes.last();
+        for (qsizetype i = 0; i + 1 < writes.size(); ++i)
+            writes[i].code = ask(writes[i].method, writes[i].arguments);
+        // The background writer's last outcome once it has written everything.
+        finished = pollWhile(client, QStringLiteral("AnalyseColonies_SaveResult_CheckAsynchronSaveFinish"), false);
+        liveShown = ask(QStringLiteral("Camera_Open"), {QString()});
+        if (liveShown == 0)
+            liveShown = ask(QStringLiteral("GUI_LiveView_Show"), {1});
+        if (liveShown == 0)
+            live.code = ask(live.method, live.arguments);
+        ask(QStringLiteral("Camera_Close"));
+    });
+    QCOMPARE(analysed, 0);
+    QCOMPARE(liveShown, 0);
+
+    const QString written = name + QStringLiteral(".png");
+    QStringList faults;
+    for (const Write& write : std::as_const(writes)) {
+        const QStringList left = QDir(write.folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        bool good = write.code == 104 && left.isEmpty();
+        if (fits) {
+            Halcon::Hobject picture;
+            good = write.code == 0 && left == QStringList{written}
+                && Halcon_Helper::LoadImageFile(QDir(write.folder).filePath(written), picture) == 0;
+        }
+        if (!good)
+            faults << QStringLiteral("%1 answered %2 and left %3 file(s)")
+                          .arg(write.writer)
+                          .arg(write.code)
+                          .arg(left.size());
+    }
+    if (finished != 0)
+        faults << QStringLiteral("the background writer ended with %1").arg(finished);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(tst_ClientTextBoundsOverDBus)
