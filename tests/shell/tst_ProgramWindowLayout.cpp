@@ -876,17 +876,10 @@ void tst_ProgramWindowLayout::draggedOutPanelComesBackWhereLeft()
         QVERIFY2(!program.waitFor("painted").isNull(), program.log().constData());
         if (round > 0) {
             const QRect back = settledPlace(program, pointer, "colony");
+            QString where;
+            QDebug(&where) << "round" << round << "left at" << left << "back at" << back;
             QVERIFY2((back.topLeft() - left.topLeft()).manhattanLength() <= 4 && back.size() == left.size(),
-                     qPrintable(QStringLiteral("round %1: left at %2,%3 %4x%5, back at %6,%7 %8x%9")
-                                    .arg(round)
-                                    .arg(left.x())
-                                    .arg(left.y())
-                                    .arg(left.width())
-                                    .arg(left.height())
-                                    .arg(back.x())
-                                    .arg(back.y())
-                                    .arg(back.width())
-                                    .arg(back.height())));
+                     qPrintable(where));
         }
         if (round == rounds)
             break;
