@@ -148,6 +148,19 @@ bool Gui_Helper_ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
             widget->setProperty(kCentring, frameSize(widget).isNull());
         }
         fit(widget);
+        // A window manager takes a window in as it maps it: it builds a frame, puts the window
+        // into it and only then places the frame. The toolkit may ask where the window is in
+        // between, be told the place of the frame being built (the screen's corner), and hear
+        // nothing later: the window showed where it was put while the program went by the
+        // corner, and saved it there. Once the window's map is on its way, the manager tells
+        // where the window stands.
+        QMetaObject::invokeMethod(
+            widget,
+            [widget] {
+                if (widget->isVisible())
+                    Gui_Helper_WindowManager::askPlace(widget->windowHandle());
+            },
+            Qt::QueuedConnection);
     }
     // A window manager frames a window after it is mapped, moves it by the frame or activates
     // it: the window fits again by the frame it has got.

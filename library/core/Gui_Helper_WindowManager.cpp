@@ -90,3 +90,12 @@ std::optional<QMargins> Gui_Helper_WindowManager::frameExtents(const QWindow* wi
         return std::nullopt;
     return QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
 }
+
+void Gui_Helper_WindowManager::askPlace(const QWindow* window)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window || !window->handle())
+        return;
+    xcb_configure_window(connection, xcb_window_t(window->winId()), 0, nullptr);
+    xcb_flush(connection);
+}

@@ -16,5 +16,10 @@ bool maximisesWindows();
 // The frame's borders a window manager told for this window (_NET_FRAME_EXTENTS); none where
 // it told none, or off an X server.
 std::optional<QMargins> frameExtents(const QWindow* window);
+// Asks the window manager to tell a window where it stands, behind all that was asked of it
+// before (a map among them): an empty configure request, which a manager answers with the
+// window's place on the screen (ICCCM 4.1.5), and the toolkit takes that answer. Where none
+// runs, the window stays as it is; off an X server, nothing.
+void askPlace(const QWindow* window);
 
 } // namespace Gui_Helper_WindowManager

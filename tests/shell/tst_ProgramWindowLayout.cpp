@@ -16,8 +16,10 @@
 #include "ProgramEntry.h"
 #include "ProgramUnderTest.h"
 #include "ScreenOfSize.h"
+#include "ServerPointer.h"
 #include "ui_MainWindowGui.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDockWidget>
 #include <QScreen>
@@ -131,7 +133,79 @@ QByteArray describe(MainWindowGui& window)
     return line;
 }
 
-// A line of the test: "float colony", "dock camera", "place 60 50 1200 650", "report", "exit".
+// The program's own mark, sent to itself through the X server: once it comes back, every event
+// the server had for the program before it has been handled.
+class ServerMark : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit ServerMark(QCoreApplication* application)
+        : QObject(application)
+    {
+        application->installNativeEventFilter(this);
+    }
+
+    void send(xcb_window_t window)
+    {
+        xcb_connection_t* connection = x11Connection();
+        if (!connection)
+            return tell("synced");
+        if (m_atom == XCB_ATOM_NONE) {
+            static const char name[] = "ZELVORIN_TEST_SYNC";
+            xcb_intern_atom_reply_t* atom =
+                xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+            m_atom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+            std::free(atom);
+        }
+        xcb_client_message_event_t mark{};
+        mark.response_type = XCB_CLIENT_MESSAGE;
+        mark.format = 32;
+        mark.window = window;
+        mark.type = m_atom;
+        xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&mark));
+        xcb_flush(connection);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (type != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_CLIENT_MESSAGE
+            || m_atom == XCB_ATOM_NONE || reinterpret_cast<const xcb_client_message_event_t*>(event)->type != m_atom)
+            return false;
+        // After what the toolkit took from the server before the mark has reached the windows.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { tell("synced"); }, Qt::QueuedConnection);
+        return true;
+    }
+
+private:
+    static xcb_connection_t* x11Connection()
+    {
+        const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        return x11 ? x11->connection() : nullptr;
+    }
+
+    xcb_atom_t m_atom = XCB_ATOM_NONE;
+};
+
+// The application owns it.
+ServerMark* g_mark = nullptr;
+
+// The window of a floating panel: "panel <window>", or "panel 0" while it is docked or hidden.
+QByteArray windowOf(const QDockWidget& dock)
+{
+    return "panel " + QByteArray::number(dock.isVisible() && dock.isFloating() ? quint32(dock.winId()) : 0);
+}
+
+// Where the operator takes a docked panel by its title bar: "title <window> x y", the point in
+// that window's own coordinates.
+QByteArray titleOf(MainWindowGui& window, QDockWidget& dock)
+{
+    const int titleBottom = dock.widget() ? dock.widget()->geometry().top() : 0;
+    const QPoint grip = dock.mapTo(&window, QPoint(dock.width() / 3, titleBottom / 2));
+    return "title " + QByteArray::number(quint32(window.winId())) + ' ' + QByteArray::number(grip.x()) + ' '
+        + QByteArray::number(grip.y());
+}
+
+// A line of the test: "float colony", "dock camera", "place 60 50 1200 650", "report", "exit",
+// "title colony", "panel colony", "sync".
 void act(const QByteArray& line)
 {
     MainWindowGui* window = mainWindow();
@@ -139,7 +213,15 @@ void act(const QByteArray& line)
         return;
     const QList<QByteArray> words = line.trimmed().split(' ');
     const QByteArray& verb = words.value(0);
-    if (verb == "report") {
+    if (verb == "sync") {
+        if (g_mark)
+            g_mark->send(xcb_window_t(window->winId()));
+    } else if (verb == "title" || verb == "panel") {
+        for (const Panel& panel : panels(*window)) {
+            if (panel.name.toLatin1() == words.value(1))
+                tell(verb == "title" ? titleOf(*window, *panel.dock) : windowOf(*panel.dock));
+        }
+    } else if (verb == "report") {
         tell("state " + describe(*window));
     } else if (verb == "exit") {
         window->form()->m_QAction_Menubar_System_Exit->trigger();
@@ -149,6 +231,9 @@ void act(const QByteArray& line)
         // The window's layout may ask for more room than the place gave.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         tell("placed");
+    } else if (verb == "reset") {
+        window->form()->m_QAction_Menubar_View_ResetWindowLayout->trigger();
+        tell("done");
     } else if (verb == "float" || verb == "dock") {
         for (const Panel& panel : panels(*window)) {
             if (panel.name.toLatin1() != words.value(1))
@@ -199,6 +284,7 @@ void actAsOperator()
     if (qEnvironmentVariableIsSet(kHoldRestore))
         Gui_Helper::setLayoutRestoreHook(&holdRestore);
     QCoreApplication::instance()->installEventFilter(new Operator(QCoreApplication::instance()));
+    g_mark = new ServerMark(QCoreApplication::instance());
     auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, QCoreApplication::instance());
     // The part of a line read so far goes with the notifier's connection.
     QObject::connect(input, &QSocketNotifier::activated, input, [input, pending = QByteArray()]() mutable {
@@ -334,6 +420,13 @@ public:
         return !waitFor(step.startsWith("place") ? "placed" : "done").isNull();
     }
 
+    // A question of the test's: the rest of the program's answer, which begins with answer.
+    QByteArray ask(const QByteArray& line, const QByteArray& answer)
+    {
+        m_process.write(line + '\n');
+        return waitFor(answer);
+    }
+
     bool isRunning() const { return m_process.state() == QProcess::Running; }
 
     // The operator's Exit: true when the program then ended with 0.
@@ -417,6 +510,8 @@ private slots:
     void layoutFromAnotherScreenIsKept();
     void floatingPanelsStandAboveTheWindow_data();
     void floatingPanelsStandAboveTheWindow();
+    void draggedOutPanelComesBackWhereLeft_data();
+    void draggedOutPanelComesBackWhereLeft();
 
 private:
     ScreenOfSize::XServer& laptop(ScreenOfSize::Windows windows) { return *m_laptop[int(windows)]; }
@@ -718,6 +813,99 @@ void tst_ProgramWindowLayout::floatingPanelsStandAboveTheWindow()
     };
     const QByteArray state = program.stateWhere(standing);
     QVERIFY2(standing(state), state.constData());
+}
+
+namespace {
+
+// The window of a floating panel by the program; 0 while the panel is docked, or where the
+// program did not answer.
+quint32 floatingPanel(ProgramRun& program, const QByteArray& name)
+{
+    return program.ask("panel " + name, "panel").trimmed().toUInt();
+}
+
+// Where the window manager shows a floating panel once it and the program are done with it: its
+// place on the screen by the server, the same two rounds in a row, each round one in which the
+// manager did what the program had asked, and the program then handled all the server had for
+// it. Null where it never floated.
+QRect settledPlace(ProgramRun& program, ServerPointer& server, const QByteArray& name)
+{
+    const QDeadlineTimer deadline(ProgramUnderTest::TimeoutMs);
+    QRect last;
+    do {
+        const quint32 window = floatingPanel(program, name);
+        const bool managed = window && server.isManaged(window)
+            && server.managerCaughtUp(int(std::max<qint64>(1, deadline.remainingTime())));
+        if (program.ask("sync", "synced").isNull())
+            return QRect();
+        const QRect place = managed ? server.place(window) : QRect();
+        if (!place.isNull() && place == last)
+            return place;
+        last = place;
+    } while (!deadline.hasExpired());
+    return QRect();
+}
+
+} // namespace
+
+void tst_ProgramWindowLayout::draggedOutPanelComesBackWhereLeft_data()
+{
+    QTest::addColumn<QPoint>("drop");
+    // The panel's window lies partly off the screen where it is dropped and is moved in.
+    QTest::newRow("right half") << QPoint(1000, 450);
+    QTest::newRow("mid-screen") << QPoint(683, 384);
+}
+
+// A settings panel the operator drags out of its dock with the mouse under a window manager
+// comes back, after Exit and a new start, where the screen showed it when he left: round after
+// round, each from the layout the last one left, with the layout reset and the panel docked
+// before it is dragged out again.
+void tst_ProgramWindowLayout::draggedOutPanelComesBackWhereLeft()
+{
+    QFETCH(QPoint, drop);
+    ScreenOfSize::XServer& server = laptop(ScreenOfSize::Windows::Framed);
+    ServerPointer pointer(server.display());
+    QVERIFY2(pointer.isReady(), qPrintable(pointer.error()));
+    LayoutFolder folder;
+    // The program came back wrong about every second time: each round tells.
+    const int rounds = 6;
+    QRect left;
+    for (int round = 0; round <= rounds; ++round) {
+        ProgramRun program;
+        QVERIFY(program.start(folder, folder.environment(m_bus[1], server)));
+        QVERIFY2(!program.waitFor("painted").isNull(), program.log().constData());
+        if (round > 0) {
+            const QRect back = settledPlace(program, pointer, "colony");
+            QString where;
+            QDebug(&where) << "round" << round << "left at" << left << "back at" << back;
+            QVERIFY2((back.topLeft() - left.topLeft()).manhattanLength() <= 4 && back.size() == left.size(),
+                     qPrintable(where));
+        }
+        if (round == rounds)
+            break;
+        QVERIFY(program.act("reset"));
+        QVERIFY(program.act("dock colony"));
+        QVERIFY(!program.ask("sync", "synced").isNull());
+        const QList<QByteArray> title = program.ask("title colony", "title").simplified().split(' ');
+        QCOMPARE(title.size(), 3);
+        const std::optional<QPoint> grip =
+            pointer.onScreen(title[0].toUInt(), QPoint(title[1].toInt(), title[2].toInt()));
+        QVERIFY(grip);
+        pointer.moveTo(*grip);
+        pointer.press();
+        // Past the drag distance the panel comes out of its dock and follows the pointer.
+        const QPoint out = *grip + QPoint(0, 40);
+        pointer.moveTo(out);
+        QTRY_VERIFY_WITH_TIMEOUT(floatingPanel(program, "colony") != 0, ProgramUnderTest::TimeoutMs);
+        for (int step = 1; step <= 10; ++step)
+            pointer.moveTo(out + (drop - out) * step / 10);
+        // Let go where the panel is: the program has followed the pointer that far.
+        QVERIFY(!program.ask("sync", "synced").isNull());
+        pointer.release();
+        left = settledPlace(program, pointer, "colony");
+        QVERIFY2(!left.isNull(), program.log().constData());
+        QVERIFY(program.exit());
+    }
 }
 
 int main(int argc, char** argv)
