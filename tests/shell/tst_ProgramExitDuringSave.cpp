@@ -350,7 +350,7 @@ void tst_ProgramExitDuringSave::exitWhileTheOperatorSaves()
     // Nothing of the program showed again once the main window went, no box was asked, and
     // nothing was left on screen as it ended.
     const QByteArrayList lines = program.lines();
-    QCOMPARE(lines.mid(lines.indexOf("window closed") + 1), (QByteArrayList{"mapped", "quitting mapped"}));
+    QCOMPARE(lines.mid(lines.indexOf("window closed") + 1).join(" | "), QByteArray("mapped | quitting mapped"));
 
     // The rack the save stored, with its picture, for the next start; its message in the log.
     const QString database = program.folder() + QStringLiteral("/database/zelvorin.db3");
