@@ -33,6 +33,8 @@ private slots:
 private:
     // A saver with a picture queued behind a wait of ten minutes; false when none could be.
     bool queuePicture(Halcon_AsynchronImageSave& saver, const QTemporaryDir& folder, QString& file);
+    // Waits until every picture queued is written, after the end's own wait, which came first.
+    static bool allWritten();
 
     PrivateSessionBus m_bus;
     std::unique_ptr<Automation_Server> m_server;
@@ -126,6 +128,13 @@ bool tst_AutomationState::queuePicture(Halcon_AsynchronImageSave& saver, const Q
     return true;
 }
 
+bool tst_AutomationState::allWritten()
+{
+    const auto written = std::make_shared<bool>(false);
+    Halcon_AsynchronImageSave::whenAllWritten([written] { *written = true; });
+    return QTest::qWaitFor([written] { return *written; }, 120000);
+}
+
 void tst_AutomationState::endWaitsForThePictures_data()
 {
     QTest::addColumn<bool>("byOperator");
@@ -169,10 +178,7 @@ void tst_AutomationState::endWaitsForThePictures()
         QCOMPARE(automationObjectCount(), served ? 1 : 0);
     }
 
-    // Runs after the end's own wait, as it came later.
-    bool written = false;
-    Halcon_AsynchronImageSave::whenAllWritten([&written] { written = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(written, 120000);
+    QVERIFY(allWritten());
     QVERIFY(QFileInfo::exists(picture));
     QCOMPARE(m_quits, served ? 0 : 1);
     QCOMPARE(m_server->isOffered(key), served);
@@ -215,9 +221,7 @@ void tst_AutomationState::endAfterTheOperatorTakesBackTheClientsName()
              Automation_BusNames::errorName(Automation_BusNames::Error::Ending));
     QCOMPARE(automationObjectCount(), 0);
 
-    bool written = false;
-    Halcon_AsynchronImageSave::whenAllWritten([&written] { written = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(written, 120000);
+    QVERIFY(allWritten());
     QVERIFY(QFileInfo::exists(picture));
     QCOMPARE(m_quits, 1);
     QVERIFY(!clientConnection.interface()->isServiceRegistered(name).value());

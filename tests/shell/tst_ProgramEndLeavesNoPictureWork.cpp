@@ -479,14 +479,7 @@ void tst_ProgramEndLeavesNoPictureWork::callAnsweredAfterExitWhilePicturesAreWri
 
 int main(int argc, char** argv)
 {
-    if (ProgramEntry::isStartedAsProgram(argv[0])) {
-        g_asProgram = true;
-        return ProgramEntry::run(argc, argv);
-    }
-    QApplication app(argc, argv);
-    tst_ProgramEndLeavesNoPictureWork test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return ProgramEntry::testMain<tst_ProgramEndLeavesNoPictureWork, QApplication>(argc, argv, g_asProgram);
 }
 
 #include "tst_ProgramEndLeavesNoPictureWork.moc"

@@ -17,6 +17,7 @@
 #include "MainWindowGui.h"
 #include "MessageBox_Helper.h"
 #include "ProgramEntry.h"
+#include "ProgramInputLines.h"
 #include "ProgramUnderTest.h"
 #include "ScreenOfSize.h"
 #include "../database/DatabaseTestSupport.h"
@@ -26,7 +27,6 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QInputDialog>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <QtTest>
 
@@ -190,20 +190,7 @@ void actAsOperator()
     auto* watch = new AfterTheWindow(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(watch);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { tell("quitting mapped " + mappedWindows()); });
-    auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(input, &QSocketNotifier::activated, input, [input, pending = QByteArray()]() mutable {
-        char text[256];
-        const ssize_t length = ::read(STDIN_FILENO, text, sizeof text);
-        if (length <= 0) {
-            input->setEnabled(false);
-            return;
-        }
-        pending.append(text, int(length));
-        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
-            act(pending.left(end).trimmed());
-            pending.remove(0, end + 1);
-        }
-    });
+    ProgramInputLines::onEachLine(&act);
 }
 
 Q_COREAPP_STARTUP_FUNCTION(actAsOperator)
@@ -367,14 +354,7 @@ void tst_ProgramExitDuringSave::exitWhileTheOperatorSaves()
 
 int main(int argc, char** argv)
 {
-    if (ProgramEntry::isStartedAsProgram(argv[0])) {
-        g_asProgram = true;
-        return ProgramEntry::run(argc, argv);
-    }
-    QCoreApplication app(argc, argv);
-    tst_ProgramExitDuringSave test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return ProgramEntry::testMain<tst_ProgramExitDuringSave>(argc, argv, g_asProgram);
 }
 
 #include "tst_ProgramExitDuringSave.moc"
