@@ -176,7 +176,8 @@ void actAsOperator()
     });
     // A box is told, and answered as nobody answering would: none ever waits.
     MessageBox_Helper::setAnswerFunction([](const MessageBox_Helper::Request& request) {
-        tell(QStringLiteral("box %1: %2").arg(request.title, request.text).replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8());
+        const QString box = QStringLiteral("box %1: %2").arg(request.title, request.text);
+        tell(QString(box).replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8());
         return MessageBox_Helper::defaultAnswer(request);
     });
     // The save's description as the operator types it; no other dialog is expected.
