@@ -2,6 +2,7 @@
 
 #include "Automation_Call.h"
 #include "Automation_Server.h"
+#include "Gui_Helper_OperatorCall.h"
 #include "Halcon_AsynchronImageSave.h"
 #include "IAutomationOperations.h"
 #include "LibraryFunctions.h"
@@ -25,13 +26,14 @@ std::function<void()> g_quit;
 
 // The longest the end of the server waits for the calls its last client left: beyond the
 // bounds of every wait a call makes (a camera picture averaged at the lowest frame rate, its
-// reopen and second try included).
+// reopen and second try included). The operator's own work (a save under way) is not cut
+// short by it.
 constexpr int kCallsEndBoundMs = 120000;
 
-// The calls the last client left are answered first, with their own codes, and then every
-// picture queued is written, with the event loop turning. The names stay until the end: a
-// client that comes meanwhile gets its object here (or the answer that the program ends), not
-// ServiceUnknown or a second program beside this one.
+// The calls the last client left are answered first, with their own codes, the operator's own
+// run to their end, and then every picture queued is written, with the event loop turning. The
+// names stay until the end: a client that comes meanwhile gets its object here (or the answer
+// that the program ends), not ServiceUnknown or a second program beside this one.
 void endOnceDone()
 {
     const quint64 attempt = ++g_endAttempt;
@@ -47,7 +49,7 @@ void endOnceDone()
                 quitApplication();
             });
         },
-        kCallsEndBoundMs);
+        kCallsEndBoundMs, Gui_Helper_OperatorCall::owner());
 }
 
 } // namespace

@@ -200,6 +200,8 @@ MainWindowGui::~MainWindowGui()
     delete m_imageStitcherSettings;
     m_colonySettingsFiles.reset();
     delete m_colonySettings;
+    // The operator's end lasts as long as the window he closed.
+    MessageBox_Helper::setOperatorGone(false);
 }
 
 void MainWindowGui::setActionIcons()
@@ -490,6 +492,13 @@ void MainWindowGui::closeEvent(QCloseEvent* event)
         && !m_imageStitcherSettingsFiles->fileName().isEmpty())
         m_imageStitcherSettingsGui->askSaveModified();
     Gui_Helper::saveWindowLayout(this, QString());
+    // The window goes for good, also where the program stays to finish a save or for its
+    // clients: what was left floating goes with it, and what a save under way reports later
+    // goes to the log.
+    for (QDockWidget* dock : {m_colonySettingsDock, m_imageStitcherSettingsDock, m_cameraSettingsDock, m_liveViewDock})
+        if (dock->isFloating())
+            dock->hide();
+    MessageBox_Helper::setOperatorGone(true);
     // With clients attached the window goes and the process stays until the last release.
     if (automationObjectCount() == 0)
         endApplication();

@@ -43,3 +43,8 @@ void Gui_Helper_OperatorCall::run(const std::function<int(Automation_Call* call)
         done(finished);
     });
 }
+
+const void* Gui_Helper_OperatorCall::owner()
+{
+    return &g_operator;
+}

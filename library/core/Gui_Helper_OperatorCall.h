@@ -15,4 +15,6 @@ public:
     // the call's rest has run. A call ended with the program (Automation_Call::endAll) never
     // calls done.
     static void run(const std::function<int(Automation_Call* call)>& command, std::function<void(int code)> done);
+    // The owner of the operator's calls (Automation_Call::owner): told from a client's.
+    static const void* owner();
 };

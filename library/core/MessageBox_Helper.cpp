@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDebug>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMutex>
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -40,13 +42,18 @@ void forgetDialog(const QDialog* dialog)
     g_ownedDialogs.removeIf([dialog](const OwnedDialog& entry) { return entry.dialog == dialog || !entry.dialog; });
 }
 
+std::atomic<bool> g_operatorGone{false};
+
 bool mayShowWindows()
 {
-    return !QuendralLibrary::IsAutomationServer() && qobject_cast<QApplication*>(QCoreApplication::instance());
+    return !QuendralLibrary::IsAutomationServer() && !g_operatorGone
+        && qobject_cast<QApplication*>(QCoreApplication::instance());
 }
 
 QString askFileName(const MessageBox_Helper::FileRequest& request)
 {
+    if (g_operatorGone)
+        return QString();
     MessageBox_Helper::FileAnswerFunction function;
     {
         QMutexLocker locker(&g_mutex);
@@ -163,6 +170,11 @@ QMessageBox::StandardButton MessageBox_Helper::defaultAnswer(const Request& requ
     return QMessageBox::NoButton;
 }
 
+void MessageBox_Helper::setOperatorGone(bool gone)
+{
+    g_operatorGone = gone;
+}
+
 void MessageBox_Helper::setAnswerFunction(AnswerFunction function)
 {
     QMutexLocker locker(&g_mutex);
@@ -273,6 +285,11 @@ void MessageBox_Helper::rejectDialogsOf(const void* owner)
 
 QMessageBox::StandardButton MessageBox_Helper::ask(const Request& request)
 {
+    // Nobody is left to read it: the log keeps what it told.
+    if (g_operatorGone) {
+        qInfo().noquote() << QStringLiteral("%1: %2").arg(request.title, request.text);
+        return defaultAnswer(request);
+    }
     AnswerFunction function;
     {
         QMutexLocker locker(&g_mutex);

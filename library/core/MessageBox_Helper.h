@@ -14,7 +14,8 @@ class QWidget;
 // The one way the library asks the user something or tells him something in a message box,
 // and asks him for a file name. Tests install answer functions and see every box and file
 // dialog instead of a window; an automation server never shows one and takes the default
-// answer (a box's default button, no file name), since nobody sits in front of it.
+// answer (a box's default button, no file name), since nobody sits in front of it, nor does
+// a program the operator has ended.
 class MessageBox_Helper {
 public:
     struct Request {
@@ -122,6 +123,12 @@ public:
         DialogOwnerScope& operator=(const DialogOwnerScope&) = delete;
     };
     static void rejectDialogsOf(const void* owner);
+
+    // The operator ended the program, which only finishes its work now (a save under way):
+    // nobody is left in front of it. Boxes are then answered as in an automation server, also
+    // where answer functions are set, and what they would have told goes to the log; a file
+    // dialog answers no file.
+    static void setOperatorGone(bool gone);
 
     // Replaces the boxes by function (tests); an empty function restores the real boxes.
     static void setAnswerFunction(AnswerFunction function);

@@ -17,12 +17,33 @@ Automation_Call* g_current = nullptr;
 // The calls that wait: they live on here after their method returned.
 std::vector<std::shared_ptr<Automation_Call>> g_waiting;
 // What runs once no call waits (whenNoneWaiting).
-std::vector<std::function<void()>> g_whenNoneWaiting;
+struct WhenNoneWaiting {
+    std::function<void()> then;
+    const void* unbounded = nullptr;
+    bool boundPassed = false;
+};
+std::vector<std::shared_ptr<WhenNoneWaiting>> g_whenNoneWaiting;
 
+bool holds(const WhenNoneWaiting& entry)
+{
+    return std::any_of(g_waiting.begin(), g_waiting.end(), [&entry](const std::shared_ptr<Automation_Call>& call) {
+        return !entry.boundPassed || (entry.unbounded && call->owner() == entry.unbounded);
+    });
+}
+
+// Runs, once each, what no waiting call holds any more.
 void noneWaiting()
 {
-    const std::vector<std::function<void()>> then = std::exchange(g_whenNoneWaiting, {});
-    for (const std::function<void()>& run : then)
+    std::vector<std::function<void()>> due;
+    for (auto entry = g_whenNoneWaiting.begin(); entry != g_whenNoneWaiting.end();) {
+        if (holds(**entry)) {
+            ++entry;
+            continue;
+        }
+        due.push_back(std::move((*entry)->then));
+        entry = g_whenNoneWaiting.erase(entry);
+    }
+    for (const std::function<void()>& run : due)
         run();
 }
 
@@ -238,7 +259,7 @@ void Automation_Call::runRest(int code)
     if (const std::function<void(int)> finished = std::exchange(m_finished, nullptr))
         finished(code);
     // Not inside the rest's frame: what waited for this may end the event loop.
-    if (g_waiting.empty() && !g_whenNoneWaiting.empty() && QCoreApplication::instance())
+    if (!g_whenNoneWaiting.empty() && QCoreApplication::instance())
         QMetaObject::invokeMethod(QCoreApplication::instance(), &noneWaiting, Qt::QueuedConnection);
 }
 
@@ -276,18 +297,16 @@ int Automation_Call::waitingCount()
     return int(g_waiting.size());
 }
 
-void Automation_Call::whenNoneWaiting(std::function<void()> then, int boundMs)
+void Automation_Call::whenNoneWaiting(std::function<void()> then, int boundMs, const void* unbounded)
 {
     if (g_waiting.empty() || !QCoreApplication::instance()) {
         then();
         return;
     }
-    // Whichever comes first runs it, once.
-    const auto pending = std::make_shared<std::function<void()>>(std::move(then));
-    const auto once = [pending] {
-        if (const std::function<void()> run = std::exchange(*pending, nullptr))
-            run();
-    };
-    g_whenNoneWaiting.push_back(once);
-    QTimer::singleShot(std::max(0, boundMs), QCoreApplication::instance(), once);
+    const auto entry = std::make_shared<WhenNoneWaiting>(WhenNoneWaiting{std::move(then), unbounded, false});
+    g_whenNoneWaiting.push_back(entry);
+    QTimer::singleShot(std::max(0, boundMs), QCoreApplication::instance(), [entry] {
+        entry->boundPassed = true;
+        noneWaiting();
+    });
 }

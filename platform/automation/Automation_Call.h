@@ -84,9 +84,11 @@ public:
     static void endAll();
     static int waitingCount();
     // Runs then once no call waits any more: at once when none does, else from the event loop
-    // once the last one finished, or once boundMs passed, whichever comes first. The server's
-    // end: the calls its last client left run on and are answered with their own codes.
-    static void whenNoneWaiting(std::function<void()> then, int boundMs);
+    // once the last one finished, or once boundMs passed and no call of unbounded waits,
+    // whichever comes first. The server's end: the calls its last client left run on and are
+    // answered with their own codes, and work that must not be cut short (unbounded's: the
+    // operator's own save) completes however long it takes.
+    static void whenNoneWaiting(std::function<void()> then, int boundMs, const void* unbounded = nullptr);
 
 private:
     explicit Automation_Call(const void* owner);

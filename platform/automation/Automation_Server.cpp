@@ -67,6 +67,11 @@ bool Automation_Server::start(QAxFactory::ServerType type)
         if (!m_factoryRegistered)
             return false;
     }
+    return offerClasses();
+}
+
+bool Automation_Server::offerClasses()
+{
     bool allOffered = true;
     const QStringList keys = m_factory->featureList();
     for (const QString& key : keys) {
@@ -78,6 +83,14 @@ bool Automation_Server::start(QAxFactory::ServerType type)
             allOffered = false;
     }
     return allOffered;
+}
+
+void Automation_Server::setEnding(bool ending)
+{
+    m_ending = ending;
+    // A name another program holds by now stays with it: its clients go on there.
+    if (ending && m_factoryRegistered)
+        offerClasses();
 }
 
 bool Automation_Server::stop()

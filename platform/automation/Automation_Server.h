@@ -46,9 +46,10 @@ public:
     bool start(QAxFactory::ServerType type);
     // Gives up the names; existing objects stay and may still be released.
     bool stop();
-    // The program ends and makes no more objects: the names stay until it stops, so that no
-    // second program is started for a client meanwhile, and CreateObject answers Ending.
-    void setEnding(bool ending) { m_ending = ending; }
+    // The program ends and makes no more objects: it holds its names until it stops (takes back
+    // a single-use name its client took), so that no second program is started for a client
+    // meanwhile, and CreateObject answers Ending, by the names as by the unique name.
+    void setEnding(bool ending);
     bool isOffered(const QString& key) const { return m_offered.contains(key); }
     int objectCount() const { return int(m_objects.size()); }
 
@@ -88,6 +89,8 @@ private:
     void slot_clientUnregistered(const QString& client);
     void releaseObjectAt(std::size_t index);
     bool hasObjectsOf(const QString& client) const;
+    // Offers every class not offered yet under its name; false when a name could not be had.
+    bool offerClasses();
     // The calls that change the connection's object tree and its watched names, and nothing
     // else: the thread checker's note on Qt's lock there names these two.
     bool busPublish(const QString& path, const QString& key, QObject* object, const QString& client);

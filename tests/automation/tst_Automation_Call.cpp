@@ -26,6 +26,8 @@ private slots:
     void endAllCancelsAndDropsTheRest();
     void endAllAnswersWaitsThatEndedBefore();
     void ownerGoneMarksOnlyThatOwnersCalls();
+    void noneWaitingHoldsOnlyUnboundedWorkPastItsBound_data();
+    void noneWaitingHoldsOnlyUnboundedWorkPastItsBound();
 };
 
 namespace {
@@ -357,6 +359,50 @@ void tst_Automation_Call::ownerGoneMarksOnlyThatOwnersCalls()
     Automation_Call::ownerGone(&ownerA);
     QVERIFY(a->isOwnerGone());
     QVERIFY(!b->isOwnerGone());
+}
+
+void tst_Automation_Call::noneWaitingHoldsOnlyUnboundedWorkPastItsBound_data()
+{
+    QTest::addColumn<int>("boundMs");
+    QTest::addColumn<bool>("unboundedWaits");
+    QTest::newRow("a client's call past the bound") << 0 << false;
+    QTest::newRow("unbounded work past the bound") << 0 << true;
+    QTest::newRow("unbounded work within the bound") << 60000 << true;
+}
+
+// Within its bound every waiting call holds what runs once none waits; past it, only the calls of
+// the unbounded owner still do (the operator's save at the end of the program), never a client's.
+void tst_Automation_Call::noneWaitingHoldsOnlyUnboundedWorkPastItsBound()
+{
+    QFETCH(int, boundMs);
+    QFETCH(bool, unboundedWaits);
+    static const int unbounded = 0;
+    const std::shared_ptr<Automation_Call> client = Automation_Call::create(this);
+    const std::shared_ptr<Automation_Call> work = Automation_Call::create(&unbounded);
+    Automation_Call::Resume resumeClient;
+    Automation_Call::Resume resumeWork;
+    client->suspend([](int code) { return code; }, [&](const Automation_Call::Resume& given) { resumeClient = given; });
+    if (unboundedWaits)
+        work->suspend([](int code) { return code; }, [&](const Automation_Call::Resume& given) { resumeWork = given; });
+    const auto ran = std::make_shared<bool>(false);
+    Automation_Call::whenNoneWaiting([ran] { *ran = true; }, boundMs, &unbounded);
+    // What the event loop holds now has run (a bound of 0 passes there).
+    const auto eventsHandled = [] {
+        const auto handled = std::make_shared<bool>(false);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [handled] { *handled = true; }, Qt::QueuedConnection);
+        return QTest::qWaitFor([handled] { return *handled; }, 60000);
+    };
+    QVERIFY(eventsHandled());
+    QCOMPARE(*ran, boundMs == 0 && !unboundedWaits);
+    if (unboundedWaits) {
+        resumeWork(0);
+        QTRY_VERIFY(!work->isWaiting());
+        QVERIFY(eventsHandled());
+        QCOMPARE(*ran, boundMs == 0);
+    }
+    QVERIFY(client->isWaiting());
+    resumeClient(0);
+    QTRY_VERIFY(*ran);
 }
 
 QTEST_GUILESS_MAIN(tst_Automation_Call)

@@ -16,12 +16,14 @@ private slots:
     void ownButtonTextsReachTheScript();
     void defaultAnswer_data();
     void defaultAnswer();
+    void nothingIsAskedOnceTheOperatorLeft();
 };
 
 void tst_MessageBox_Helper::cleanup()
 {
     MessageBox_Helper::setAnswerFunction({});
     MessageBox_Helper::setFileAnswerFunction({});
+    MessageBox_Helper::setOperatorGone(false);
 }
 
 namespace {
@@ -158,6 +160,37 @@ void tst_MessageBox_Helper::defaultAnswer()
     request.buttons = QMessageBox::StandardButtons(buttons);
     request.defaultButton = QMessageBox::StandardButton(defaultButton);
     QCOMPARE(int(MessageBox_Helper::defaultAnswer(request)), answer);
+}
+
+// A program the operator ended only finishes its work: what it would tell him goes to the log,
+// and nobody, not even a script, is asked anything.
+void tst_MessageBox_Helper::nothingIsAskedOnceTheOperatorLeft()
+{
+    int asked = 0;
+    MessageBox_Helper::setAnswerFunction([&asked](const MessageBox_Helper::Request&) {
+        ++asked;
+        return QMessageBox::Yes;
+    });
+    MessageBox_Helper::setFileAnswerFunction([&asked](const MessageBox_Helper::FileRequest&) {
+        ++asked;
+        return QStringLiteral("/tmp/chosen");
+    });
+    MessageBox_Helper::setOperatorGone(true);
+    QTest::ignoreMessage(QtInfoMsg, "Database: The result of analysing is saved to RackID=3");
+    MessageBox_Helper::tell(MessageBox_Helper::request(QMessageBox::Information, nullptr, "Database",
+                                                       "The result of analysing is saved to RackID=3", QMessageBox::Ok));
+    QTest::ignoreMessage(QtInfoMsg, "Save: Save the changes?");
+    QCOMPARE(MessageBox_Helper::question(nullptr, "Save", "Save the changes?", QMessageBox::Yes | QMessageBox::No,
+                                         QMessageBox::No),
+             QMessageBox::No);
+    QVERIFY(MessageBox_Helper::getSaveFileName(nullptr, "Export", "/tmp").isEmpty());
+    QCOMPARE(asked, 0);
+
+    MessageBox_Helper::setOperatorGone(false);
+    QCOMPARE(MessageBox_Helper::question(nullptr, "Save", "Save the changes?", QMessageBox::Yes | QMessageBox::No,
+                                         QMessageBox::No),
+             QMessageBox::Yes);
+    QCOMPARE(asked, 1);
 }
 
 QTEST_GUILESS_MAIN(tst_MessageBox_Helper)

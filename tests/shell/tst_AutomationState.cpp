@@ -10,6 +10,7 @@
 
 #include <HalconTestPictures.h>
 
+#include <QDBusConnectionInterface>
 #include <QtTest>
 
 #include <memory>
@@ -27,10 +28,13 @@ private slots:
     void onlyTheLastReleaseCounts();
     void endWaitsForThePictures_data();
     void endWaitsForThePictures();
+    void endAfterTheOperatorTakesBackTheClientsName();
 
 private:
     // A saver with a picture queued behind a wait of ten minutes; false when none could be.
     bool queuePicture(Halcon_AsynchronImageSave& saver, const QTemporaryDir& folder, QString& file);
+    // Waits until every picture queued is written, after the end's own wait, which came first.
+    static bool allWritten();
 
     PrivateSessionBus m_bus;
     std::unique_ptr<Automation_Server> m_server;
@@ -124,6 +128,13 @@ bool tst_AutomationState::queuePicture(Halcon_AsynchronImageSave& saver, const Q
     return true;
 }
 
+bool tst_AutomationState::allWritten()
+{
+    const auto written = std::make_shared<bool>(false);
+    Halcon_AsynchronImageSave::whenAllWritten([written] { *written = true; });
+    return QTest::qWaitFor([written] { return *written; }, 120000);
+}
+
 void tst_AutomationState::endWaitsForThePictures_data()
 {
     QTest::addColumn<bool>("byOperator");
@@ -167,10 +178,7 @@ void tst_AutomationState::endWaitsForThePictures()
         QCOMPARE(automationObjectCount(), served ? 1 : 0);
     }
 
-    // Runs after the end's own wait, as it came later.
-    bool written = false;
-    Halcon_AsynchronImageSave::whenAllWritten([&written] { written = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(written, 120000);
+    QVERIFY(allWritten());
     QVERIFY(QFileInfo::exists(picture));
     QCOMPARE(m_quits, served ? 0 : 1);
     QCOMPARE(m_server->isOffered(key), served);
@@ -179,6 +187,44 @@ void tst_AutomationState::endWaitsForThePictures()
         QCOMPARE(m_quits, 1);
         QVERIFY(!m_server->isOffered(key));
     }
+    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+}
+
+// A program started by hand gave its single-use name to its client. The client's release after
+// the operator closed the window ends the program: until the pictures are written the program
+// holds that name again, so a client that asks by it meets this program, which tells it that it
+// ends, and the bus starts no second one.
+void tst_AutomationState::endAfterTheOperatorTakesBackTheClientsName()
+{
+    setAutomationServer(false);
+    QVERIFY(m_server->start(QAxFactory::SingleInstance));
+    setApplicationRunning(true);
+    m_window.hidden = false;
+    setAutomationMainWindow(&m_window);
+    const QString key = QStringLiteral("COM_Class");
+    const QString name = Automation_BusNames::serviceName(QStringLiteral("zelvorin"), key);
+    const QDBusConnection clientConnection = m_bus.connect(QStringLiteral("client"));
+    const QString client = clientConnection.baseService();
+    const Automation_Server::Answer answer = m_server->createObject(key, client);
+    QVERIFY(answer.errorName.isEmpty());
+    QVERIFY(!clientConnection.interface()->isServiceRegistered(name).value());
+    QTemporaryDir folder;
+    Halcon_AsynchronImageSave saver;
+    QString picture;
+    QVERIFY(queuePicture(saver, folder, picture));
+
+    m_window.hidden = true;
+    QVERIFY(m_server->release(answer.objectPath, client).errorName.isEmpty());
+    QCOMPARE(m_quits, 0);
+    QCOMPARE(clientConnection.interface()->serviceOwner(name).value(), m_server->connection().baseService());
+    QCOMPARE(m_server->createObject(key, client).errorName,
+             Automation_BusNames::errorName(Automation_BusNames::Error::Ending));
+    QCOMPARE(automationObjectCount(), 0);
+
+    QVERIFY(allWritten());
+    QVERIFY(QFileInfo::exists(picture));
+    QCOMPARE(m_quits, 1);
+    QVERIFY(!clientConnection.interface()->isServiceRegistered(name).value());
     QDBusConnection::disconnectFromBus(QStringLiteral("client"));
 }
 

@@ -426,9 +426,10 @@ void tst_ProgramEndLeavesNoPictureWork::callAnsweredAfterExitWhilePicturesAreWri
 }
 
 // The operator's Exit with pictures still queued: while they are written, a client that asks
-// the program for an object is told at once that it ends, never left waiting for the pictures.
-// Exited with no client attached, the program keeps its name until then; a client attached took
-// the single-use name already (a new client by name gets another program, as meanwhile).
+// the program for an object, by its name or by its unique name, is told at once that it ends,
+// never left waiting for the pictures. The program holds its name until then, also where the
+// client attached at the Exit had taken the single-use name and ends the program with its
+// release: no second program is started for a client on the same database meanwhile.
 void tst_ProgramEndLeavesNoPictureWork::callAnsweredAfterExitWhilePicturesAreWritten()
 {
     QFETCH(bool, clientAttached);
@@ -463,12 +464,10 @@ void tst_ProgramEndLeavesNoPictureWork::callAnsweredAfterExitWhilePicturesAreWri
     answer.start();
     QCOMPARE(createObjectError(connection, server), ending);
     qint64 longestMs = answer.restart();
-    if (!clientAttached) {
-        // By name too: the program keeps it while it ends, so no second one starts for the client.
-        QCOMPARE(createObjectError(connection, ProgramUnderTest::serviceName()), ending);
-        longestMs = std::max(longestMs, answer.elapsed());
-        QVERIFY(program.process->isServiceRegistered());
-    }
+    // By name the bus would start the program registered for it, had this one not held it.
+    QCOMPARE(createObjectError(connection, ProgramUnderTest::serviceName()), ending);
+    longestMs = std::max(longestMs, answer.elapsed());
+    QCOMPARE(connection.interface()->serviceOwner(ProgramUnderTest::serviceName()).value(), server);
     QVERIFY2(longestMs < AnswerBoundMs, qPrintable(QStringLiteral("answered after %1 ms").arg(longestMs)));
     // The pictures were held all the while.
     QCOMPARE(program.process->process().state(), QProcess::Running);
@@ -480,14 +479,7 @@ void tst_ProgramEndLeavesNoPictureWork::callAnsweredAfterExitWhilePicturesAreWri
 
 int main(int argc, char** argv)
 {
-    if (ProgramEntry::isStartedAsProgram(argv[0])) {
-        g_asProgram = true;
-        return ProgramEntry::run(argc, argv);
-    }
-    QApplication app(argc, argv);
-    tst_ProgramEndLeavesNoPictureWork test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return ProgramEntry::testMain<tst_ProgramEndLeavesNoPictureWork, QApplication>(argc, argv, g_asProgram);
 }
 
 #include "tst_ProgramEndLeavesNoPictureWork.moc"

@@ -14,6 +14,7 @@
 #include "MainWindowGui.h"
 #include "MessageBox_Helper.h"
 #include "ProgramEntry.h"
+#include "ProgramInputLines.h"
 #include "ProgramUnderTest.h"
 #include "ScreenOfSize.h"
 #include "ServerPointer.h"
@@ -23,7 +24,6 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <QtTest>
 
 #include <xcb/xcb.h>
@@ -285,22 +285,7 @@ void actAsOperator()
         Gui_Helper::setLayoutRestoreHook(&holdRestore);
     QCoreApplication::instance()->installEventFilter(new Operator(QCoreApplication::instance()));
     g_mark = new ServerMark(QCoreApplication::instance());
-    auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, QCoreApplication::instance());
-    // The part of a line read so far goes with the notifier's connection.
-    QObject::connect(input, &QSocketNotifier::activated, input, [input, pending = QByteArray()]() mutable {
-        char text[256];
-        const ssize_t length = ::read(STDIN_FILENO, text, sizeof text);
-        if (length <= 0) {
-            input->setEnabled(false);
-            return;
-        }
-        pending.append(text, int(length));
-        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
-            const QByteArray line = pending.left(end);
-            pending.remove(0, end + 1);
-            act(line);
-        }
-    });
+    ProgramInputLines::onEachLine(&act);
 }
 
 Q_COREAPP_STARTUP_FUNCTION(actAsOperator)
