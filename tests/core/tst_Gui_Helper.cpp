@@ -27,6 +27,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // A main window W with a central splitter S of two panes, a dock widget and a tool bar.
@@ -122,6 +124,8 @@ private slots:
     void geometryFromAnotherScreen();
     void damagedCopiesLeaveAWorkingWindow_data();
     void damagedCopiesLeaveAWorkingWindow();
+    void entriesThatAreNoFiles_data();
+    void entriesThatAreNoFiles();
     void widenColumnsToContents();
     void setObjectNameAndDock();
     void fillParentWidget_data();
@@ -589,6 +593,57 @@ void tst_Gui_Helper::damagedCopiesLeaveAWorkingWindow()
         return QString();
     });
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void tst_Gui_Helper::entriesThatAreNoFiles_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("removed");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("an empty folder") << "folder" << true << "dropped: a folder in place of the file";
+    QTest::newRow("a folder that holds a file")
+        << "held folder" << false << "not read: a folder in place of the file is left there (Directory not empty)";
+    QTest::newRow("a pipe") << "pipe" << true << "dropped: a pipe in place of the file";
+    QTest::newRow("a link to a folder") << "link" << true << "dropped: a link to no file in place of the file";
+}
+
+// What stands in a layout file's place and is not a file is never read (a pipe would hold the
+// window up), and is told in the log: what is this program's to remove goes, and the next save
+// lands; a folder that holds something stays, whole, and that file is not saved.
+void tst_Gui_Helper::entriesThatAreNoFiles()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, removed);
+    QFETCH(QString, logged);
+    const QString path = layoutFile(QStringLiteral("W.windowgeometry"));
+    const QString elsewhere = QDir::current().filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    if (entry == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (entry == QLatin1String("link"))
+        QVERIFY(QFile::link(elsewhere, path));
+    else
+        QVERIFY(QDir().mkdir(path));
+    const QString held = path + QStringLiteral("/notes");
+    if (entry == QLatin1String("held folder"))
+        QVERIFY(writeFile(held, "the operator's"));
+
+    const QString line = QStringLiteral("Window layout file \"%1\" %2").arg(path, logged);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(line)));
+    LayoutWindow window;
+    QVERIFY(!Gui_Helper::restoreWindowGeometry(&window.window));
+    QCOMPARE(window.window.size(), QSize(600, 400));
+    const QFileInfo info(path);
+    QCOMPARE(info.exists() || info.isSymLink(), !removed);
+    QVERIFY(QFileInfo(elsewhere).isDir());
+    QCOMPARE(Gui_Helper::saveWindowGeometry(&window.window), removed);
+    if (removed) {
+        QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+    } else {
+        QFile notes(held);
+        QVERIFY(notes.open(QIODevice::ReadOnly));
+        QCOMPARE(notes.readAll(), QByteArray("the operator's"));
+    }
 }
 
 // Filled columns become as wide as their header and their widest value; a column the

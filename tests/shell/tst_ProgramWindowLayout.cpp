@@ -1,7 +1,8 @@
 // The program started as a process on window layout files it saved itself, as an operator's
 // machine keeps them: every start shows the main window and keeps running whichever file is
-// missing or damaged, with or without a window manager; only a damaged file, or the layout a
-// start died on, is dropped; a layout from another screen is kept; floating panels come back
+// missing or damaged, or has a folder in its place, with or without a window manager; only a
+// damaged file, or the layout a start died on, is dropped, also in a folder that cannot be
+// written; a layout from another screen is kept; floating panels come back
 // above the window.
 //
 // This test program is the program too: started under the program's name from a program
@@ -15,6 +16,7 @@
 #include "MessageBox_Helper.h"
 #include "ProgramEntry.h"
 #include "ProgramUnderTest.h"
+#include "ReadOnlyFolder.h"
 #include "ScreenOfSize.h"
 #include "ui_MainWindowGui.h"
 
@@ -36,6 +38,8 @@
 namespace {
 
 const char* const kHoldRestore = "ZELVORIN_TEST_HOLD_RESTORE";
+// The folder the program sees as on a file system mounted read-only.
+const char* const kReadOnly = "ZELVORIN_TEST_READ_ONLY_FOLDER";
 const QSize kLaptop(1366, 768);
 const QSize kDesk(1920, 1080);
 const ScreenOfSize::Windows kWindows[] = {ScreenOfSize::Windows::Unmanaged, ScreenOfSize::Windows::Framed};
@@ -381,6 +385,24 @@ private:
     QByteArray m_log;
 };
 
+// What stands in a layout file's place: the file damaged, or no file.
+const char* const kDamages[] = {"missing", "text", "cut to half", "an empty folder", "a folder that holds a file"};
+
+bool isFolderDamage(const QString& damage)
+{
+    return damage.contains(QLatin1String("folder"));
+}
+
+// The bytes of a damaged copy of made, for the damages above that are bytes.
+QByteArray damagedCopy(const QByteArray& made, const QString& damage)
+{
+    if (damage == QLatin1String("text"))
+        return "this is not a layout";
+    if (damage == QLatin1String("cut to half"))
+        return made.left(made.size() / 2);
+    return QByteArray();
+}
+
 // The layout files a log says were dropped.
 QStringList droppedFiles(const QByteArray& log)
 {
@@ -389,6 +411,27 @@ QStringList droppedFiles(const QByteArray& log)
     for (const QRegularExpressionMatch& match : line.globalMatch(QString::fromLocal8Bit(log)))
         dropped << match.captured(1);
     return dropped;
+}
+
+// The layout files a log says are not read, for what stands in their place.
+QStringList notReadFiles(const QByteArray& log)
+{
+    QStringList notRead;
+    static const QRegularExpression line(QStringLiteral("Window layout file \"settings/window/([^\"]+)\" not read"));
+    for (const QRegularExpressionMatch& match : line.globalMatch(QString::fromLocal8Bit(log)))
+        notRead << match.captured(1);
+    return notRead;
+}
+
+// The lines of a log about window layouts.
+QStringList layoutLines(const QByteArray& log)
+{
+    QStringList lines;
+    for (const QString& line : QString::fromLocal8Bit(log).split(QLatin1Char('\n'))) {
+        if (line.contains(QLatin1String("Window layout")))
+            lines << line;
+    }
+    return lines;
 }
 
 bool panelsAsLeft(const QByteArray& state)
@@ -414,6 +457,9 @@ private slots:
     void layoutKeptWhereNoStartDied_data();
     void layoutKeptWhereNoStartDied();
     void startKilledWhileRestoringGoesOnWithout();
+    void layoutKeptBesideARestoreUnderWay();
+    void readOnlyLayoutFolder_data();
+    void readOnlyLayoutFolder();
     void layoutFromAnotherScreenIsKept();
     void floatingPanelsStandAboveTheWindow_data();
     void floatingPanelsStandAboveTheWindow();
@@ -482,30 +528,42 @@ void tst_ProgramWindowLayout::startsFromAnyLayoutFile_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("damage");
+    const auto row = [](const QString& file, const char* damage) {
+        const QString damageName = QString::fromLatin1(damage);
+        QTest::newRow(qPrintable(file + QLatin1Char(' ') + damageName)) << file << damageName;
+    };
     for (const QString& file : m_layout[int(ScreenOfSize::Windows::Unmanaged)].keys()) {
-        for (const char* damage : {"missing", "text", "cut to half"})
-            QTest::newRow(qPrintable(file + QLatin1Char(' ') + QLatin1String(damage))) << file << QString::fromLatin1(damage);
+        for (const char* damage : kDamages)
+            row(file, damage);
     }
 }
 
 // Two starts in a row, each on the layout the last left, without and with a window manager (the
-// two programs side by side): each shows the main window and keeps running; the first drops a
-// damaged file with a line in the log; the other files are kept, and both starts apply them.
+// two programs side by side): each shows the main window and keeps running; the first drops a damaged file with a line in the log, and an empty folder in a file's
+// place, so that the second saves that file as it ends. A folder that holds something stays, with
+// a line in the log at each start. The other files are kept, and both starts apply them.
 void tst_ProgramWindowLayout::startsFromAnyLayoutFile()
 {
     QFETCH(QString, file);
     QFETCH(QString, damage);
     const bool stateKept = file != QLatin1String("MainWindowGui.windowstate");
+    const bool held = damage == QLatin1String("a folder that holds a file");
+    const QString heldFile = QStringLiteral("operator's notes");
     for (const auto windows : kWindows) {
         const LayoutFiles& made = m_layout[int(windows)];
         LayoutFiles damaged = made;
-        if (damage == QLatin1String("missing"))
-            damaged.remove(file);
-        else if (damage == QLatin1String("text"))
-            damaged[file] = "this is not a layout";
-        else
-            damaged[file] = made[file].left(made[file].size() / 2);
-        QVERIFY(m_folder[int(windows)]->putLayoutFiles(damaged));
+        damaged.remove(file);
+        if (damage != QLatin1String("missing") && !isFolderDamage(damage)) {
+            damaged[file] = damagedCopy(made[file], damage);
+            QVERIFY2(!damaged[file].isEmpty(), qPrintable(damage));
+        }
+        const LayoutFolder& folder = *m_folder[int(windows)];
+        QVERIFY(folder.putLayoutFiles(damaged));
+        const QDir entry(folder.windowFolder() + QLatin1Char('/') + file);
+        if (isFolderDamage(damage))
+            QVERIFY(QDir().mkdir(entry.path()));
+        if (held)
+            QVERIFY(QFile(entry.filePath(heldFile)).open(QIODevice::WriteOnly));
     }
 
     for (int start = 1; start <= 2; ++start) {
@@ -516,6 +574,7 @@ void tst_ProgramWindowLayout::startsFromAnyLayoutFile()
         }
         for (const auto windows : kWindows) {
             ProgramRun& program = programs[int(windows)];
+            const LayoutFolder& folder = *m_folder[int(windows)];
             const QString which = QStringLiteral("%1, start %2").arg(windowsName(windows)).arg(start);
             QVERIFY2(!program.waitFor("painted").isNull(), qPrintable(which + QStringLiteral(" died: ") + program.log()));
             const QByteArray state =
@@ -523,13 +582,28 @@ void tst_ProgramWindowLayout::startsFromAnyLayoutFile()
             QVERIFY2(!state.isNull(), qPrintable(which + QStringLiteral(" died: ") + program.log()));
             if (stateKept)
                 QVERIFY2(panelsAsLeft(state), qPrintable(which + QStringLiteral(": ") + state));
-            program.kill();
+            // The second start of a folder's row ends as the operator ends it, and saves its layout.
+            const bool saved = start == 2 && isFolderDamage(damage);
+            if (saved)
+                QVERIFY2(program.exit(), qPrintable(which + QStringLiteral(": ") + program.ending()));
+            else
+                program.kill();
             const QStringList dropped =
-                start == 1 && damage != QLatin1String("missing") ? QStringList{file} : QStringList();
+                start == 1 && damage != QLatin1String("missing") && !held ? QStringList{file} : QStringList();
             QCOMPARE(droppedFiles(program.log()), dropped);
+            QCOMPARE(notReadFiles(program.log()), held ? QStringList{file} : QStringList());
+            const QFileInfo entry(folder.windowFolder() + QLatin1Char('/') + file);
+            if (held) {
+                QVERIFY2(entry.isDir() && QFileInfo::exists(entry.filePath() + QLatin1Char('/') + heldFile),
+                         qPrintable(which));
+            } else if (saved) {
+                QVERIFY2(entry.isFile(), qPrintable(which));
+            }
+            if (saved)
+                continue;
             LayoutFiles kept = m_layout[int(windows)];
             kept.remove(file);
-            QCOMPARE(m_folder[int(windows)]->layoutFiles(), kept);
+            QCOMPARE(folder.layoutFiles(), kept);
         }
     }
 }
@@ -650,6 +724,84 @@ void tst_ProgramWindowLayout::startKilledWhileRestoringGoesOnWithout()
     QCOMPARE(folder.marks(), QStringList());
 }
 
+// A mark of a start that is still restoring is no start that died: a second operator program
+// started meanwhile applies the layout and keeps it.
+void tst_ProgramWindowLayout::layoutKeptBesideARestoreUnderWay()
+{
+    ScreenOfSize::XServer& server = laptop(ScreenOfSize::Windows::Unmanaged);
+    const LayoutFiles& made = m_layout[int(ScreenOfSize::Windows::Unmanaged)];
+    LayoutFolder folder;
+    QVERIFY(folder.putLayoutFiles(made));
+    ProgramRun first;
+    QProcessEnvironment environment = folder.environment(m_bus[0], server);
+    environment.insert(QString::fromLatin1(kHoldRestore), QStringLiteral("1"));
+    QVERIFY(first.start(folder, environment));
+    QVERIFY(!first.waitFor("restoring").isNull());
+    const QStringList marks = folder.marks();
+    QCOMPARE(marks.size(), 1);
+    PrivateSessionBus otherBus;
+    QVERIFY(otherBus.start());
+    ProgramRun second;
+    QVERIFY(second.start(folder, folder.environment(otherBus, server)));
+    QVERIFY2(!second.waitFor("painted").isNull(), second.log().constData());
+    const QByteArray state = second.stateWhere(panelsAsLeft);
+    QVERIFY2(panelsAsLeft(state), state.constData());
+    second.kill();
+    QCOMPARE(droppedFiles(second.log()), QStringList());
+    QCOMPARE(folder.layoutFiles(), made);
+    QCOMPARE(folder.marks(), marks);
+    QVERIFY(first.isRunning());
+}
+
+void tst_ProgramWindowLayout::readOnlyLayoutFolder_data()
+{
+    QTest::addColumn<bool>("killedWhileRestoring");
+    QTest::newRow("after a start killed while restoring") << true;
+    QTest::newRow("no start killed") << false;
+}
+
+// In a layout folder that cannot be written, even by root, every start says once in the log that
+// layouts are not saved and ends as asked. After a start killed while it applied the layout, every
+// start goes on without that layout, whose files and mark stay where they cannot be dropped, and
+// says so in that line; otherwise each applies the layout.
+void tst_ProgramWindowLayout::readOnlyLayoutFolder()
+{
+    QFETCH(bool, killedWhileRestoring);
+    ScreenOfSize::XServer& server = laptop(ScreenOfSize::Windows::Unmanaged);
+    const LayoutFiles& made = m_layout[int(ScreenOfSize::Windows::Unmanaged)];
+    LayoutFolder folder;
+    QVERIFY(folder.putLayoutFiles(made));
+    if (killedWhileRestoring) {
+        ProgramRun dying;
+        QProcessEnvironment environment = folder.environment(m_bus[0], server);
+        environment.insert(QString::fromLatin1(kHoldRestore), QStringLiteral("1"));
+        QVERIFY(dying.start(folder, environment));
+        QVERIFY(!dying.waitFor("restoring").isNull());
+        dying.kill();
+    }
+    const QStringList marks = folder.marks();
+    QCOMPARE(marks.size(), killedWhileRestoring ? 1 : 0);
+    QProcessEnvironment environment = folder.environment(m_bus[0], server);
+    environment.insert(QString::fromLatin1(kReadOnly), QFileInfo(folder.windowFolder()).absoluteFilePath());
+    for (int start = 1; start <= 2; ++start) {
+        ProgramRun next;
+        QVERIFY(next.start(folder, environment));
+        QVERIFY2(!next.waitFor("painted").isNull(), next.log().constData());
+        const QByteArray state = next.stateWhere(
+            [&](const QByteArray& state) { return panelsAsLeft(state) != killedWhileRestoring; });
+        QVERIFY2(panelsAsLeft(state) != killedWhileRestoring, state.constData());
+        // Its layout saved as it ends, where it can be.
+        QVERIFY2(next.exit(), qPrintable(next.ending()));
+        const QStringList lines = layoutLines(next.log());
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].contains(QLatin1String("\"settings/window\" cannot be written (Read-only file system)")),
+                 qPrintable(lines[0]));
+        QCOMPARE(lines[0].contains(QLatin1String("the last start ended while restoring it")), killedWhileRestoring);
+        QCOMPARE(folder.layoutFiles(), made);
+        QCOMPARE(folder.marks(), marks);
+    }
+}
+
 // An operator's layout saved on a laptop is kept at a start on a desk screen, fitted to it, and
 // applied once more back on the laptop.
 void tst_ProgramWindowLayout::layoutFromAnotherScreenIsKept()
@@ -724,6 +876,11 @@ int main(int argc, char** argv)
 {
     if (ProgramEntry::isStartedAsProgram(argv[0])) {
         g_asProgram = true;
+        // Before any thread runs.
+        if (const QByteArray folder = qgetenv(kReadOnly); !folder.isEmpty()) {
+            ReadOnlyFolder::setFolder(folder);
+            ReadOnlyFolder::setReadOnly(true);
+        }
         return ProgramEntry::run(argc, argv);
     }
     QCoreApplication app(argc, argv);
