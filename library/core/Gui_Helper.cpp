@@ -394,10 +394,16 @@ bool restoreWindowState(QMainWindow* window, const QString& name)
     const QString path = windowStatePath(nameOf(window, name));
     if (!Gui_Helper_LayoutFiles::read(path, &bytes))
         return false;
+    const QByteArray before = window->saveState(0);
     if (!Gui_Helper_LayoutRecords::isReadableWindowState(bytes))
         dropLayoutFile(path, bytes, "not a whole window state");
     else if (!window->restoreState(bytes, 0))
         dropLayoutFile(path, bytes, "refused");
+    // A hidden window is laid out from the state only as it shows.
+    else if (window->isVisible() && !Gui_Helper_LayoutRecords::docksLieWithin(window)) {
+        window->restoreState(before, 0);
+        dropLayoutFile(path, bytes, "it lays a docked panel outside the window");
+    }
     return true;
 }
 

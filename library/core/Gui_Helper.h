@@ -59,7 +59,8 @@ int waitThen(Automation_Call* call, const std::function<bool()>& done, int timeo
 // "settings/window" makes them fail, and one that cannot be written is said once in the log.
 // Restores return false only when the file cannot be read; bytes that Qt refuses leave the
 // widget as it was, and their file is dropped with a line in the log unless another program saved
-// it again meanwhile. What stands in a file's place and is not one is never read (Gui_Helper_LayoutFiles). A
+// it again meanwhile; so is a main window's state that lays a docked panel outside the window.
+// What stands in a file's place and is not one is never read (Gui_Helper_LayoutFiles). A
 // geometry saved on another screen is fitted to this one, never dropped for it. Saves and drops of
 // a file take their turns with other programs' under the layout store's lock. A main window's
 // state goes to a shown window (showWithWindowLayout says why).

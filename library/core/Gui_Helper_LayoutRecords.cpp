@@ -3,12 +3,16 @@
 #include "Gui_Helper_ScreenKeeper.h"
 
 #include <QDataStream>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QIODevice>
 #include <QList>
+#include <QMainWindow>
 #include <QRect>
 #include <QScreen>
 #include <QString>
+
+#include <algorithm>
 
 namespace {
 
@@ -212,6 +216,26 @@ bool isReadableWindowState(const QByteArray& bytes)
             return false;
     }
     return record.ok();
+}
+
+bool docksLieWithin(const QMainWindow* window)
+{
+    const QRect inside = window->rect();
+    const auto docked = [window](const QDockWidget* dock) {
+        return dock->parentWidget() == window && !dock->isHidden() && !dock->isFloating();
+    };
+    const auto seen = [&](const QDockWidget* dock) { return docked(dock) && inside.contains(dock->geometry()); };
+    for (QDockWidget* dock : window->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+        // One without a place would be shown nowhere when the operator opens it.
+        if (window->dockWidgetArea(dock) == Qt::NoDockWidgetArea)
+            return false;
+        if (!docked(dock) || seen(dock))
+            continue;
+        const QList<QDockWidget*> tabs = window->tabifiedDockWidgets(dock);
+        if (std::none_of(tabs.cbegin(), tabs.cend(), seen))
+            return false;
+    }
+    return true;
 }
 
 bool isReadableSplitterState(const QByteArray& bytes)

@@ -2,6 +2,7 @@
 #include "Gui_Helper_LayoutStore.h"
 #include "Gui_Helper_SignalBlocker.h"
 #include "MutationLoop.h"
+#include "PanelsInView.h"
 #include "QuendralLibrary.h"
 
 #include <QCheckBox>
@@ -50,6 +51,30 @@ struct LayoutWindow
         dock->setWidget(new QLabel(QStringLiteral("dock")));
         window.addDockWidget(Qt::LeftDockWidgetArea, dock);
         window.resize(600, 400);
+    }
+};
+
+// A main window W of settings panels as the program's: three tabbed on the left, one on the right.
+struct PanelsWindow
+{
+    QMainWindow window;
+
+    PanelsWindow()
+    {
+        window.setObjectName(QStringLiteral("W"));
+        window.setCentralWidget(new QLabel(QStringLiteral("pages")));
+        QList<QDockWidget*> docks;
+        for (const char* name : {"A", "B", "C", "R"}) {
+            auto* dock = new QDockWidget(QString::fromLatin1(name), &window);
+            dock->setObjectName(QString::fromLatin1(name));
+            dock->setWidget(new QLabel(QString::fromLatin1(name)));
+            window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+            docks << dock;
+        }
+        window.tabifyDockWidget(docks[0], docks[1]);
+        window.tabifyDockWidget(docks[0], docks[2]);
+        window.addDockWidget(Qt::RightDockWidgetArea, docks[3]);
+        window.resize(1000, 700);
     }
 };
 
@@ -124,6 +149,7 @@ private slots:
     void geometryFromAnotherScreen();
     void damagedCopiesLeaveAWorkingWindow_data();
     void damagedCopiesLeaveAWorkingWindow();
+    void damagedStatesLeaveEveryPanelInView();
     void entriesThatAreNoFiles_data();
     void entriesThatAreNoFiles();
     void widenColumnsToContents();
@@ -590,6 +616,41 @@ void tst_Gui_Helper::damagedCopiesLeaveAWorkingWindow()
         QCoreApplication::processEvents();
         if (!available.contains(window.window.frameGeometry()))
             return QStringLiteral("the window beyond the screen");
+        return QString();
+    });
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+// Whatever damage a main window's state has, every panel of the shown window keeps its place in
+// the dock areas, and each shown one lies where the operator sees it.
+void tst_Gui_Helper::damagedStatesLeaveEveryPanelInView()
+{
+    QByteArray valid;
+    {
+        PanelsWindow saved;
+        saved.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&saved.window));
+        valid = saved.window.saveState(0);
+    }
+    const QString path = layoutFile(QStringLiteral("W.windowstate"));
+    PanelsWindow window;
+    window.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.window));
+    const QByteArray shown = window.window.saveState(0);
+    MutationLoop::Bounds bounds;
+    bounds.cases = 300;
+    const QString fault = MutationLoop::run(valid, [&](const QByteArray& damaged) -> QString {
+        window.window.restoreState(shown, 0);
+        if (!writeFile(path, damaged))
+            return QStringLiteral("cannot write the copy");
+        Gui_Helper::restoreWindowState(&window.window);
+        if (const QDockWidget* out = PanelsInView::firstOutOfView(window.window))
+            return QStringLiteral("panel %1 at %2,%3 %4x%5 out of view")
+                .arg(out->objectName())
+                .arg(out->x())
+                .arg(out->y())
+                .arg(out->width())
+                .arg(out->height());
         return QString();
     });
     QVERIFY2(fault.isEmpty(), qPrintable(fault));

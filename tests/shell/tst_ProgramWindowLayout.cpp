@@ -14,6 +14,7 @@
 #include "Gui_Helper_ScreenKeeper.h"
 #include "MainWindowGui.h"
 #include "MessageBox_Helper.h"
+#include "PanelsInView.h"
 #include "ProgramEntry.h"
 #include "ProgramUnderTest.h"
 #include "ReadOnlyFolder.h"
@@ -105,8 +106,9 @@ QList<quint32> stackingOrder()
 }
 
 // What the window shows now, in one line: "maximised 1 window 0,0 1366x740 colony docked camera
-// floating above within stitcher hidden": each panel docked, floating or hidden; a floating
-// one above the main window in the manager's stacking and within the screen's available area.
+// floating above within stitcher hidden": each panel docked (and "outside" where the operator
+// does not see it), floating or hidden; a floating one above the main window in the manager's
+// stacking and within the screen's available area.
 QByteArray describe(MainWindowGui& window)
 {
     const QRect available = window.screen()->availableGeometry();
@@ -122,7 +124,7 @@ QByteArray describe(MainWindowGui& window)
             continue;
         }
         if (!panel.dock->isFloating()) {
-            line += "docked";
+            line += PanelsInView::inView(window, panel.dock) ? "docked" : "docked outside";
             continue;
         }
         line += "floating";
@@ -135,7 +137,8 @@ QByteArray describe(MainWindowGui& window)
     return line;
 }
 
-// A line of the test: "float colony", "dock camera", "place 60 50 1200 650", "report", "exit".
+// A line of the test: "open colony", "float colony", "dock camera", "place 60 50 1200 650",
+// "report", "exit".
 void act(const QByteArray& line)
 {
     MainWindowGui* window = mainWindow();
@@ -153,13 +156,14 @@ void act(const QByteArray& line)
         // The window's layout may ask for more room than the place gave.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         tell("placed");
-    } else if (verb == "float" || verb == "dock") {
+    } else if (verb == "open" || verb == "float" || verb == "dock") {
         for (const Panel& panel : panels(*window)) {
             if (panel.name.toLatin1() != words.value(1))
                 continue;
             if (panel.dock->isHidden())
                 panel.command->trigger();
-            panel.dock->setFloating(verb == "float");
+            if (verb != "open")
+                panel.dock->setFloating(verb == "float");
         }
         tell("done");
     }
@@ -387,6 +391,9 @@ private:
 
 // What stands in a layout file's place: the file damaged, or no file.
 const char* const kDamages[] = {"missing", "text", "cut to half", "an empty folder", "a folder that holds a file"};
+// Damage of the main window's state that Qt takes, found by mutation loops over such states: its
+// panels lose their places in the window.
+const char* const kStateDamages[] = {"no dock areas"};
 
 bool isFolderDamage(const QString& damage)
 {
@@ -400,6 +407,9 @@ QByteArray damagedCopy(const QByteArray& made, const QString& damage)
         return "this is not a layout";
     if (damage == QLatin1String("cut to half"))
         return made.left(made.size() / 2);
+    // The state's version marker and number, and nothing after.
+    if (damage == QLatin1String("no dock areas"))
+        return made.left(8);
     return QByteArray();
 }
 
@@ -536,10 +546,13 @@ void tst_ProgramWindowLayout::startsFromAnyLayoutFile_data()
         for (const char* damage : kDamages)
             row(file, damage);
     }
+    for (const char* damage : kStateDamages)
+        row(QStringLiteral("MainWindowGui.windowstate"), damage);
 }
 
 // Two starts in a row, each on the layout the last left, without and with a window manager (the
-// two programs side by side): each shows the main window and keeps running; the first drops a damaged file with a line in the log, and an empty folder in a file's
+// two programs side by side): each shows the main window with every shown panel in view and keeps
+// running; the first drops a damaged file with a line in the log, and an empty folder in a file's
 // place, so that the second saves that file as it ends. A folder that holds something stays, with
 // a line in the log at each start. The other files are kept, and both starts apply them.
 void tst_ProgramWindowLayout::startsFromAnyLayoutFile()
@@ -582,6 +595,11 @@ void tst_ProgramWindowLayout::startsFromAnyLayoutFile()
             QVERIFY2(!state.isNull(), qPrintable(which + QStringLiteral(" died: ") + program.log()));
             if (stateKept)
                 QVERIFY2(panelsAsLeft(state), qPrintable(which + QStringLiteral(": ") + state));
+            // Every panel the operator opens shows in its place.
+            QVERIFY(program.act("open colony"));
+            const QByteArray opened = program.stateWhere([](const QByteArray&) { return true; });
+            QVERIFY2(!opened.contains(" outside ") && !opened.contains(" colony hidden "),
+                     qPrintable(which + QStringLiteral(": ") + opened));
             // The second start of a folder's row ends as the operator ends it, and saves its layout.
             const bool saved = start == 2 && isFolderDamage(damage);
             if (saved)
