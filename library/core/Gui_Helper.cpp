@@ -359,7 +359,9 @@ bool saveWindowGeometry(QWidget* widget, const QString& name)
 {
     if (!widget)
         return false;
-    return Gui_Helper_LayoutFiles::write(windowGeometryPath(nameOf(widget, name)), widget->saveGeometry());
+    const QRect normal = Gui_Helper_ScreenKeeper::normalGeometry(widget);
+    return Gui_Helper_LayoutFiles::write(windowGeometryPath(nameOf(widget, name)),
+                                         Gui_Helper_LayoutRecords::withNormalGeometry(widget->saveGeometry(), normal));
 }
 
 bool restoreWindowGeometry(QWidget* widget, const QString& name)

@@ -185,13 +185,29 @@ QByteArray geometryForScreen(QByteArray bytes)
     const QScreen* screen = screens.at(screenNumber);
     const QRect available = screen->availableGeometry();
     if (!normal.isValid() || !available.contains(normal)) {
+        // A size that fits the screen is kept, the place moved in as far as it must.
+        const QRect room = available.marginsRemoved(Gui_Helper_ScreenKeeper::usualFrame());
+        QRect fitted = normal.isValid() ? QRect(normal.topLeft(), normal.size().boundedTo(room.size())) : room;
+        fitted.moveLeft(std::clamp(fitted.left(), room.left(), room.left() + room.width() - fitted.width()));
+        fitted.moveTop(std::clamp(fitted.top(), room.top(), room.top() + room.height() - fitted.height()));
         stream.device()->seek(kNormalAt);
-        stream << available.marginsRemoved(Gui_Helper_ScreenKeeper::usualFrame());
+        stream << fitted;
     }
     if (major >= 2) {
         stream.device()->seek(kScreenWidthAt);
         stream << qint32(screen->geometry().width());
     }
+    return bytes;
+}
+
+QByteArray withNormalGeometry(QByteArray bytes, const QRect& normal)
+{
+    if (!normal.isValid() || !isWholeGeometry(bytes))
+        return bytes;
+    QDataStream stream(&bytes, QIODevice::ReadWrite);
+    stream.setVersion(QDataStream::Qt_4_0);
+    stream.device()->seek(kNormalAt);
+    stream << normal;
     return bytes;
 }
 

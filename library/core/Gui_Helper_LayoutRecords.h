@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 class QMainWindow;
+class QRect;
 
 // Qt's own layout records, as the layout files hold them, judged before Qt reads them. Qt reads
 // some fields of a damaged record unchecked: a dock area's number indexes an array, a count
@@ -20,6 +21,9 @@ bool isWholeGeometry(const QByteArray& bytes);
 // operator moving between a laptop and a desk screen would lose his window's place at every
 // move. The record is taken as saved on this screen (the first where its own is not here).
 QByteArray geometryForScreen(QByteArray bytes);
+// A whole geometry record with that normal geometry (the place and size of the window when it is
+// not maximised) where it is valid.
+QByteArray withNormalGeometry(QByteArray bytes, const QRect& normal);
 
 // QMainWindow::saveState: the dock areas with their nested sequences and tabs, floating tab
 // groups and tool bar lines.

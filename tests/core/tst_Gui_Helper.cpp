@@ -1,5 +1,7 @@
 #include "Gui_Helper.h"
+#include "Gui_Helper_LayoutRecords.h"
 #include "Gui_Helper_LayoutStore.h"
+#include "Gui_Helper_ScreenKeeper.h"
 #include "Gui_Helper_SignalBlocker.h"
 #include "MutationLoop.h"
 #include "PanelsInView.h"
@@ -150,6 +152,8 @@ private slots:
     void damagedCopiesLeaveAWorkingWindow_data();
     void damagedCopiesLeaveAWorkingWindow();
     void damagedStatesLeaveEveryPanelInView();
+    void normalGeometryForScreen_data();
+    void normalGeometryForScreen();
     void entriesThatAreNoFiles_data();
     void entriesThatAreNoFiles();
     void widenColumnsToContents();
@@ -654,6 +658,51 @@ void tst_Gui_Helper::damagedStatesLeaveEveryPanelInView()
         return QString();
     });
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void tst_Gui_Helper::normalGeometryForScreen_data()
+{
+    // The normal geometry saved, relative to this screen's available area; the one taken.
+    QTest::addColumn<QRect>("saved");
+    QTest::addColumn<QRect>("taken");
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect room = available.marginsRemoved(Gui_Helper_ScreenKeeper::usualFrame());
+    const QRect placed(available.topLeft() + QPoint(40, 50), QSize(320, 240));
+    QTest::newRow("within the screen") << placed << placed;
+    QTest::newRow("beyond its right and bottom edges, of a size that fits")
+        << placed.translated(available.width(), available.height())
+        << QRect(room.bottomRight() - QPoint(319, 239), QSize(320, 240));
+    QTest::newRow("above and left of it") << QRect(available.topLeft() - QPoint(500, 400), QSize(320, 240))
+                                          << QRect(room.topLeft(), QSize(320, 240));
+    QTest::newRow("wider than the screen") << QRect(placed.topLeft(), QSize(available.width() * 2, 240))
+                                           << QRect(QPoint(room.left(), placed.top()), QSize(room.width(), 240));
+    QTest::newRow("none") << QRect() << room;
+}
+
+// A normal geometry saved on another screen keeps its size where this screen can take it, moved in
+// as far as it must; what is larger is made as large as the screen.
+void tst_Gui_Helper::normalGeometryForScreen()
+{
+    QFETCH(QRect, saved);
+    QFETCH(QRect, taken);
+    QByteArray record;
+    {
+        LayoutWindow window;
+        record = window.window.saveGeometry();
+    }
+    QDataStream stream(&record, QIODevice::ReadWrite);
+    stream.setVersion(QDataStream::Qt_4_0);
+    // After the magic and the versions, the frame: the normal geometry.
+    QVERIFY(stream.device()->seek(8 + 16));
+    stream << saved;
+    const QByteArray fitted = Gui_Helper_LayoutRecords::geometryForScreen(record);
+    QDataStream read(fitted);
+    read.setVersion(QDataStream::Qt_4_0);
+    QVERIFY(read.device()->seek(8 + 16));
+    QRect normal;
+    read >> normal;
+    QCOMPARE(normal, taken);
+    QCOMPARE(fitted.size(), record.size());
 }
 
 void tst_Gui_Helper::entriesThatAreNoFiles_data()

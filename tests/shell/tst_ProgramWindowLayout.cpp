@@ -2,7 +2,7 @@
 // machine keeps them: every start shows the main window and keeps running whichever file is
 // missing or damaged, or has a folder in its place, with or without a window manager; only a
 // damaged file, or the layout a start died on, is dropped, also in a folder that cannot be
-// written; a layout from another screen is kept; floating panels come back
+// written; a layout from another screen is kept, its normal size too; floating panels come back
 // above the window.
 //
 // This test program is the program too: started under the program's name from a program
@@ -137,8 +137,17 @@ QByteArray describe(MainWindowGui& window)
     return line;
 }
 
+// The window's own area and whether it is maximised: "maximised 0 client 362,113 1000x650".
+QByteArray describeClient(const MainWindowGui& window)
+{
+    const QRect client = window.geometry();
+    return "maximised " + QByteArray::number(window.isMaximized() ? 1 : 0) + " client " + QByteArray::number(client.x())
+        + ',' + QByteArray::number(client.y()) + ' ' + QByteArray::number(client.width()) + 'x'
+        + QByteArray::number(client.height());
+}
+
 // A line of the test: "open colony", "float colony", "dock camera", "place 60 50 1200 650",
-// "report", "exit".
+// "unmaximise", "report", "client", "exit".
 void act(const QByteArray& line)
 {
     MainWindowGui* window = mainWindow();
@@ -148,6 +157,11 @@ void act(const QByteArray& line)
     const QByteArray& verb = words.value(0);
     if (verb == "report") {
         tell("state " + describe(*window));
+    } else if (verb == "client") {
+        tell("state " + describeClient(*window));
+    } else if (verb == "unmaximise") {
+        window->showNormal();
+        tell("done");
     } else if (verb == "exit") {
         window->form()->m_QAction_Menubar_System_Exit->trigger();
     } else if (verb == "place" && words.size() == 5) {
@@ -321,12 +335,12 @@ public:
 
     // What the window shows (the program's "state" line), asked until it holds what the check
     // wants or the time is up: the last answer.
-    QByteArray stateWhere(const std::function<bool(const QByteArray&)>& wanted)
+    QByteArray stateWhere(const std::function<bool(const QByteArray&)>& wanted, const QByteArray& ask = "report")
     {
         const QDeadlineTimer deadline(ProgramUnderTest::TimeoutMs);
         QByteArray state;
         do {
-            m_process.write("report\n");
+            m_process.write(ask + '\n');
             state = waitFor("state");
             if (state.isNull() || wanted(state))
                 return state;
@@ -423,6 +437,31 @@ QStringList droppedFiles(const QByteArray& log)
     return dropped;
 }
 
+// A geometry record (Qt's third version) as the program saves it with its window maximised on a
+// desk screen (1920 x 1080), over that normal place and size.
+QByteArray maximisedOnDesk(QByteArray record, const QRect& normal)
+{
+    const QRect desk(0, 0, 1920, 1080);
+    QDataStream stream(&record, QIODevice::ReadWrite);
+    stream.setVersion(QDataStream::Qt_4_0);
+    // After the magic number and the versions: the frame, the normal geometry, the screen's
+    // number, maximised, full screen, the screen's width and the window's geometry.
+    stream.device()->seek(8);
+    stream << desk << normal << qint32(0) << quint8(1) << quint8(0) << qint32(desk.width()) << desk;
+    return record;
+}
+
+// The normal geometry a geometry record holds.
+QRect normalGeometryOf(const QByteArray& record)
+{
+    QDataStream stream(record);
+    stream.setVersion(QDataStream::Qt_4_0);
+    stream.device()->seek(8 + 16);
+    QRect normal;
+    stream >> normal;
+    return normal;
+}
+
 // The layout files a log says are not read, for what stands in their place.
 QStringList notReadFiles(const QByteArray& log)
 {
@@ -473,6 +512,8 @@ private slots:
     void layoutFromAnotherScreenIsKept();
     void floatingPanelsStandAboveTheWindow_data();
     void floatingPanelsStandAboveTheWindow();
+    void maximisedLayoutKeepsItsNormalSize_data();
+    void maximisedLayoutKeepsItsNormalSize();
 
 private:
     ScreenOfSize::XServer& laptop(ScreenOfSize::Windows windows) { return *m_laptop[int(windows)]; }
@@ -888,6 +929,48 @@ void tst_ProgramWindowLayout::floatingPanelsStandAboveTheWindow()
     };
     const QByteArray state = program.stateWhere(standing);
     QVERIFY2(standing(state), state.constData());
+}
+
+void tst_ProgramWindowLayout::maximisedLayoutKeepsItsNormalSize_data()
+{
+    QTest::addColumn<ScreenOfSize::Windows>("windows");
+    for (const auto windows : kWindows)
+        QTest::newRow(qPrintable(windowsName(windows))) << windows;
+}
+
+// A window left maximised on a desk screen, over a normal size and place that fit a laptop too,
+// comes back maximised on the laptop, keeps them in its layout as it ends there, and, restored by
+// the operator, takes them again.
+void tst_ProgramWindowLayout::maximisedLayoutKeepsItsNormalSize()
+{
+    QFETCH(ScreenOfSize::Windows, windows);
+    const QRect normal(362, 113, 1000, 650);
+    LayoutFiles layout = m_layout[int(windows)];
+    const QString geometryFile = QStringLiteral("MainWindowGui.windowgeometry");
+    QVERIFY(layout.contains(geometryFile));
+    layout[geometryFile] = maximisedOnDesk(layout[geometryFile], normal);
+    LayoutFolder folder;
+    for (const QByteArray end : {"exit", "unmaximise"}) {
+        QVERIFY(folder.putLayoutFiles(layout));
+        ProgramRun program;
+        QVERIFY(program.start(folder, folder.environment(m_bus[int(windows)], laptop(windows))));
+        QVERIFY2(!program.waitFor("painted").isNull(), program.log().constData());
+        const QByteArray maximised =
+            program.stateWhere([](const QByteArray& state) { return state.startsWith("maximised 1 "); }, "client");
+        QVERIFY2(maximised.startsWith("maximised 1 "), maximised.constData());
+        if (end == "exit") {
+            QVERIFY(program.exit());
+            QCOMPARE(normalGeometryOf(folder.layoutFiles().value(geometryFile)), normal);
+            continue;
+        }
+        QVERIFY(program.act(end));
+        const QByteArray wanted = "maximised 0 client 362,113 1000x650 ";
+        const QByteArray state =
+            program.stateWhere([&](const QByteArray& state) { return state == wanted; }, "client");
+        QCOMPARE(state, wanted);
+        program.kill();
+        QCOMPARE(droppedFiles(program.log()), QStringList());
+    }
 }
 
 int main(int argc, char** argv)
