@@ -315,6 +315,14 @@ public:
         return m_process.waitForStarted(ProgramUnderTest::TimeoutMs);
     }
 
+    // A start that holds its restore of the layout once it has made its mark: killed then, a start
+    // that died while it restored.
+    bool startHoldingRestore(const LayoutFolder& folder, QProcessEnvironment environment)
+    {
+        environment.insert(QString::fromLatin1(kHoldRestore), QStringLiteral("1"));
+        return start(folder, environment) && !waitFor("restoring").isNull();
+    }
+
     // Waits for the program's line that begins with what: its rest, or a null array when the
     // program ended, or said nothing of it in time.
     QByteArray waitFor(const QByteArray& what)
@@ -759,10 +767,7 @@ void tst_ProgramWindowLayout::startKilledWhileRestoringGoesOnWithout()
     QVERIFY(folder.putLayoutFiles(made));
     {
         ProgramRun dying;
-        QProcessEnvironment environment = folder.environment(m_bus[0], server);
-        environment.insert(QString::fromLatin1(kHoldRestore), QStringLiteral("1"));
-        QVERIFY(dying.start(folder, environment));
-        QVERIFY(!dying.waitFor("restoring").isNull());
+        QVERIFY(dying.startHoldingRestore(folder, folder.environment(m_bus[0], server)));
         dying.kill();
     }
     ProgramRun next;
@@ -792,10 +797,7 @@ void tst_ProgramWindowLayout::layoutKeptBesideARestoreUnderWay()
     LayoutFolder folder;
     QVERIFY(folder.putLayoutFiles(made));
     ProgramRun first;
-    QProcessEnvironment environment = folder.environment(m_bus[0], server);
-    environment.insert(QString::fromLatin1(kHoldRestore), QStringLiteral("1"));
-    QVERIFY(first.start(folder, environment));
-    QVERIFY(!first.waitFor("restoring").isNull());
+    QVERIFY(first.startHoldingRestore(folder, folder.environment(m_bus[0], server)));
     const QStringList marks = folder.marks();
     QCOMPARE(marks.size(), 1);
     PrivateSessionBus otherBus;
@@ -832,10 +834,7 @@ void tst_ProgramWindowLayout::readOnlyLayoutFolder()
     QVERIFY(folder.putLayoutFiles(made));
     if (killedWhileRestoring) {
         ProgramRun dying;
-        QProcessEnvironment environment = folder.environment(m_bus[0], server);
-        environment.insert(QString::fromLatin1(kHoldRestore), QStringLiteral("1"));
-        QVERIFY(dying.start(folder, environment));
-        QVERIFY(!dying.waitFor("restoring").isNull());
+        QVERIFY(dying.startHoldingRestore(folder, folder.environment(m_bus[0], server)));
         dying.kill();
     }
     const QStringList marks = folder.marks();
