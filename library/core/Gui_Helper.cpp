@@ -1,21 +1,16 @@
 #include "Gui_Helper.h"
 
 #include "Automation_Call.h"
+#include "Gui_Helper_LayoutFiles.h"
 #include "Gui_Helper_LayoutRecords.h"
-#include "Gui_Helper_LayoutStore.h"
+#include "Gui_Helper_LayoutRestoreMark.h"
 #include "Gui_Helper_ScreenKeeper.h"
-#include "Process_LifeLock.h"
-#include "QuendralLibrary.h"
-#include "ReplacingFile.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QDockWidget>
 #include <QEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -33,7 +28,6 @@
 
 namespace {
 
-const char* const kWindowFolder = "settings/window";
 const char* const kHorizontalHandle = "pictures:/Symbols/QSplitter_horizontal.png";
 const char* const kVerticalHandle = "pictures:/Symbols/QSplitter_vertical.png";
 constexpr int kSplitterHandleWidth = 20;
@@ -51,44 +45,16 @@ bool usableName(const QString& name)
         && name != QLatin1String("..") && name != QLatin1String(".");
 }
 
-QString layoutPath(const QString& baseName, const char* extension)
-{
-    const QString server = QuendralLibrary::IsAutomationServer() ? QStringLiteral(".COM") : QString();
-    return QLatin1String(kWindowFolder) + QLatin1Char('/') + baseName + server + QLatin1String(extension);
-}
-
 QString nameOf(const QWidget* widget, const QString& name)
 {
     return name.isEmpty() ? widget->objectName() : name;
 }
 
-// Replaces the file as a whole, so a failed write never leaves a cut file behind.
-bool writeLayoutFile(const QString& path, const QByteArray& bytes)
-{
-    return !path.isEmpty() && Gui_Helper_LayoutStore::inTurn(path, [&] { return ReplacingFile::write(path, bytes); });
-}
-
-bool readLayoutFile(const QString& path, QByteArray* bytes)
-{
-    if (path.isEmpty())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    *bytes = file.readAll();
-    return true;
-}
-
 // A layout file the toolkit cannot take goes, with a line in the log: the next start begins
-// from the default layout instead of meeting it again. Another program may have saved a good
-// one since it was read: the file goes only while it holds the bytes judged.
+// from the default layout instead of meeting it again.
 void dropLayoutFile(const QString& path, const QByteArray& judged, const char* why)
 {
-    if (Gui_Helper_LayoutStore::inTurn(path, [&] {
-            QByteArray bytes;
-            return readLayoutFile(path, &bytes) && bytes == judged && QFile::remove(path);
-        }))
-        qWarning().noquote() << QStringLiteral("Window layout file \"%1\" dropped: %2").arg(path, QLatin1String(why));
+    Gui_Helper_LayoutFiles::drop(path, judged, QLatin1String(why));
 }
 
 QString splitterWindowName(const QSplitter* splitter, const QString& name)
@@ -374,26 +340,28 @@ int waitThen(Automation_Call* call, const std::function<bool()>& done, int timeo
 
 QString windowGeometryPath(const QString& name)
 {
-    return usableName(name) ? layoutPath(name, ".windowgeometry") : QString();
+    return usableName(name) ? Gui_Helper_LayoutFiles::path(name, ".windowgeometry") : QString();
 }
 
 QString windowStatePath(const QString& name)
 {
-    return usableName(name) ? layoutPath(name, ".windowstate") : QString();
+    return usableName(name) ? Gui_Helper_LayoutFiles::path(name, ".windowstate") : QString();
 }
 
 QString splitterStatePath(const QString& windowName, const QString& splitterName)
 {
     if (!usableName(windowName) || !usableName(splitterName))
         return QString();
-    return layoutPath(windowName + QLatin1Char('_') + splitterName, ".splittergeometry");
+    return Gui_Helper_LayoutFiles::path(windowName + QLatin1Char('_') + splitterName, ".splittergeometry");
 }
 
 bool saveWindowGeometry(QWidget* widget, const QString& name)
 {
     if (!widget)
         return false;
-    return writeLayoutFile(windowGeometryPath(nameOf(widget, name)), widget->saveGeometry());
+    const QRect normal = Gui_Helper_ScreenKeeper::normalGeometry(widget);
+    return Gui_Helper_LayoutFiles::write(windowGeometryPath(nameOf(widget, name)),
+                                         Gui_Helper_LayoutRecords::withNormalGeometry(widget->saveGeometry(), normal));
 }
 
 bool restoreWindowGeometry(QWidget* widget, const QString& name)
@@ -402,7 +370,7 @@ bool restoreWindowGeometry(QWidget* widget, const QString& name)
         return false;
     QByteArray bytes;
     const QString path = windowGeometryPath(nameOf(widget, name));
-    if (!readLayoutFile(path, &bytes))
+    if (!Gui_Helper_LayoutFiles::read(path, &bytes))
         return false;
     // Qt applies a geometry cut short as if the missing fields were zero (a 1 x 1 window),
     // so only bytes of complete length are handed on.
@@ -417,7 +385,7 @@ bool saveWindowState(QMainWindow* window, const QString& name)
 {
     if (!window)
         return false;
-    return writeLayoutFile(windowStatePath(nameOf(window, name)), window->saveState(0));
+    return Gui_Helper_LayoutFiles::write(windowStatePath(nameOf(window, name)), window->saveState(0));
 }
 
 bool restoreWindowState(QMainWindow* window, const QString& name)
@@ -426,12 +394,18 @@ bool restoreWindowState(QMainWindow* window, const QString& name)
         return false;
     QByteArray bytes;
     const QString path = windowStatePath(nameOf(window, name));
-    if (!readLayoutFile(path, &bytes))
+    if (!Gui_Helper_LayoutFiles::read(path, &bytes))
         return false;
+    const QByteArray before = window->saveState(0);
     if (!Gui_Helper_LayoutRecords::isReadableWindowState(bytes))
         dropLayoutFile(path, bytes, "not a whole window state");
     else if (!window->restoreState(bytes, 0))
         dropLayoutFile(path, bytes, "refused");
+    // A hidden window is laid out from the state only as it shows.
+    else if (window->isVisible() && !Gui_Helper_LayoutRecords::docksLieWithin(window)) {
+        window->restoreState(before, 0);
+        dropLayoutFile(path, bytes, "it lays a docked panel outside the window");
+    }
     return true;
 }
 
@@ -439,7 +413,7 @@ bool saveSplitterState(QSplitter* splitter, const QString& name)
 {
     if (!splitter)
         return false;
-    return writeLayoutFile(splitterStatePath(splitterWindowName(splitter, name), splitter->objectName()),
+    return Gui_Helper_LayoutFiles::write(splitterStatePath(splitterWindowName(splitter, name), splitter->objectName()),
                            splitter->saveState());
 }
 
@@ -449,7 +423,7 @@ bool restoreSplitterState(QSplitter* splitter, const QString& name)
         return false;
     QByteArray bytes;
     const QString path = splitterStatePath(splitterWindowName(splitter, name), splitter->objectName());
-    if (!readLayoutFile(path, &bytes))
+    if (!Gui_Helper_LayoutFiles::read(path, &bytes))
         return false;
     // What the operator left replaces the default shares.
     delete splitter->findChild<QObject*>(QLatin1String(kSplitterFirstSizes), Qt::FindDirectChildrenOnly);
@@ -541,68 +515,6 @@ void fitRestoredLayout(QWidget* widget)
 
 std::atomic<void (*)(const QString&)> g_restoreHook{nullptr};
 
-// The restoring mark of a window's layout: a life lock of the restoring process in the layout
-// folder. The kernel drops the lock however the process ends, so a mark nobody holds is that of
-// a start that died while it restored; one held is another program's restore under way.
-QString restoringScope(const QString& name)
-{
-    return QFileInfo(layoutPath(name, ".restoring")).fileName();
-}
-
-// Holds a window's restoring mark until the window is first painted: it has its size then, and
-// the layout passes that apply a restored layout at that size, posted before, have run. The
-// mark goes with the window too.
-class LayoutRestoreEnd : public QObject {
-public:
-    LayoutRestoreEnd(QWidget* window, std::shared_ptr<Process_LifeLock::Hold> mark)
-        : QObject(window)
-        , m_mark(std::move(mark))
-    {
-        window->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    std::shared_ptr<Process_LifeLock::Hold> m_mark;
-};
-
-// Finding a mark of a start that died, drops the window's layout files (with a line in the log)
-// and the mark; then makes this start's mark.
-std::shared_ptr<Process_LifeLock::Hold> beginLayoutRestore(const QString& name)
-{
-    if (!usableName(name))
-        return nullptr;
-    QStringList dead;
-    for (const QString& mark : Gui_Helper::layoutRestoringMarks(name)) {
-        if (Process_LifeLock::probe(mark) == Process_LifeLock::Free)
-            dead << mark;
-    }
-    if (!dead.isEmpty()) {
-        // A start died while it restored this layout.
-        const QFileInfo state(Gui_Helper::windowStatePath(name));
-        const QString splitters = QFileInfo(Gui_Helper::splitterStatePath(name, QStringLiteral("*"))).fileName();
-        QStringList files{Gui_Helper::windowGeometryPath(name), state.filePath()};
-        for (const QString& file : state.dir().entryList({splitters}, QDir::Files))
-            files << state.dir().filePath(file);
-        for (const QString& file : std::as_const(files)) {
-            QByteArray bytes;
-            if (readLayoutFile(file, &bytes))
-                dropLayoutFile(file, bytes, "the last start ended while restoring it");
-        }
-        for (const QString& mark : std::as_const(dead))
-            Process_LifeLock::removeIfFree(mark);
-    }
-    return Process_LifeLock::hold(QLatin1String(kWindowFolder), restoringScope(name));
-}
-
 } // namespace
 
 namespace Gui_Helper {
@@ -626,7 +538,11 @@ void showWithWindowLayout(QMainWindow* window, const std::function<void()>& show
     if (!window)
         return;
     const QString name = window->objectName();
-    std::shared_ptr<Process_LifeLock::Hold> mark = beginLayoutRestore(name);
+    Gui_Helper_LayoutRestoreMark::Begun begun = Gui_Helper_LayoutRestoreMark::begin(name);
+    if (begun.leftOut) {
+        show();
+        return;
+    }
     if (const auto hook = g_restoreHook.load())
         hook(name);
     // Where the window shows is its own before it shows; docks and splitters fit only the
@@ -635,7 +551,7 @@ void showWithWindowLayout(QMainWindow* window, const std::function<void()>& show
     show();
     applyLayoutSteps(window, name, {nullptr, &restoreWindowState, &restoreSplitterState});
     fitRestoredLayout(window);
-    new LayoutRestoreEnd(window, std::move(mark));
+    Gui_Helper_LayoutRestoreMark::holdUntilPainted(window, std::move(begun.mark));
 }
 
 void setLayoutRestoreHook(void (*hook)(const QString& name))
@@ -645,16 +561,7 @@ void setLayoutRestoreHook(void (*hook)(const QString& name))
 
 QStringList layoutRestoringMarks(const QString& name)
 {
-    if (!usableName(name))
-        return {};
-    const QString scope = restoringScope(name);
-    const QDir folder{QLatin1String(kWindowFolder)};
-    QStringList marks;
-    for (const QString& file : folder.entryList({scope + QStringLiteral("_*")}, QDir::Files)) {
-        if (Process_LifeLock::isFileOfScope(file, scope))
-            marks << folder.filePath(file);
-    }
-    return marks;
+    return Gui_Helper_LayoutRestoreMark::marks(name);
 }
 
 } // namespace Gui_Helper

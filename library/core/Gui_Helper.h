@@ -56,12 +56,14 @@ int waitThen(Automation_Call* call, const std::function<bool()>& done, int timeo
 
 // Layout files. name empty: the widget's object name (for splitters, the object name of
 // the splitter's window). Saves replace the file in one step; a missing folder
-// "settings/window" makes them fail. Restores return false only when the file cannot
-// be read; bytes that Qt refuses leave the widget as it was, and their file is dropped with a
-// line in the log unless another program saved it again meanwhile. A geometry saved on another
-// screen is fitted to this one, never dropped for it. Saves and drops of a file take their turns
-// with other programs' under the layout store's lock. A main window's state goes to a shown
-// window (showWithWindowLayout says why).
+// "settings/window" makes them fail, and one that cannot be written is said once in the log.
+// Restores return false only when the file cannot be read; bytes that Qt refuses leave the
+// widget as it was, and their file is dropped with a line in the log unless another program saved
+// it again meanwhile; so is a main window's state that lays a docked panel outside the window.
+// What stands in a file's place and is not one is never read (Gui_Helper_LayoutFiles). A
+// geometry saved on another screen is fitted to this one, never dropped for it. Saves and drops of
+// a file take their turns with other programs' under the layout store's lock. A main window's
+// state goes to a shown window (showWithWindowLayout says why).
 bool saveWindowGeometry(QWidget* widget, const QString& name = QString());
 bool restoreWindowGeometry(QWidget* widget, const QString& name = QString());
 bool saveWindowState(QMainWindow* window, const QString& name = QString());
@@ -89,8 +91,9 @@ bool restoreWindowLayout(QWidget* widget, const QString& name = QString());
 // is missing or refused stays as it was.
 // A start that dies while it restores the layout must not die again on it: the restore leaves a
 // mark of this process beside the files until the window is first painted at its shown size (or
-// goes). Finding the mark of a start that died, the next drops the window's layout files, with
-// a line in the log, and shows the window as it is.
+// goes). Finding the mark of a start that died, the next shows the window as it is, without that
+// layout, and drops the window's layout files with a line in the log, or says in one where the
+// folder cannot be written (Gui_Helper_LayoutRestoreMark).
 void showWithWindowLayout(QMainWindow* window, const std::function<void()>& show);
 // The restoring marks of a window's layout that lie in its folder now, of any program.
 QStringList layoutRestoringMarks(const QString& name);

@@ -3,12 +3,16 @@
 #include "Gui_Helper_ScreenKeeper.h"
 
 #include <QDataStream>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QIODevice>
 #include <QList>
+#include <QMainWindow>
 #include <QRect>
 #include <QScreen>
 #include <QString>
+
+#include <algorithm>
 
 namespace {
 
@@ -181,13 +185,29 @@ QByteArray geometryForScreen(QByteArray bytes)
     const QScreen* screen = screens.at(screenNumber);
     const QRect available = screen->availableGeometry();
     if (!normal.isValid() || !available.contains(normal)) {
+        // A size that fits the screen is kept, the place moved in as far as it must.
+        const QRect room = available.marginsRemoved(Gui_Helper_ScreenKeeper::usualFrame());
+        QRect fitted = normal.isValid() ? QRect(normal.topLeft(), normal.size().boundedTo(room.size())) : room;
+        fitted.moveLeft(std::clamp(fitted.left(), room.left(), room.left() + room.width() - fitted.width()));
+        fitted.moveTop(std::clamp(fitted.top(), room.top(), room.top() + room.height() - fitted.height()));
         stream.device()->seek(kNormalAt);
-        stream << available.marginsRemoved(Gui_Helper_ScreenKeeper::usualFrame());
+        stream << fitted;
     }
     if (major >= 2) {
         stream.device()->seek(kScreenWidthAt);
         stream << qint32(screen->geometry().width());
     }
+    return bytes;
+}
+
+QByteArray withNormalGeometry(QByteArray bytes, const QRect& normal)
+{
+    if (!normal.isValid() || !isWholeGeometry(bytes))
+        return bytes;
+    QDataStream stream(&bytes, QIODevice::ReadWrite);
+    stream.setVersion(QDataStream::Qt_4_0);
+    stream.device()->seek(kNormalAt);
+    stream << normal;
     return bytes;
 }
 
@@ -212,6 +232,26 @@ bool isReadableWindowState(const QByteArray& bytes)
             return false;
     }
     return record.ok();
+}
+
+bool docksLieWithin(const QMainWindow* window)
+{
+    const QRect inside = window->rect();
+    const auto docked = [window](const QDockWidget* dock) {
+        return dock->parentWidget() == window && !dock->isHidden() && !dock->isFloating();
+    };
+    const auto seen = [&](const QDockWidget* dock) { return docked(dock) && inside.contains(dock->geometry()); };
+    for (QDockWidget* dock : window->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+        // One without a place would be shown nowhere when the operator opens it.
+        if (window->dockWidgetArea(dock) == Qt::NoDockWidgetArea)
+            return false;
+        if (!docked(dock) || seen(dock))
+            continue;
+        const QList<QDockWidget*> tabs = window->tabifiedDockWidgets(dock);
+        if (std::none_of(tabs.cbegin(), tabs.cend(), seen))
+            return false;
+    }
+    return true;
 }
 
 bool isReadableSplitterState(const QByteArray& bytes)

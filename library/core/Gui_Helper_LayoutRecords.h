@@ -2,10 +2,13 @@
 
 #include <QByteArray>
 
+class QMainWindow;
+class QRect;
+
 // Qt's own layout records, as the layout files hold them, judged before Qt reads them. Qt reads
 // some fields of a damaged record unchecked: a dock area's number indexes an array, a count
 // sizes an allocation. A record these checks pass is one Qt reads within its bounds; it may
-// still refuse it.
+// still refuse it, or lay out what it reads where nobody sees it.
 namespace Gui_Helper_LayoutRecords {
 
 // QWidget::saveGeometry: magic, major and minor version, two rectangles, screen number, two
@@ -18,10 +21,19 @@ bool isWholeGeometry(const QByteArray& bytes);
 // operator moving between a laptop and a desk screen would lose his window's place at every
 // move. The record is taken as saved on this screen (the first where its own is not here).
 QByteArray geometryForScreen(QByteArray bytes);
+// A whole geometry record with that normal geometry (the place and size of the window when it is
+// not maximised) where it is valid.
+QByteArray withNormalGeometry(QByteArray bytes, const QRect& normal);
 
 // QMainWindow::saveState: the dock areas with their nested sequences and tabs, floating tab
 // groups and tool bar lines.
 bool isReadableWindowState(const QByteArray& bytes);
+// Whether the panels of a shown main window, as Qt laid them out from a state it took, lie where
+// the operator sees them: each has a place in the window's dock areas, and each shown docked one
+// lies within the window, or behind the tab of one that does. Qt takes positions and sizes of any
+// value, and a state that names no dock area or a tab beyond its group leaves a panel that lies
+// nowhere in the window, now or once it is opened.
+bool docksLieWithin(const QMainWindow* window);
 
 // QSplitter::saveState: the panes' sizes and the splitter's flags.
 bool isReadableSplitterState(const QByteArray& bytes);

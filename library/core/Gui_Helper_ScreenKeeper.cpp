@@ -22,6 +22,11 @@ QPointer<Gui_Helper_ScreenKeeper> g_keeper;
 const char* const kFittedFrame = "Gui_Helper_ScreenKeeper_frame";
 // Set on a dialog centred before a window manager framed it: centred again by its frame.
 const char* const kCentring = "Gui_Helper_ScreenKeeper_centring";
+// The normal geometry of a window maximised where no window manager runs, kept by the keeper as a
+// window manager keeps it: the geometry the keeper gives the maximised window ends Qt's own note,
+// which then becomes that place (kept too, to tell it from a note Qt takes later).
+const char* const kNormal = "Gui_Helper_ScreenKeeper_normal";
+const char* const kPlaced = "Gui_Helper_ScreenKeeper_placed";
 
 // The client area a window has now. Once shown, the handle's: it hears of a window manager's
 // move before the widget does, and its frame comes with it.
@@ -87,6 +92,15 @@ void place(QWidget* window, const QRect& client)
     if (QWindow* handle = window->windowHandle())
         handle->setGeometry(client);
     window->setGeometry(client);
+}
+
+// The normal geometry the keeper keeps for a window it maximised, while Qt's note is still the
+// place the keeper gave it; else Qt's note (one it took since, a layout restored).
+QRect keptNormal(const QWidget* window)
+{
+    const QRect noted = window->normalGeometry();
+    const QRect kept = window->property(kNormal).toRect();
+    return kept.isValid() && noted == window->property(kPlaced).toRect() ? kept : noted;
 }
 
 // A dialog opens centred over the window it belongs to; where that window is hidden (an
@@ -162,9 +176,21 @@ bool Gui_Helper_ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
             },
             Qt::QueuedConnection);
     }
+    const QEvent::Type type = event->type();
+    // Restored where nobody restores it: back to the normal geometry it had before.
+    if (type == QEvent::WindowStateChange && isPlacedWindow(widget)
+        && !(widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
+        const QRect normal = keptNormal(widget);
+        const bool placedHere = widget->property(kNormal).isValid();
+        widget->setProperty(kNormal, QVariant());
+        widget->setProperty(kPlaced, QVariant());
+        if (placedHere && normal.isValid() && normal != widget->geometry()) {
+            place(widget, normal);
+            fit(widget);
+        }
+    }
     // A window manager frames a window after it is mapped, moves it by the frame or activates
     // it: the window fits again by the frame it has got.
-    const QEvent::Type type = event->type();
     if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate) && widget->isVisible()
         && isPlacedWindow(widget) && widget->property(kFittedFrame).toSize() != frameSize(widget)) {
         // Centred by the usual frame: by the one it has, before the operator could move it.
@@ -181,6 +207,13 @@ bool Gui_Helper_ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
 QMargins Gui_Helper_ScreenKeeper::usualFrame()
 {
     return {4, 30, 4, 4};
+}
+
+QRect Gui_Helper_ScreenKeeper::normalGeometry(const QWidget* window)
+{
+    if (!window)
+        return QRect();
+    return window->isMaximized() ? keptNormal(window) : window->normalGeometry();
 }
 
 QRect Gui_Helper_ScreenKeeper::frame(const QWidget* window)
@@ -215,10 +248,13 @@ bool Gui_Helper_ScreenKeeper::fit(QWidget* window)
         const QPoint offset = client.topLeft() - frame.topLeft();
         const QRect maximised(available.topLeft() + offset, available.size() - decoration);
         if (client != maximised) {
+            const QRect normal = keptNormal(window);
             // A geometry set ends the maximised state; it is the state that is kept.
             const Qt::WindowStates state = window->windowState();
             place(window, maximised);
             window->setWindowState(state);
+            window->setProperty(kNormal, normal);
+            window->setProperty(kPlaced, window->normalGeometry());
         }
         return available.contains(frameOf(window));
     }

@@ -30,6 +30,11 @@ public:
     static QMargins usualFrame();
     // The frame a window has now: its client area while a window manager is still building it.
     static QRect frame(const QWidget* window);
+    // The place and size a window comes back to when it is no longer maximised. Where no window
+    // manager runs the keeper maximises a window as one would, keeps them as one would (Qt's own
+    // note of them goes with the geometry it gives the window), and gives them back when the
+    // window is restored.
+    static QRect normalGeometry(const QWidget* window);
 
     // A scroll area around content (which it takes as its child), for editors that may be
     // taller than a screen: it scrolls downwards and is as wide as the content needs.

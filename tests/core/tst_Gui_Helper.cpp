@@ -1,7 +1,10 @@
 #include "Gui_Helper.h"
+#include "Gui_Helper_LayoutRecords.h"
 #include "Gui_Helper_LayoutStore.h"
+#include "Gui_Helper_ScreenKeeper.h"
 #include "Gui_Helper_SignalBlocker.h"
 #include "MutationLoop.h"
+#include "PanelsInView.h"
 #include "QuendralLibrary.h"
 
 #include <QCheckBox>
@@ -27,6 +30,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // A main window W with a central splitter S of two panes, a dock widget and a tool bar.
@@ -48,6 +53,30 @@ struct LayoutWindow
         dock->setWidget(new QLabel(QStringLiteral("dock")));
         window.addDockWidget(Qt::LeftDockWidgetArea, dock);
         window.resize(600, 400);
+    }
+};
+
+// A main window W of settings panels as the program's: three tabbed on the left, one on the right.
+struct PanelsWindow
+{
+    QMainWindow window;
+
+    PanelsWindow()
+    {
+        window.setObjectName(QStringLiteral("W"));
+        window.setCentralWidget(new QLabel(QStringLiteral("pages")));
+        QList<QDockWidget*> docks;
+        for (const char* name : {"A", "B", "C", "R"}) {
+            auto* dock = new QDockWidget(QString::fromLatin1(name), &window);
+            dock->setObjectName(QString::fromLatin1(name));
+            dock->setWidget(new QLabel(QString::fromLatin1(name)));
+            window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+            docks << dock;
+        }
+        window.tabifyDockWidget(docks[0], docks[1]);
+        window.tabifyDockWidget(docks[0], docks[2]);
+        window.addDockWidget(Qt::RightDockWidgetArea, docks[3]);
+        window.resize(1000, 700);
     }
 };
 
@@ -122,6 +151,11 @@ private slots:
     void geometryFromAnotherScreen();
     void damagedCopiesLeaveAWorkingWindow_data();
     void damagedCopiesLeaveAWorkingWindow();
+    void damagedStatesLeaveEveryPanelInView();
+    void normalGeometryForScreen_data();
+    void normalGeometryForScreen();
+    void entriesThatAreNoFiles_data();
+    void entriesThatAreNoFiles();
     void widenColumnsToContents();
     void setObjectNameAndDock();
     void fillParentWidget_data();
@@ -589,6 +623,137 @@ void tst_Gui_Helper::damagedCopiesLeaveAWorkingWindow()
         return QString();
     });
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+// Whatever damage a main window's state has, every panel of the shown window keeps its place in
+// the dock areas, and each shown one lies where the operator sees it.
+void tst_Gui_Helper::damagedStatesLeaveEveryPanelInView()
+{
+    QByteArray valid;
+    {
+        PanelsWindow saved;
+        saved.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&saved.window));
+        valid = saved.window.saveState(0);
+    }
+    const QString path = layoutFile(QStringLiteral("W.windowstate"));
+    PanelsWindow window;
+    window.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.window));
+    const QByteArray shown = window.window.saveState(0);
+    MutationLoop::Bounds bounds;
+    bounds.cases = 300;
+    const QString fault = MutationLoop::run(valid, [&](const QByteArray& damaged) -> QString {
+        window.window.restoreState(shown, 0);
+        if (!writeFile(path, damaged))
+            return QStringLiteral("cannot write the copy");
+        Gui_Helper::restoreWindowState(&window.window);
+        if (const QDockWidget* out = PanelsInView::firstOutOfView(window.window))
+            return QStringLiteral("panel %1 at %2,%3 %4x%5 out of view")
+                .arg(out->objectName())
+                .arg(out->x())
+                .arg(out->y())
+                .arg(out->width())
+                .arg(out->height());
+        return QString();
+    });
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void tst_Gui_Helper::normalGeometryForScreen_data()
+{
+    // The normal geometry saved, relative to this screen's available area; the one taken.
+    QTest::addColumn<QRect>("saved");
+    QTest::addColumn<QRect>("taken");
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect room = available.marginsRemoved(Gui_Helper_ScreenKeeper::usualFrame());
+    const QRect placed(available.topLeft() + QPoint(40, 50), QSize(320, 240));
+    QTest::newRow("within the screen") << placed << placed;
+    QTest::newRow("beyond its right and bottom edges, of a size that fits")
+        << placed.translated(available.width(), available.height())
+        << QRect(room.bottomRight() - QPoint(319, 239), QSize(320, 240));
+    QTest::newRow("above and left of it") << QRect(available.topLeft() - QPoint(500, 400), QSize(320, 240))
+                                          << QRect(room.topLeft(), QSize(320, 240));
+    QTest::newRow("wider than the screen") << QRect(placed.topLeft(), QSize(available.width() * 2, 240))
+                                           << QRect(QPoint(room.left(), placed.top()), QSize(room.width(), 240));
+    QTest::newRow("none") << QRect() << room;
+}
+
+// A normal geometry saved on another screen keeps its size where this screen can take it, moved in
+// as far as it must; what is larger is made as large as the screen.
+void tst_Gui_Helper::normalGeometryForScreen()
+{
+    QFETCH(QRect, saved);
+    QFETCH(QRect, taken);
+    QByteArray record;
+    {
+        LayoutWindow window;
+        record = window.window.saveGeometry();
+    }
+    QDataStream stream(&record, QIODevice::ReadWrite);
+    stream.setVersion(QDataStream::Qt_4_0);
+    // After the magic and the versions, the frame: the normal geometry.
+    QVERIFY(stream.device()->seek(8 + 16));
+    stream << saved;
+    const QByteArray fitted = Gui_Helper_LayoutRecords::geometryForScreen(record);
+    QDataStream read(fitted);
+    read.setVersion(QDataStream::Qt_4_0);
+    QVERIFY(read.device()->seek(8 + 16));
+    QRect normal;
+    read >> normal;
+    QCOMPARE(normal, taken);
+    QCOMPARE(fitted.size(), record.size());
+}
+
+void tst_Gui_Helper::entriesThatAreNoFiles_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("removed");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("an empty folder") << "folder" << true << "dropped: a folder in place of the file";
+    QTest::newRow("a folder that holds a file")
+        << "held folder" << false << "not read: a folder in place of the file is left there (Directory not empty)";
+    QTest::newRow("a pipe") << "pipe" << true << "dropped: a pipe in place of the file";
+    QTest::newRow("a link to a folder") << "link" << true << "dropped: a link to no file in place of the file";
+}
+
+// What stands in a layout file's place and is not a file is never read (a pipe would hold the
+// window up), and is told in the log: what is this program's to remove goes, and the next save
+// lands; a folder that holds something stays, whole, and that file is not saved.
+void tst_Gui_Helper::entriesThatAreNoFiles()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, removed);
+    QFETCH(QString, logged);
+    const QString path = layoutFile(QStringLiteral("W.windowgeometry"));
+    const QString elsewhere = QDir::current().filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    if (entry == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (entry == QLatin1String("link"))
+        QVERIFY(QFile::link(elsewhere, path));
+    else
+        QVERIFY(QDir().mkdir(path));
+    const QString held = path + QStringLiteral("/notes");
+    if (entry == QLatin1String("held folder"))
+        QVERIFY(writeFile(held, "the operator's"));
+
+    const QString line = QStringLiteral("Window layout file \"%1\" %2").arg(path, logged);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(line)));
+    LayoutWindow window;
+    QVERIFY(!Gui_Helper::restoreWindowGeometry(&window.window));
+    QCOMPARE(window.window.size(), QSize(600, 400));
+    const QFileInfo info(path);
+    QCOMPARE(info.exists() || info.isSymLink(), !removed);
+    QVERIFY(QFileInfo(elsewhere).isDir());
+    QCOMPARE(Gui_Helper::saveWindowGeometry(&window.window), removed);
+    if (removed) {
+        QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+    } else {
+        QFile notes(held);
+        QVERIFY(notes.open(QIODevice::ReadOnly));
+        QCOMPARE(notes.readAll(), QByteArray("the operator's"));
+    }
 }
 
 // Filled columns become as wide as their header and their widest value; a column the

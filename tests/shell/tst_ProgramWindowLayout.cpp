@@ -1,7 +1,8 @@
 // The program started as a process on window layout files it saved itself, as an operator's
 // machine keeps them: every start shows the main window and keeps running whichever file is
-// missing or damaged, with or without a window manager; only a damaged file, or the layout a
-// start died on, is dropped; a layout from another screen is kept; floating panels come back
+// missing or damaged, or has a folder in its place, with or without a window manager; only a
+// damaged file, or the layout a start died on, is dropped, also in a folder that cannot be
+// written; a layout from another screen is kept, its normal size too; floating panels come back
 // above the window.
 //
 // This test program is the program too: started under the program's name from a program
@@ -13,9 +14,11 @@
 #include "Gui_Helper_ScreenKeeper.h"
 #include "MainWindowGui.h"
 #include "MessageBox_Helper.h"
+#include "PanelsInView.h"
 #include "ProgramEntry.h"
 #include "ProgramInputLines.h"
 #include "ProgramUnderTest.h"
+#include "ReadOnlyFolder.h"
 #include "ScreenOfSize.h"
 #include "ServerPointer.h"
 #include "ui_MainWindowGui.h"
@@ -38,6 +41,8 @@
 namespace {
 
 const char* const kHoldRestore = "ZELVORIN_TEST_HOLD_RESTORE";
+// The folder the program sees as on a file system mounted read-only.
+const char* const kReadOnly = "ZELVORIN_TEST_READ_ONLY_FOLDER";
 const QSize kLaptop(1366, 768);
 const QSize kDesk(1920, 1080);
 const ScreenOfSize::Windows kWindows[] = {ScreenOfSize::Windows::Unmanaged, ScreenOfSize::Windows::Framed};
@@ -103,8 +108,9 @@ QList<quint32> stackingOrder()
 }
 
 // What the window shows now, in one line: "maximised 1 window 0,0 1366x740 colony docked camera
-// floating above within stitcher hidden": each panel docked, floating or hidden; a floating
-// one above the main window in the manager's stacking and within the screen's available area.
+// floating above within stitcher hidden": each panel docked (and "outside" where the operator
+// does not see it), floating or hidden; a floating one above the main window in the manager's
+// stacking and within the screen's available area.
 QByteArray describe(MainWindowGui& window)
 {
     const QRect available = window.screen()->availableGeometry();
@@ -120,7 +126,7 @@ QByteArray describe(MainWindowGui& window)
             continue;
         }
         if (!panel.dock->isFloating()) {
-            line += "docked";
+            line += PanelsInView::inView(window, panel.dock) ? "docked" : "docked outside";
             continue;
         }
         line += "floating";
@@ -204,8 +210,17 @@ QByteArray titleOf(MainWindowGui& window, QDockWidget& dock)
         + QByteArray::number(grip.y());
 }
 
-// A line of the test: "float colony", "dock camera", "place 60 50 1200 650", "report", "exit",
-// "title colony", "panel colony", "sync".
+// The window's own area and whether it is maximised: "maximised 0 client 362,113 1000x650".
+QByteArray describeClient(const MainWindowGui& window)
+{
+    const QRect client = window.geometry();
+    return "maximised " + QByteArray::number(window.isMaximized() ? 1 : 0) + " client " + QByteArray::number(client.x())
+        + ',' + QByteArray::number(client.y()) + ' ' + QByteArray::number(client.width()) + 'x'
+        + QByteArray::number(client.height());
+}
+
+// A line of the test: "open colony", "float colony", "dock camera", "place 60 50 1200 650",
+// "unmaximise", "report", "client", "exit", "reset", "title colony", "panel colony", "sync".
 void act(const QByteArray& line)
 {
     MainWindowGui* window = mainWindow();
@@ -223,6 +238,11 @@ void act(const QByteArray& line)
         }
     } else if (verb == "report") {
         tell("state " + describe(*window));
+    } else if (verb == "client") {
+        tell("state " + describeClient(*window));
+    } else if (verb == "unmaximise") {
+        window->showNormal();
+        tell("done");
     } else if (verb == "exit") {
         window->form()->m_QAction_Menubar_System_Exit->trigger();
     } else if (verb == "place" && words.size() == 5) {
@@ -234,13 +254,14 @@ void act(const QByteArray& line)
     } else if (verb == "reset") {
         window->form()->m_QAction_Menubar_View_ResetWindowLayout->trigger();
         tell("done");
-    } else if (verb == "float" || verb == "dock") {
+    } else if (verb == "open" || verb == "float" || verb == "dock") {
         for (const Panel& panel : panels(*window)) {
             if (panel.name.toLatin1() != words.value(1))
                 continue;
             if (panel.dock->isHidden())
                 panel.command->trigger();
-            panel.dock->setFloating(verb == "float");
+            if (verb != "open")
+                panel.dock->setFloating(verb == "float");
         }
         tell("done");
     }
@@ -364,6 +385,14 @@ public:
         return m_process.waitForStarted(ProgramUnderTest::TimeoutMs);
     }
 
+    // A start that holds its restore of the layout once it has made its mark: killed then, a start
+    // that died while it restored.
+    bool startHoldingRestore(const LayoutFolder& folder, QProcessEnvironment environment)
+    {
+        environment.insert(QString::fromLatin1(kHoldRestore), QStringLiteral("1"));
+        return start(folder, environment) && !waitFor("restoring").isNull();
+    }
+
     // Waits for the program's line that begins with what: its rest, or a null array when the
     // program ended, or said nothing of it in time.
     QByteArray waitFor(const QByteArray& what)
@@ -384,12 +413,12 @@ public:
 
     // What the window shows (the program's "state" line), asked until it holds what the check
     // wants or the time is up: the last answer.
-    QByteArray stateWhere(const std::function<bool(const QByteArray&)>& wanted)
+    QByteArray stateWhere(const std::function<bool(const QByteArray&)>& wanted, const QByteArray& ask = "report")
     {
         const QDeadlineTimer deadline(ProgramUnderTest::TimeoutMs);
         QByteArray state;
         do {
-            m_process.write("report\n");
+            m_process.write(ask + '\n');
             state = waitFor("state");
             if (state.isNull() || wanted(state))
                 return state;
@@ -459,6 +488,30 @@ private:
     QByteArray m_log;
 };
 
+// What stands in a layout file's place: the file damaged, or no file.
+const char* const kDamages[] = {"missing", "text", "cut to half", "an empty folder", "a folder that holds a file"};
+// Damage of the main window's state that Qt takes, found by mutation loops over such states: its
+// panels lose their places in the window.
+const char* const kStateDamages[] = {"no dock areas"};
+
+bool isFolderDamage(const QString& damage)
+{
+    return damage.contains(QLatin1String("folder"));
+}
+
+// The bytes of a damaged copy of made, for the damages above that are bytes.
+QByteArray damagedCopy(const QByteArray& made, const QString& damage)
+{
+    if (damage == QLatin1String("text"))
+        return "this is not a layout";
+    if (damage == QLatin1String("cut to half"))
+        return made.left(made.size() / 2);
+    // The state's version marker and number, and nothing after.
+    if (damage == QLatin1String("no dock areas"))
+        return made.left(8);
+    return QByteArray();
+}
+
 // The layout files a log says were dropped.
 QStringList droppedFiles(const QByteArray& log)
 {
@@ -467,6 +520,52 @@ QStringList droppedFiles(const QByteArray& log)
     for (const QRegularExpressionMatch& match : line.globalMatch(QString::fromLocal8Bit(log)))
         dropped << match.captured(1);
     return dropped;
+}
+
+// A geometry record (Qt's third version) as the program saves it with its window maximised on a
+// desk screen (1920 x 1080), over that normal place and size.
+QByteArray maximisedOnDesk(QByteArray record, const QRect& normal)
+{
+    const QRect desk(0, 0, 1920, 1080);
+    QDataStream stream(&record, QIODevice::ReadWrite);
+    stream.setVersion(QDataStream::Qt_4_0);
+    // After the magic number and the versions: the frame, the normal geometry, the screen's
+    // number, maximised, full screen, the screen's width and the window's geometry.
+    stream.device()->seek(8);
+    stream << desk << normal << qint32(0) << quint8(1) << quint8(0) << qint32(desk.width()) << desk;
+    return record;
+}
+
+// The normal geometry a geometry record holds.
+QRect normalGeometryOf(const QByteArray& record)
+{
+    QDataStream stream(record);
+    stream.setVersion(QDataStream::Qt_4_0);
+    stream.device()->seek(8 + 16);
+    QRect normal;
+    stream >> normal;
+    return normal;
+}
+
+// The layout files a log says are not read, for what stands in their place.
+QStringList notReadFiles(const QByteArray& log)
+{
+    QStringList notRead;
+    static const QRegularExpression line(QStringLiteral("Window layout file \"settings/window/([^\"]+)\" not read"));
+    for (const QRegularExpressionMatch& match : line.globalMatch(QString::fromLocal8Bit(log)))
+        notRead << match.captured(1);
+    return notRead;
+}
+
+// The lines of a log about window layouts.
+QStringList layoutLines(const QByteArray& log)
+{
+    QStringList lines;
+    for (const QString& line : QString::fromLocal8Bit(log).split(QLatin1Char('\n'))) {
+        if (line.contains(QLatin1String("Window layout")))
+            lines << line;
+    }
+    return lines;
 }
 
 bool panelsAsLeft(const QByteArray& state)
@@ -492,11 +591,16 @@ private slots:
     void layoutKeptWhereNoStartDied_data();
     void layoutKeptWhereNoStartDied();
     void startKilledWhileRestoringGoesOnWithout();
+    void layoutKeptBesideARestoreUnderWay();
+    void readOnlyLayoutFolder_data();
+    void readOnlyLayoutFolder();
     void layoutFromAnotherScreenIsKept();
     void floatingPanelsStandAboveTheWindow_data();
     void floatingPanelsStandAboveTheWindow();
     void draggedOutPanelComesBackWhereLeft_data();
     void draggedOutPanelComesBackWhereLeft();
+    void maximisedLayoutKeepsItsNormalSize_data();
+    void maximisedLayoutKeepsItsNormalSize();
 
 private:
     ScreenOfSize::XServer& laptop(ScreenOfSize::Windows windows) { return *m_laptop[int(windows)]; }
@@ -562,30 +666,45 @@ void tst_ProgramWindowLayout::startsFromAnyLayoutFile_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("damage");
+    const auto row = [](const QString& file, const char* damage) {
+        const QString damageName = QString::fromLatin1(damage);
+        QTest::newRow(qPrintable(file + QLatin1Char(' ') + damageName)) << file << damageName;
+    };
     for (const QString& file : m_layout[int(ScreenOfSize::Windows::Unmanaged)].keys()) {
-        for (const char* damage : {"missing", "text", "cut to half"})
-            QTest::newRow(qPrintable(file + QLatin1Char(' ') + QLatin1String(damage))) << file << QString::fromLatin1(damage);
+        for (const char* damage : kDamages)
+            row(file, damage);
     }
+    for (const char* damage : kStateDamages)
+        row(QStringLiteral("MainWindowGui.windowstate"), damage);
 }
 
 // Two starts in a row, each on the layout the last left, without and with a window manager (the
-// two programs side by side): each shows the main window and keeps running; the first drops a
-// damaged file with a line in the log; the other files are kept, and both starts apply them.
+// two programs side by side): each shows the main window with every shown panel in view and keeps
+// running; the first drops a damaged file with a line in the log, and an empty folder in a file's
+// place, so that the second saves that file as it ends. A folder that holds something stays, with
+// a line in the log at each start. The other files are kept, and both starts apply them.
 void tst_ProgramWindowLayout::startsFromAnyLayoutFile()
 {
     QFETCH(QString, file);
     QFETCH(QString, damage);
     const bool stateKept = file != QLatin1String("MainWindowGui.windowstate");
+    const bool held = damage == QLatin1String("a folder that holds a file");
+    const QString heldFile = QStringLiteral("operator's notes");
     for (const auto windows : kWindows) {
         const LayoutFiles& made = m_layout[int(windows)];
         LayoutFiles damaged = made;
-        if (damage == QLatin1String("missing"))
-            damaged.remove(file);
-        else if (damage == QLatin1String("text"))
-            damaged[file] = "this is not a layout";
-        else
-            damaged[file] = made[file].left(made[file].size() / 2);
-        QVERIFY(m_folder[int(windows)]->putLayoutFiles(damaged));
+        damaged.remove(file);
+        if (damage != QLatin1String("missing") && !isFolderDamage(damage)) {
+            damaged[file] = damagedCopy(made[file], damage);
+            QVERIFY2(!damaged[file].isEmpty(), qPrintable(damage));
+        }
+        const LayoutFolder& folder = *m_folder[int(windows)];
+        QVERIFY(folder.putLayoutFiles(damaged));
+        const QDir entry(folder.windowFolder() + QLatin1Char('/') + file);
+        if (isFolderDamage(damage))
+            QVERIFY(QDir().mkdir(entry.path()));
+        if (held)
+            QVERIFY(QFile(entry.filePath(heldFile)).open(QIODevice::WriteOnly));
     }
 
     for (int start = 1; start <= 2; ++start) {
@@ -596,6 +715,7 @@ void tst_ProgramWindowLayout::startsFromAnyLayoutFile()
         }
         for (const auto windows : kWindows) {
             ProgramRun& program = programs[int(windows)];
+            const LayoutFolder& folder = *m_folder[int(windows)];
             const QString which = QStringLiteral("%1, start %2").arg(windowsName(windows)).arg(start);
             QVERIFY2(!program.waitFor("painted").isNull(), qPrintable(which + QStringLiteral(" died: ") + program.log()));
             const QByteArray state =
@@ -603,13 +723,33 @@ void tst_ProgramWindowLayout::startsFromAnyLayoutFile()
             QVERIFY2(!state.isNull(), qPrintable(which + QStringLiteral(" died: ") + program.log()));
             if (stateKept)
                 QVERIFY2(panelsAsLeft(state), qPrintable(which + QStringLiteral(": ") + state));
-            program.kill();
+            // Every panel the operator opens shows in its place.
+            QVERIFY(program.act("open colony"));
+            const QByteArray opened = program.stateWhere([](const QByteArray&) { return true; });
+            QVERIFY2(!opened.contains(" outside ") && !opened.contains(" colony hidden "),
+                     qPrintable(which + QStringLiteral(": ") + opened));
+            // The second start of a folder's row ends as the operator ends it, and saves its layout.
+            const bool saved = start == 2 && isFolderDamage(damage);
+            if (saved)
+                QVERIFY2(program.exit(), qPrintable(which + QStringLiteral(": ") + program.ending()));
+            else
+                program.kill();
             const QStringList dropped =
-                start == 1 && damage != QLatin1String("missing") ? QStringList{file} : QStringList();
+                start == 1 && damage != QLatin1String("missing") && !held ? QStringList{file} : QStringList();
             QCOMPARE(droppedFiles(program.log()), dropped);
+            QCOMPARE(notReadFiles(program.log()), held ? QStringList{file} : QStringList());
+            const QFileInfo entry(folder.windowFolder() + QLatin1Char('/') + file);
+            if (held) {
+                QVERIFY2(entry.isDir() && QFileInfo::exists(entry.filePath() + QLatin1Char('/') + heldFile),
+                         qPrintable(which));
+            } else if (saved) {
+                QVERIFY2(entry.isFile(), qPrintable(which));
+            }
+            if (saved)
+                continue;
             LayoutFiles kept = m_layout[int(windows)];
             kept.remove(file);
-            QCOMPARE(m_folder[int(windows)]->layoutFiles(), kept);
+            QCOMPARE(folder.layoutFiles(), kept);
         }
     }
 }
@@ -706,10 +846,7 @@ void tst_ProgramWindowLayout::startKilledWhileRestoringGoesOnWithout()
     QVERIFY(folder.putLayoutFiles(made));
     {
         ProgramRun dying;
-        QProcessEnvironment environment = folder.environment(m_bus[0], server);
-        environment.insert(QString::fromLatin1(kHoldRestore), QStringLiteral("1"));
-        QVERIFY(dying.start(folder, environment));
-        QVERIFY(!dying.waitFor("restoring").isNull());
+        QVERIFY(dying.startHoldingRestore(folder, folder.environment(m_bus[0], server)));
         dying.kill();
     }
     ProgramRun next;
@@ -728,6 +865,78 @@ void tst_ProgramWindowLayout::startKilledWhileRestoringGoesOnWithout()
     QVERIFY(next.exit());
     // A start that ends as it should leaves no mark, nor did the one that died once the next ran.
     QCOMPARE(folder.marks(), QStringList());
+}
+
+// A mark of a start that is still restoring is no start that died: a second operator program
+// started meanwhile applies the layout and keeps it.
+void tst_ProgramWindowLayout::layoutKeptBesideARestoreUnderWay()
+{
+    ScreenOfSize::XServer& server = laptop(ScreenOfSize::Windows::Unmanaged);
+    const LayoutFiles& made = m_layout[int(ScreenOfSize::Windows::Unmanaged)];
+    LayoutFolder folder;
+    QVERIFY(folder.putLayoutFiles(made));
+    ProgramRun first;
+    QVERIFY(first.startHoldingRestore(folder, folder.environment(m_bus[0], server)));
+    const QStringList marks = folder.marks();
+    QCOMPARE(marks.size(), 1);
+    PrivateSessionBus otherBus;
+    QVERIFY(otherBus.start());
+    ProgramRun second;
+    QVERIFY(second.start(folder, folder.environment(otherBus, server)));
+    QVERIFY2(!second.waitFor("painted").isNull(), second.log().constData());
+    const QByteArray state = second.stateWhere(panelsAsLeft);
+    QVERIFY2(panelsAsLeft(state), state.constData());
+    second.kill();
+    QCOMPARE(droppedFiles(second.log()), QStringList());
+    QCOMPARE(folder.layoutFiles(), made);
+    QCOMPARE(folder.marks(), marks);
+    QVERIFY(first.isRunning());
+}
+
+void tst_ProgramWindowLayout::readOnlyLayoutFolder_data()
+{
+    QTest::addColumn<bool>("killedWhileRestoring");
+    QTest::newRow("after a start killed while restoring") << true;
+    QTest::newRow("no start killed") << false;
+}
+
+// In a layout folder that cannot be written, even by root, every start says once in the log that
+// layouts are not saved and ends as asked. After a start killed while it applied the layout, every
+// start goes on without that layout, whose files and mark stay where they cannot be dropped, and
+// says so in that line; otherwise each applies the layout.
+void tst_ProgramWindowLayout::readOnlyLayoutFolder()
+{
+    QFETCH(bool, killedWhileRestoring);
+    ScreenOfSize::XServer& server = laptop(ScreenOfSize::Windows::Unmanaged);
+    const LayoutFiles& made = m_layout[int(ScreenOfSize::Windows::Unmanaged)];
+    LayoutFolder folder;
+    QVERIFY(folder.putLayoutFiles(made));
+    if (killedWhileRestoring) {
+        ProgramRun dying;
+        QVERIFY(dying.startHoldingRestore(folder, folder.environment(m_bus[0], server)));
+        dying.kill();
+    }
+    const QStringList marks = folder.marks();
+    QCOMPARE(marks.size(), killedWhileRestoring ? 1 : 0);
+    QProcessEnvironment environment = folder.environment(m_bus[0], server);
+    environment.insert(QString::fromLatin1(kReadOnly), QFileInfo(folder.windowFolder()).absoluteFilePath());
+    for (int start = 1; start <= 2; ++start) {
+        ProgramRun next;
+        QVERIFY(next.start(folder, environment));
+        QVERIFY2(!next.waitFor("painted").isNull(), next.log().constData());
+        const QByteArray state = next.stateWhere(
+            [&](const QByteArray& state) { return panelsAsLeft(state) != killedWhileRestoring; });
+        QVERIFY2(panelsAsLeft(state) != killedWhileRestoring, state.constData());
+        // Its layout saved as it ends, where it can be.
+        QVERIFY2(next.exit(), qPrintable(next.ending()));
+        const QStringList lines = layoutLines(next.log());
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].contains(QLatin1String("\"settings/window\" cannot be written (Read-only file system)")),
+                 qPrintable(lines[0]));
+        QCOMPARE(lines[0].contains(QLatin1String("the last start ended while restoring it")), killedWhileRestoring);
+        QCOMPARE(folder.layoutFiles(), made);
+        QCOMPARE(folder.marks(), marks);
+    }
 }
 
 // An operator's layout saved on a laptop is kept at a start on a desk screen, fitted to it, and
@@ -893,10 +1102,57 @@ void tst_ProgramWindowLayout::draggedOutPanelComesBackWhereLeft()
     }
 }
 
+void tst_ProgramWindowLayout::maximisedLayoutKeepsItsNormalSize_data()
+{
+    QTest::addColumn<ScreenOfSize::Windows>("windows");
+    for (const auto windows : kWindows)
+        QTest::newRow(qPrintable(windowsName(windows))) << windows;
+}
+
+// A window left maximised on a desk screen, over a normal size and place that fit a laptop too,
+// comes back maximised on the laptop, keeps them in its layout as it ends there, and, restored by
+// the operator, takes them again.
+void tst_ProgramWindowLayout::maximisedLayoutKeepsItsNormalSize()
+{
+    QFETCH(ScreenOfSize::Windows, windows);
+    const QRect normal(362, 113, 1000, 650);
+    LayoutFiles layout = m_layout[int(windows)];
+    const QString geometryFile = QStringLiteral("MainWindowGui.windowgeometry");
+    QVERIFY(layout.contains(geometryFile));
+    layout[geometryFile] = maximisedOnDesk(layout[geometryFile], normal);
+    LayoutFolder folder;
+    for (const QByteArray end : {"exit", "unmaximise"}) {
+        QVERIFY(folder.putLayoutFiles(layout));
+        ProgramRun program;
+        QVERIFY(program.start(folder, folder.environment(m_bus[int(windows)], laptop(windows))));
+        QVERIFY2(!program.waitFor("painted").isNull(), program.log().constData());
+        const QByteArray maximised =
+            program.stateWhere([](const QByteArray& state) { return state.startsWith("maximised 1 "); }, "client");
+        QVERIFY2(maximised.startsWith("maximised 1 "), maximised.constData());
+        if (end == "exit") {
+            QVERIFY(program.exit());
+            QCOMPARE(normalGeometryOf(folder.layoutFiles().value(geometryFile)), normal);
+            continue;
+        }
+        QVERIFY(program.act(end));
+        const QByteArray wanted = "maximised 0 client 362,113 1000x650 ";
+        const QByteArray state =
+            program.stateWhere([&](const QByteArray& state) { return state == wanted; }, "client");
+        QCOMPARE(state, wanted);
+        program.kill();
+        QCOMPARE(droppedFiles(program.log()), QStringList());
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (ProgramEntry::isStartedAsProgram(argv[0])) {
         g_asProgram = true;
+        // Before any thread runs.
+        if (const QByteArray folder = qgetenv(kReadOnly); !folder.isEmpty()) {
+            ReadOnlyFolder::setFolder(folder);
+            ReadOnlyFolder::setReadOnly(true);
+        }
         return ProgramEntry::run(argc, argv);
     }
     QCoreApplication app(argc, argv);

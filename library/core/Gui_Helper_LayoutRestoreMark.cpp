@@ -1,0 +1,113 @@
+#include "Gui_Helper_LayoutRestoreMark.h"
+
+#include "Gui_Helper.h"
+#include "Gui_Helper_LayoutFiles.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QWidget>
+
+namespace {
+
+QString scopeOf(const QString& name)
+{
+    return QFileInfo(Gui_Helper_LayoutFiles::path(name, ".restoring")).fileName();
+}
+
+// The files of a window's layout that lie in the folder now.
+QStringList layoutFiles(const QString& name)
+{
+    const QFileInfo state(Gui_Helper::windowStatePath(name));
+    const QString splitters = QFileInfo(Gui_Helper::splitterStatePath(name, QStringLiteral("*"))).fileName();
+    QStringList files{Gui_Helper::windowGeometryPath(name), state.filePath()};
+    for (const QString& file : state.dir().entryList({splitters}, QDir::AllEntries | QDir::System))
+        files << state.dir().filePath(file);
+    return files;
+}
+
+class PaintedEnd : public QObject {
+public:
+    PaintedEnd(QWidget* window, std::shared_ptr<Process_LifeLock::Hold> mark)
+        : QObject(window)
+        , m_mark(std::move(mark))
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::shared_ptr<Process_LifeLock::Hold> m_mark;
+};
+
+} // namespace
+
+namespace Gui_Helper_LayoutRestoreMark {
+
+Begun begin(const QString& name)
+{
+    Begun begun;
+    if (Gui_Helper::windowStatePath(name).isEmpty())
+        return begun;
+    QStringList dead;
+    for (const QString& mark : marks(name)) {
+        if (Process_LifeLock::probe(mark) == Process_LifeLock::Free)
+            dead << mark;
+    }
+    if (!dead.isEmpty()) {
+        // A start died while it restored this layout: whatever becomes of its files, this start
+        // goes without them.
+        begun.leftOut = true;
+        const QString unwritable = Gui_Helper_LayoutFiles::whyUnwritable();
+        if (!unwritable.isEmpty()) {
+            Gui_Helper_LayoutFiles::tellUnsaved(
+                QStringLiteral("Window layout of \"%1\" left out: the last start ended while restoring it; the folder "
+                               "\"%2\" cannot be written (%3), so no layout is saved there, and each start leaves "
+                               "this one out until it can be")
+                    .arg(name, Gui_Helper_LayoutFiles::folder(), unwritable));
+            return begun;
+        }
+        for (const QString& file : layoutFiles(name)) {
+            QByteArray bytes;
+            if (Gui_Helper_LayoutFiles::read(file, &bytes))
+                Gui_Helper_LayoutFiles::drop(file, bytes, QStringLiteral("the last start ended while restoring it"));
+        }
+        for (const QString& mark : std::as_const(dead))
+            Process_LifeLock::removeIfFree(mark);
+        return begun;
+    }
+    begun.mark = Process_LifeLock::hold(Gui_Helper_LayoutFiles::folder(), scopeOf(name));
+    if (!begun.mark->isLocked() && !Gui_Helper_LayoutFiles::whyUnwritable().isEmpty())
+        Gui_Helper_LayoutFiles::tellUnsaved();
+    return begun;
+}
+
+void holdUntilPainted(QWidget* window, std::shared_ptr<Process_LifeLock::Hold> mark)
+{
+    if (window)
+        new PaintedEnd(window, std::move(mark));
+}
+
+QStringList marks(const QString& name)
+{
+    if (Gui_Helper::windowStatePath(name).isEmpty())
+        return {};
+    const QString scope = scopeOf(name);
+    const QDir folder(Gui_Helper_LayoutFiles::folder());
+    QStringList marks;
+    for (const QString& file : folder.entryList({scope + QStringLiteral("_*")}, QDir::Files)) {
+        if (Process_LifeLock::isFileOfScope(file, scope))
+            marks << folder.filePath(file);
+    }
+    return marks;
+}
+
+} // namespace Gui_Helper_LayoutRestoreMark
