@@ -123,13 +123,13 @@ ColonyAnalyserGui::ColonyAnalyserGui(ApplicationDatabase* database, AppSettings*
     // operator moves the splitters; a layout kept from then replaces these sizes.
     m_tablesRoom = std::make_unique<ColonyTablesRoom>(
         *m_ui, [view = m_view](int pictureWidth, int width) { return view->heightToDraw(pictureWidth, width); });
-    Gui_Helper::setSplitterSizes(m_ui->m_QSplitter_Info,
-                                 [room = m_tablesRoom.get()](int length) { return room->pictureAndTables(length); });
+    Gui_Helper::setSplitterSizes(
+        m_ui->m_QSplitter_Info, [room = m_tablesRoom.get()](int length) { return room->pictureAndTables(length); },
+        [room = m_tablesRoom.get()] { room->arrange(); });
     Gui_Helper::setSplitterSizes(m_ui->m_QSplitter_Colonies,
                                  [room = m_tablesRoom.get()](int length) { return room->goodAndRejected(length); });
     Gui_Helper::setSplitterSizes(m_ui->m_QSplitter_ReferencePoints,
                                  [room = m_tablesRoom.get()](int length) { return room->positionsAndMetrics(length); });
-    m_tablesRoom->followPageSize();
     Gui_Helper::restoreWindowLayout(this, QString());
 
     connect(m_ui->m_QPushButton_StartStop, &QPushButton::clicked, this,
@@ -754,10 +754,10 @@ void ColonyAnalyserGui::slot_AnalyserStopped()
     m_runningDisplayed = false;
     m_tables->setColonySortingEnabled(true);
     // Filled and sorted (the sort mark takes room in every header): values such as 188.123 mm
-    // and the two-line headers are shown whole, and the tables beside each other have room for them.
+    // and the two-line headers are shown whole, and the tables are arranged and sized for them.
     m_tables->fitColumns();
-    for (QSplitter* tables : {m_ui->m_QSplitter_Colonies, m_ui->m_QSplitter_ReferencePoints})
-        Gui_Helper::resizeSplitterPanes(tables);
+    for (QSplitter* splitter : {m_ui->m_QSplitter_Info, m_ui->m_QSplitter_Colonies, m_ui->m_QSplitter_ReferencePoints})
+        Gui_Helper::resizeSplitterPanes(splitter);
 }
 
 void ColonyAnalyserGui::showColonyCounts()

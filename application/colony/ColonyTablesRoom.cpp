@@ -3,12 +3,13 @@
 
 #include "Gui_Helper.h"
 
-#include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
+#include <QStyleOptionTab>
 #include <QStyleOptionViewItem>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -55,7 +56,8 @@ constexpr double PictureAspect = 4.0 / 3.0;
 // What a pane holds besides its table, in height: labels, tab bars, rows of buttons.
 int heightAround(const QWidget* pane, const QTreeWidget* table)
 {
-    return std::max(0, pane->minimumSizeHint().height() - table->minimumSizeHint().height());
+    const int least = std::max(table->minimumSizeHint().height(), table->minimumHeight());
+    return std::max(0, pane->minimumSizeHint().height() - least);
 }
 
 // The width a picture is drawn at in a pane of that size.
@@ -65,11 +67,6 @@ int drawnWidth(int width, int height)
 }
 
 } // namespace
-
-ColonyTablesRoom::~ColonyTablesRoom()
-{
-    delete m_follower.data();
-}
 
 int ColonyTablesRoom::tablesLength(bool beside, int length) const
 {
@@ -136,6 +133,19 @@ int sideMargins(const QWidget* widget)
     return layout ? layout->contentsMargins().left() + layout->contentsMargins().right() : 0;
 }
 
+// The width a tab widget's frame takes beside its pages, as its style draws it (more than the
+// frame's line).
+int frameBesidePages(const QTabWidget* tabs)
+{
+    QStyleOptionTabWidgetFrame frame;
+    frame.initFrom(tabs);
+    frame.lineWidth = tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tabs);
+    frame.shape = tabs->tabBar()->shape();
+    frame.tabBarSize = tabs->tabBar()->sizeHint();
+    frame.rect = QRect(QPoint(0, 0), frame.tabBarSize + QSize(1000, 1000));
+    return frame.rect.width() - tabs->style()->subElementRect(QStyle::SE_TabWidgetTabContents, &frame, tabs).width();
+}
+
 } // namespace
 
 int ColonyTablesRoom::leastPaneWidth() const
@@ -144,8 +154,7 @@ int ColonyTablesRoom::leastPaneWidth() const
     const QTreeWidget* positions = m_form.m_ReferencePointsPositions;
     const int tables = std::max(widthFor(m_form.m_ColoniesTable, GoodLastColumn),
                                 widthFor(positions, positions->columnCount() - 1));
-    return sideMargins(m_form.m_ColoniesPage) + 2 * m_form.m_AnalysisReportTab->style()->pixelMetric(
-               QStyle::PM_DefaultFrameWidth, nullptr, m_form.m_AnalysisReportTab) + tables;
+    return sideMargins(m_form.m_ColoniesPage) + frameBesidePages(m_form.m_AnalysisReportTab) + tables;
 }
 
 bool ColonyTablesRoom::besidePicture(const QSize& page) const
@@ -157,11 +166,18 @@ bool ColonyTablesRoom::besidePicture(const QSize& page) const
     return below < LeastPictureWidth && beside > below;
 }
 
-void ColonyTablesRoom::arrange(bool beside) const
+void ColonyTablesRoom::arrange() const
 {
+    const bool beside = besidePicture(m_form.m_QSplitter_Info->size());
+    // Side by side where each shows its columns.
+    const bool sideBySide = !beside && m_form.m_QSplitter_Info->parentWidget()->width() >= leastPageWidth();
+    // On top of each other below the picture each keeps its least rows, which the splitters
+    // hold to before the picture's width.
+    for (QTreeWidget* table : {m_form.m_ColoniesTable, m_form.m_RejectedColoniesTable})
+        table->setMinimumHeight(beside || sideBySide ? 0 : heightFor(table, LeastRows));
     const QList<std::pair<QSplitter*, Qt::Orientation>> splitters{
         {m_form.m_QSplitter_Info, beside ? Qt::Horizontal : Qt::Vertical},
-        {m_form.m_QSplitter_Colonies, beside ? Qt::Vertical : Qt::Horizontal},
+        {m_form.m_QSplitter_Colonies, sideBySide ? Qt::Horizontal : Qt::Vertical},
         {m_form.m_QSplitter_ReferencePoints, beside ? Qt::Vertical : Qt::Horizontal},
     };
     for (const auto& [splitter, orientation] : splitters) {
@@ -170,49 +186,18 @@ void ColonyTablesRoom::arrange(bool beside) const
         splitter->setOrientation(orientation);
         // Its handle's picture goes with the orientation.
         Gui_Helper::setSplitterHandleStyle(splitter);
-        Gui_Helper::resizeSplitterPanes(splitter);
+        // The picture's splitter is sized next by its own sizes, which arrange first.
+        if (splitter != m_form.m_QSplitter_Info)
+            Gui_Helper::resizeSplitterPanes(splitter);
     }
-}
-
-namespace {
-
-class PageSizeFollower : public QObject {
-public:
-    PageSizeFollower(const ColonyTablesRoom& room, QSplitter* splitter)
-        : QObject(splitter)
-        , m_room(room)
-    {
-        splitter->installEventFilter(this);
-        QObject::connect(splitter, &QSplitter::splitterMoved, this, &QObject::deleteLater);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* splitter = static_cast<QSplitter*>(watched);
-        if (watched == parent() && (event->type() == QEvent::Show || event->type() == QEvent::Resize)
-            && splitter->isVisible())
-            m_room.arrange(m_room.besidePicture(splitter->size()));
-        return false;
-    }
-
-private:
-    const ColonyTablesRoom& m_room;
-};
-
-} // namespace
-
-void ColonyTablesRoom::followPageSize()
-{
-    // Installed after the splitter's sizes follow its size: arranged before they are worked out.
-    delete m_follower.data();
-    m_follower = new PageSizeFollower(*this, m_form.m_QSplitter_Info);
 }
 
 int ColonyTablesRoom::leastPageWidth() const
 {
     // Around the tables: the page's and the tab page's layouts, the tab widget's frame.
     const QTabWidget* tabs = m_form.m_AnalysisReportTab;
-    const int around = sideMargins(m_form.m_QSplitter_Info->parentWidget()) + sideMargins(m_form.m_ColoniesPage) + 2 * tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tabs);
+    const int around = sideMargins(m_form.m_QSplitter_Info->parentWidget()) + sideMargins(m_form.m_ColoniesPage)
+        + frameBesidePages(tabs);
     return around + widthFor(m_form.m_ColoniesTable, GoodLastColumn)
         + widthFor(m_form.m_RejectedColoniesTable, RejectedLastColumn) + m_form.m_QSplitter_Colonies->handleWidth();
 }

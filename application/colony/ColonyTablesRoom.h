@@ -1,14 +1,11 @@
 #pragma once
 
 #include <QList>
-#include <QPointer>
 #include <QSize>
 
 #include <functional>
 
-class QObject;
 class QTreeWidget;
-class QWidget;
 
 namespace Ui {
 class ColonyAnalyserGui;
@@ -20,7 +17,8 @@ class ColonyAnalyserGui;
 // metrics. The page gives it them where its size allows and the picture the rest; the main
 // window keeps the colony tables' room beside its panels. Where the page is too low for the
 // picture above the tables (a small screen), the tables go beside the picture, on top of each
-// other.
+// other. Below the picture the colony tables stand side by side where the page has room for
+// the columns of both, else on top of each other.
 class ColonyTablesRoom {
 public:
     static constexpr int Rows = 10;
@@ -33,19 +31,21 @@ public:
     static constexpr int LeastPictureWidth = 600;
     // Where the page is too small for that (settings panels open beside it on a small screen),
     // the tables below it leave it at least this wide, with fewer rows, as far as their least
-    // height allows, and the good colonies' position columns go before the rejected ones'.
+    // height allows.
     static constexpr int LeastPictureWidthBesidePanels = 450;
+    // Their least height on top of each other below it: this many rows of each colony table,
+    // a container and its first colonies.
+    static constexpr int LeastRows = 3;
 
     // heightToDraw: the height the picture's viewer needs, that wide, to draw its picture
     // pictureWidth wide.
     ColonyTablesRoom(const Ui::ColonyAnalyserGui& form, std::function<int(int pictureWidth, int width)> heightToDraw);
-    ~ColonyTablesRoom();
     ColonyTablesRoom(const ColonyTablesRoom&) = delete;
     ColonyTablesRoom& operator=(const ColonyTablesRoom&) = delete;
 
     // Sizes of the picture and the tables in a splitter of that length: below it the tables
     // get their rows, beside it their columns, at least a third and at most half of it; below
-    // a low picture fewer rows (LeastPictureWidthBesidePanels).
+    // a low picture fewer rows (LeastPictureWidthBesidePanels, LeastRows).
     QList<int> pictureAndTables(int length) const;
     // Sizes of the good and the rejected table side by side: the good one its columns, at
     // least half of the length; on top of each other: its rows.
@@ -57,11 +57,9 @@ public:
     // Whether the tables go beside the picture on a page of that size: where below it they
     // would leave the picture narrower than LeastPictureWidth, and beside it less so.
     bool besidePicture(const QSize& page) const;
-    // Puts the tables beside the picture or below it, and sizes the panes anew.
-    void arrange(bool beside) const;
-    // Arranges the page by its size each time it is shown or resized, until the operator
-    // moves the handle between the picture and the tables.
-    void followPageSize();
+    // Puts the tables beside the picture or below it, the colony tables side by side or on
+    // top of each other, by the page's size, and sizes the panes anew.
+    void arrange() const;
     // The page's least width that shows the columns of both tables.
     int leastPageWidth() const;
 
@@ -78,5 +76,4 @@ private:
 
     const Ui::ColonyAnalyserGui& m_form;
     const std::function<int(int pictureWidth, int width)> m_heightToDraw;
-    QPointer<QObject> m_follower;
 };

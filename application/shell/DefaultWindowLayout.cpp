@@ -1,10 +1,12 @@
 #include "DefaultWindowLayout.h"
 
+#include "Gui_Helper.h"
 #include "Gui_Helper_ScreenKeeper.h"
 
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QScreen>
+#include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
 
@@ -67,4 +69,7 @@ void DefaultWindowLayout::apply(const Parts& parts)
     }
     window->tabifyDockWidget(camera, stitcher);
     window->tabifyDockWidget(camera, colony);
+    // The pages' dividers too, also where the operator moved them or a layout was restored.
+    for (QSplitter* splitter : window->findChildren<QSplitter*>())
+        Gui_Helper::resetSplitterPanes(splitter);
 }

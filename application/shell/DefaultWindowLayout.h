@@ -10,9 +10,9 @@ class QToolBar;
 
 // The layout a first start gives the main window and View -> Reset Window Layout gives back:
 // the window maximised, the tool bar on top, the settings panels docked and tabbed on the
-// left, the live view floating and hidden. Where the pages would keep too little room beside
-// the panels for the colony tables (a small screen), the panels wait docked but closed, and
-// the tool bar or the View menu opens them.
+// left, the live view floating and hidden, the pages' dividers where their sizes put them.
+// Where the pages would keep too little room beside the panels for the colony tables (a small
+// screen), the panels wait docked but closed, and the tool bar or the View menu opens them.
 class DefaultWindowLayout {
 public:
     struct Parts {

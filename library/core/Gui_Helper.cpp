@@ -63,26 +63,40 @@ QString splitterWindowName(const QSplitter* splitter, const QString& name)
 }
 
 // Sizes a splitter's panes from its length once it is shown, and again as the window around
-// it settles and changes, until the operator moves a handle: before it is shown its size is a
-// placeholder, and sizes set then are lost.
+// it settles and changes, until the operator moves a handle or a state is restored: before it
+// is shown its size is a placeholder, and sizes set then are lost. Kept for a reset to give
+// them back.
 class SplitterFirstSizes : public QObject {
 public:
-    SplitterFirstSizes(QSplitter* splitter, std::function<QList<int>(int length)> sizes)
+    SplitterFirstSizes(QSplitter* splitter, std::function<QList<int>(int length)> sizes, std::function<void()> arrange)
         : QObject(splitter)
         , m_sizes(std::move(sizes))
+        , m_arrange(std::move(arrange))
     {
         setObjectName(QLatin1String(kSplitterFirstSizes));
         splitter->installEventFilter(this);
-        QObject::connect(splitter, &QSplitter::splitterMoved, this, [this] {
-            m_moved = true;
-            deleteLater();
-        });
+        QObject::connect(splitter, &QSplitter::splitterMoved, this, [this] { m_moved = true; });
+    }
+
+    void restored() { m_restored = true; }
+
+    void reset()
+    {
+        m_moved = false;
+        m_restored = false;
+        apply();
     }
 
     void apply()
     {
         auto* splitter = static_cast<QSplitter*>(parent());
         if (m_moved || !splitter->isVisible())
+            return;
+        // The panes as they go best with the splitter's size: also under a restored state,
+        // which was left on a screen of another size.
+        if (m_arrange)
+            m_arrange();
+        if (m_restored)
             return;
         // The panes share what the handles leave.
         const int length = (splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height())
@@ -103,8 +117,18 @@ public:
 
 private:
     std::function<QList<int>(int length)> m_sizes;
+    std::function<void()> m_arrange;
     bool m_moved = false;
+    bool m_restored = false;
 };
+
+SplitterFirstSizes* firstSizesOf(const QSplitter* splitter)
+{
+    // Only the sizes' own object carries that name.
+    return splitter ? static_cast<SplitterFirstSizes*>(
+               splitter->findChild<QObject*>(QLatin1String(kSplitterFirstSizes), Qt::FindDirectChildrenOnly))
+                    : nullptr;
+}
 
 // The splitters whose layout is this window's: those not inside another native window,
 // with a floating dock widget that holds the window counting as its own.
@@ -426,7 +450,8 @@ bool restoreSplitterState(QSplitter* splitter, const QString& name)
     if (!Gui_Helper_LayoutFiles::read(path, &bytes))
         return false;
     // What the operator left replaces the default shares.
-    delete splitter->findChild<QObject*>(QLatin1String(kSplitterFirstSizes), Qt::FindDirectChildrenOnly);
+    if (SplitterFirstSizes* firstSizes = firstSizesOf(splitter))
+        firstSizes->restored();
     // The stored state carries a handle width; the library's handle style sets its own.
     const int handleWidth = splitter->handleWidth();
     // Qt takes a splitter state cut short as zeros, a splitter of no orientation among them.
@@ -452,21 +477,25 @@ void setSplitterWeights(QSplitter* splitter, const QList<int>& weights)
     });
 }
 
-void setSplitterSizes(QSplitter* splitter, const std::function<QList<int>(int length)>& sizes)
+void setSplitterSizes(QSplitter* splitter, const std::function<QList<int>(int length)>& sizes,
+                      const std::function<void()>& arrange)
 {
     if (!splitter)
         return;
-    delete splitter->findChild<QObject*>(QLatin1String(kSplitterFirstSizes), Qt::FindDirectChildrenOnly);
-    new SplitterFirstSizes(splitter, sizes);
+    delete firstSizesOf(splitter);
+    new SplitterFirstSizes(splitter, sizes, arrange);
 }
 
 void resizeSplitterPanes(QSplitter* splitter)
 {
-    // Only the sizes' own object carries that name.
-    if (QObject* sizes = splitter ? splitter->findChild<QObject*>(QLatin1String(kSplitterFirstSizes),
-                                                                  Qt::FindDirectChildrenOnly)
-                                  : nullptr)
-        static_cast<SplitterFirstSizes*>(sizes)->apply();
+    if (SplitterFirstSizes* firstSizes = firstSizesOf(splitter))
+        firstSizes->apply();
+}
+
+void resetSplitterPanes(QSplitter* splitter)
+{
+    if (SplitterFirstSizes* firstSizes = firstSizesOf(splitter))
+        firstSizes->reset();
 }
 
 } // namespace Gui_Helper

@@ -75,10 +75,16 @@ bool restoreSplitterState(QSplitter* splitter, const QString& name = QString());
 // moves a handle; a state restored replaces them.
 void setSplitterWeights(QSplitter* splitter, const QList<int>& weights);
 // The same with sizes worked out from the splitter's length (an empty list: as they are).
-void setSplitterSizes(QSplitter* splitter, const std::function<QList<int>(int length)>& sizes);
+// arrange, where given, lays the panes out anew (their orientation, say) each time before
+// the sizes are worked out, also over a restored state, until the operator moves a handle.
+void setSplitterSizes(QSplitter* splitter, const std::function<QList<int>(int length)>& sizes,
+                      const std::function<void()>& arrange = {});
 // Sizes the panes again now, when what the sizes depend on changed; not once the operator
 // moved a handle or a state was restored.
 void resizeSplitterPanes(QSplitter* splitter);
+// Gives the panes their first sizes again, as a first start does, and keeps them as the
+// splitter's size changes, also where the operator moved a handle or a state was restored.
+void resetSplitterPanes(QSplitter* splitter);
 // Geometry of a top-level window, state of a QMainWindow and every splitter of the window.
 bool saveWindowLayout(QWidget* widget, const QString& name = QString());
 bool restoreWindowLayout(QWidget* widget, const QString& name = QString());

@@ -6,6 +6,7 @@
 #include "MutationLoop.h"
 #include "PanelsInView.h"
 #include "QuendralLibrary.h"
+#include "WidgetInput.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -145,6 +146,8 @@ private slots:
     void splitterWeights_data();
     void splitterWeights();
     void splitterSizesFollowTheRoomUntilMoved();
+    void splitterSizesComeBackOnReset_data();
+    void splitterSizesComeBackOnReset();
     void restoredLayoutStaysOnScreen();
     void maximisedLayoutWithoutNormalSize();
     void geometryFromAnotherScreen_data();
@@ -452,16 +455,67 @@ void tst_Gui_Helper::splitterSizesFollowTheRoomUntilMoved()
     QCOMPARE(window.splitter->sizes().value(1), Fixed);
 
     // The operator's drag of the handle.
-    QSplitterHandle* handle = window.splitter->handle(1);
-    const QPoint middle = handle->rect().center();
-    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, middle);
-    QTest::mouseMove(handle, middle - QPoint(100, 0));
-    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, middle - QPoint(100, 0));
+    WidgetInput::dragSplitterHandle(window.splitter, -100);
     const int dragged = window.splitter->sizes().value(1);
     QVERIFY2(dragged > Fixed + 50, qPrintable(QString::number(dragged)));
     window.window.resize(window.window.width() - 100, window.window.height());
     Gui_Helper::resizeSplitterPanes(window.splitter);
     QTRY_VERIFY(window.splitter->sizes().value(1) != Fixed);
+}
+
+void tst_Gui_Helper::splitterSizesComeBackOnReset_data()
+{
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("handle moved by the operator") << false;
+    QTest::newRow("state restored") << true;
+}
+
+// Where the operator moved the handle or a saved state replaced the sizes worked out from the
+// length, a reset gives them back, arranged first, and they follow the window again. Held, the
+// arrangement goes on over a restored state (left on another screen), not over a move.
+void tst_Gui_Helper::splitterSizesComeBackOnReset()
+{
+    QFETCH(bool, restored);
+    constexpr int Fixed = 150;
+    if (restored) {
+        LayoutWindow saved;
+        saved.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&saved.window));
+        saved.splitter->setSizes({100, 400});
+        QVERIFY(Gui_Helper::saveWindowLayout(&saved.window));
+    }
+    LayoutWindow window;
+    int arranged = 0;
+    Gui_Helper::setSplitterSizes(
+        window.splitter, [](int length) { return QList<int>{length - Fixed, Fixed}; }, [&arranged] { ++arranged; });
+    window.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.window));
+    QTRY_COMPARE(window.splitter->sizes().value(1), Fixed);
+    QVERIFY(arranged > 0);
+    if (restored)
+        QVERIFY(Gui_Helper::restoreWindowLayout(&window.window));
+    else
+        WidgetInput::dragSplitterHandle(window.splitter, -100);
+    const int held = window.splitter->sizes().value(1);
+    QVERIFY2(held > Fixed + 50, qPrintable(QString::number(held)));
+
+    const auto widen = [&window] {
+        const int width = window.splitter->width();
+        window.window.resize(window.window.width() + 100, window.window.height());
+        return QTest::qWaitFor([&] { return window.splitter->width() > width; });
+    };
+    arranged = 0;
+    QVERIFY(widen());
+    Gui_Helper::resizeSplitterPanes(window.splitter);
+    QVERIFY2(window.splitter->sizes().value(1) > Fixed + 50, qPrintable(QString::number(window.splitter->sizes().value(1))));
+    QCOMPARE(arranged > 0, restored);
+
+    arranged = 0;
+    Gui_Helper::resetSplitterPanes(window.splitter);
+    QCOMPARE(window.splitter->sizes().value(1), Fixed);
+    QVERIFY(arranged > 0);
+    QVERIFY(widen());
+    QCOMPARE(window.splitter->sizes().value(1), Fixed);
 }
 
 // A layout saved with the window beyond the screen's edge (a larger screen, a window

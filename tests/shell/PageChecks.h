@@ -33,15 +33,16 @@ inline QString drawnNarrowerThan(const Hobject_View_Gui& view, int width)
 }
 
 
-// What of the good colonies the operator does not see at a glance: a column of the
-// container, its pick order and the colony's position beyond the table's right edge, fewer
-// rows than asked.
-inline QStringList outOfSight(QTreeWidget* table, int rows = ColonyTablesRoom::Rows)
+// What of the colonies the operator does not see at a glance: a column up to lastColumn (of
+// the good colonies: the container, its pick order and the colony's position) beyond the
+// table's right edge, fewer rows than asked.
+inline QStringList outOfSight(QTreeWidget* table, int rows = ColonyTablesRoom::Rows,
+                              int lastColumn = ColonyTablesRoom::GoodLastColumn)
 {
     QStringList hidden;
     QHeaderView* header = table->header();
     const int right = table->viewport()->width();
-    for (int column = 0; column <= ColonyTablesRoom::GoodLastColumn; ++column) {
+    for (int column = 0; column <= lastColumn; ++column) {
         const int end = header->sectionViewportPosition(column) + header->sectionSize(column);
         if (!table->isColumnHidden(column) && end > right)
             hidden << QStringLiteral("\"%1\" ends at %2 px of %3")

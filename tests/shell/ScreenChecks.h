@@ -103,6 +103,18 @@ inline void addScreenRows()
         QTest::newRow(qPrintable(ScreenOfSize::name(size))) << size;
 }
 
+// Each screen twice, with the column flag false and true, the row named after the screen and
+// off or on ("1920x1080 first start", "1920x1080 reset layout").
+inline void addScreenRowsWithFlag(const char* flag, const char* off, const char* on)
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<bool>(flag);
+    for (const QSize& size : ScreenOfSize::sizes()) {
+        QTest::newRow(qPrintable(ScreenOfSize::name(size) + QLatin1Char(' ') + QLatin1String(off))) << size << false;
+        QTest::newRow(qPrintable(ScreenOfSize::name(size) + QLatin1Char(' ') + QLatin1String(on))) << size << true;
+    }
+}
+
 // Each screen with its windows unmanaged and framed ("1920x1080 framed").
 inline void addScreenAndWindowsRows()
 {

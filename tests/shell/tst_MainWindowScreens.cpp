@@ -1,8 +1,11 @@
+#include "AnalyserGui.h"
 #include "Camera_LiveView_Gui.h"
+#include "ColonyAnalyserGui.h"
 #include "DemoTruth.h"
 #include "MainWindowFixture.h"
 #include "ScreenChecks.h"
 #include "Gui_Helper.h"
+#include "WidgetInput.h"
 #include "ui_MainWindowGui.h"
 
 #include <QAbstractButton>
@@ -12,6 +15,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -126,6 +130,8 @@ private slots:
     void systemInformationOpensAtItsTop();
     void startsWithAPanelLeftOpen_data();
     void startsWithAPanelLeftOpen();
+    void resetGivesThePagesDividersBack_data();
+    void resetGivesThePagesDividersBack();
     void restoreMarkGoesOnceShown_data();
     void restoreMarkGoesOnceShown();
 };
@@ -165,12 +171,7 @@ void tst_MainWindowScreens::mainWindowStaysOnScreen()
 
 void tst_MainWindowScreens::settingsDocksShowTheirWholeWidth_data()
 {
-    QTest::addColumn<QSize>("screen");
-    QTest::addColumn<bool>("reset");
-    for (const QSize& size : ScreenOfSize::sizes()) {
-        QTest::newRow(qPrintable(ScreenOfSize::name(size) + QStringLiteral(" first start"))) << size << false;
-        QTest::newRow(qPrintable(ScreenOfSize::name(size) + QStringLiteral(" reset layout"))) << size << true;
-    }
+    addScreenRowsWithFlag("reset", "first start", "reset layout");
 }
 
 void tst_MainWindowScreens::settingsDocksShowTheirWholeWidth()
@@ -477,6 +478,94 @@ void tst_MainWindowScreens::startsWithAPanelLeftOpen()
             QDockWidget* dock = settingsDocks(window).at(panel);
             QVERIFY2(dock->isVisible() && dock->isFloating() == floating, qPrintable(dock->objectName()));
         }
+    });
+}
+
+namespace {
+
+// Shows each page with dividers, and each tab of the colony page's report, in turn, and lets
+// what does for a splitter shown there: the Image Stitcher page, the Colony Analyser page with
+// its reference points, then with its colonies as at a start.
+void onEachPage(MainWindowGui& window, const std::function<void(QSplitter*)>& each)
+{
+    auto* views = window.analyserGui()->findChild<QTabWidget*>(QStringLiteral("m_TabWidgetAnalyserViews"));
+    auto* report = window.colonyAnalyserGui()->findChild<QTabWidget*>(QStringLiteral("m_AnalysisReportTab"));
+    const QList<std::pair<QWidget*, int>> shown{{window.analyserGui()->imageStitcherPage(), 1},
+                                                {window.analyserGui()->colonyAnalyserPage(), 0},
+                                                {window.analyserGui()->colonyAnalyserPage(), 1}};
+    for (const auto& [page, reportTab] : shown) {
+        views->setCurrentWidget(page);
+        report->setCurrentIndex(reportTab);
+        settle();
+        for (QSplitter* splitter : page->findChildren<QSplitter*>()) {
+            if (splitter->isVisible() && splitter->count() > 1)
+                each(splitter);
+        }
+    }
+}
+
+// Each divider of the pages as the operator sees it: "m_QSplitter_Info: 1 604 760", its
+// orientation and its panes' sizes.
+QMap<QString, QString> pageDividers(MainWindowGui& window)
+{
+    QMap<QString, QString> dividers;
+    onEachPage(window, [&dividers](QSplitter* splitter) {
+        QStringList sizes{QString::number(int(splitter->orientation()))};
+        for (int size : splitter->sizes())
+            sizes << QString::number(size);
+        dividers.insert(splitter->objectName(), sizes.join(QLatin1Char(' ')));
+    });
+    return dividers;
+}
+
+// The dividers of the first, as far as they are the same in the second.
+QStringList sameDividers(const QMap<QString, QString>& first, const QMap<QString, QString>& second)
+{
+    QStringList same;
+    for (auto divider = first.begin(); divider != first.end(); ++divider) {
+        if (second.value(divider.key()) == divider.value())
+            same << divider.key() + QStringLiteral(": ") + divider.value();
+    }
+    return same;
+}
+
+} // namespace
+
+void tst_MainWindowScreens::resetGivesThePagesDividersBack_data()
+{
+    addScreenRowsWithFlag("restart", "moved", "moved, started again");
+}
+
+// The operator drags each divider of the pages (the colony page's picture and tables, its
+// tables, the stitcher's pictures and table), and goes on or starts again on them; View ->
+// Reset Window Layout puts each where a first start puts it.
+void tst_MainWindowScreens::resetGivesThePagesDividersBack()
+{
+    QFETCH(QSize, screen);
+    QFETCH(bool, restart);
+    ZELVORIN_ON_SCREEN_OF_SIZE(screen);
+    ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    QMap<QString, QString> first;
+    QMap<QString, QString> moved;
+    const auto resetGivesFirstBack = [&first](MainWindowGui& window) {
+        window.form()->m_QAction_Menubar_View_ResetWindowLayout->trigger();
+        QCOMPARE(pageDividers(window), first);
+    };
+    startAndClose([&](MainWindowGui& window) {
+        first = pageDividers(window);
+        QVERIFY(first.contains(QStringLiteral("m_QSplitter_Info")));
+        onEachPage(window, [](QSplitter* splitter) { WidgetInput::dragSplitterHandle(splitter, -80); });
+        moved = pageDividers(window);
+        QVERIFY2(sameDividers(first, moved).isEmpty(), qPrintable(sameDividers(first, moved).join(QStringLiteral("; "))));
+        if (!restart)
+            resetGivesFirstBack(window);
+    });
+    if (!restart || QTest::currentTestFailed())
+        return;
+    startAndClose([&](MainWindowGui& window) {
+        QCOMPARE(pageDividers(window), moved);
+        resetGivesFirstBack(window);
     });
 }
 

@@ -112,8 +112,8 @@ class tst_PanelsOnScreen : public QObject {
 private slots:
     void panelTabsNameTheirPanels_data();
     void panelTabsNameTheirPanels();
-    void pictureAndPositionsBesidePanels_data();
-    void pictureAndPositionsBesidePanels();
+    void pictureAndTablesBesidePanels_data();
+    void pictureAndTablesBesidePanels();
 };
 
 void tst_PanelsOnScreen::panelTabsNameTheirPanels_data()
@@ -139,15 +139,17 @@ void tst_PanelsOnScreen::panelTabsNameTheirPanels()
     QCOMPARE(window.imageStitcherSettingsDock()->windowTitle(), QStringLiteral(" Image Stitcher Settings \"Demo_QTray-Plate\""));
 }
 
-void tst_PanelsOnScreen::pictureAndPositionsBesidePanels_data()
+void tst_PanelsOnScreen::pictureAndTablesBesidePanels_data()
 {
     addPanelRows(true);
 }
 
-// Beside one settings panel or several stacked, after the demo plate, the picture stays drawn
-// at least LeastPictureWidthBesidePanels wide and the good colonies' container, pick order and
-// position columns in view.
-void tst_PanelsOnScreen::pictureAndPositionsBesidePanels()
+// Beside one settings panel or several stacked, after the demo plate, each colony table shows
+// its container columns and LeastRows rows, the good colonies their pick order and position
+// columns too: on a small screen the rejected colonies below the good ones, where side by
+// side they kept a sliver. The picture stays drawn at least LeastPictureWidthBesidePanels
+// wide, narrower only where the tables keep no more than those rows.
+void tst_PanelsOnScreen::pictureAndTablesBesidePanels()
 {
     QFETCH(QSize, screen);
     QFETCH(ScreenOfSize::Windows, windows);
@@ -158,11 +160,22 @@ void tst_PanelsOnScreen::pictureAndPositionsBesidePanels()
         return;
     MainWindowGui& window = *program.test.window();
     ColonyAnalyserGui* page = window.colonyAnalyserGui();
-    const QString narrow = drawnNarrowerThan(*page->view(), ColonyTablesRoom::LeastPictureWidthBesidePanels);
-    QVERIFY2(narrow.isEmpty(), qPrintable(narrow));
     QTreeWidget* good = page->goodColoniesTable();
-    QCOMPARE(good->horizontalScrollBar()->value(), 0);
-    QVERIFY2(outOfSight(good, 1).isEmpty(), qPrintable(outOfSight(good, 1).join(QStringLiteral("; "))));
+    QTreeWidget* rejected = page->rejectedColoniesTable();
+    QVERIFY(rejected->topLevelItemCount() > 0);
+    for (const auto& [table, lastColumn] : {std::pair(good, int(ColonyTablesRoom::GoodLastColumn)),
+                                            std::pair(rejected, int(ColonyTablesRoom::RejectedLastColumn))}) {
+        QCOMPARE(table->horizontalScrollBar()->value(), 0);
+        const QStringList hidden = outOfSight(table, ColonyTablesRoom::LeastRows, lastColumn);
+        QVERIFY2(hidden.isEmpty(), qPrintable(table->objectName() + QStringLiteral(": ") + hidden.join(QStringLiteral("; "))));
+    }
+    const bool smallScreen = screen.width() < 1920;
+    const int goodBottom = good->mapTo(page, QPoint(0, good->height())).y();
+    QCOMPARE(rejected->mapTo(page, QPoint(0, 0)).y() >= goodBottom, smallScreen);
+    const QString narrow = drawnNarrowerThan(*page->view(), ColonyTablesRoom::LeastPictureWidthBesidePanels);
+    const int row = good->visualItemRect(good->topLevelItem(0)).height();
+    QVERIFY2(narrow.isEmpty() || good->viewport()->height() < (ColonyTablesRoom::LeastRows + 1) * row,
+             qPrintable(narrow + QStringLiteral(" beside %1 px of good colonies' rows").arg(good->viewport()->height())));
     QVERIFY2(outsideTheScreen().isEmpty(), qPrintable(outsideTheScreen().join(QStringLiteral("; "))));
 }
 

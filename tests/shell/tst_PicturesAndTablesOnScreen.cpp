@@ -60,12 +60,7 @@ QStringList narrowColumns(QTreeWidget* table)
 // Each screen at the first start and after a demo.
 void addFirstStartAndDemoRows(const char* demo)
 {
-    QTest::addColumn<QSize>("screen");
-    QTest::addColumn<bool>("demo");
-    for (const QSize& size : ScreenOfSize::sizes()) {
-        QTest::newRow(qPrintable(ScreenOfSize::name(size) + QStringLiteral(" first start"))) << size << false;
-        QTest::newRow(qPrintable(ScreenOfSize::name(size) + QLatin1Char(' ') + QLatin1String(demo))) << size << true;
-    }
+    addScreenRowsWithFlag("demo", "first start", demo);
 }
 
 // The controls of a viewer's tool row that the operator does not see whole: cut by the row's
@@ -189,13 +184,8 @@ void tst_PicturesAndTablesOnScreen::pictureHasMostOfItsPage()
 
 void tst_PicturesAndTablesOnScreen::colonyTablesShowTheirText_data()
 {
-    QTest::addColumn<QSize>("screen");
-    QTest::addColumn<bool>("stitchedTray");
-    for (const QSize& size : ScreenOfSize::sizes()) {
-        QTest::newRow(qPrintable(ScreenOfSize::name(size) + QStringLiteral(" plate"))) << size << false;
-        // Millimetres of 100 and more.
-        QTest::newRow(qPrintable(ScreenOfSize::name(size) + QStringLiteral(" stitched tray"))) << size << true;
-    }
+    // The stitched tray's millimetres of 100 and more.
+    addScreenRowsWithFlag("stitchedTray", "plate", "stitched tray");
 }
 
 // After an analysis every shown column of the colony tables, and of the colony editor's
