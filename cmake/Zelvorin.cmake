@@ -18,16 +18,16 @@ function(zelvorin_library name)
     target_link_libraries(zelvorin_${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# The time limits only guard against a hang. A sanitizer build on a busy machine runs a test
-# function well past Qt's own 300 s (a mutation loop of shape models took longer under
-# ThreadSanitizer beside another build).
+# The time limits only guard against a hang, so Qt's own 300 s per test function gives way to
+# ctest's limit: a function that starts programs as processes ran past 300 s on a busy machine,
+# and a sanitizer build runs a mutation loop of shape models longer still.
 if(ZELVORIN_SANITIZE OR ZELVORIN_TSAN)
     set(ZELVORIN_TEST_TIMEOUT 1500)
-    set(ZELVORIN_TEST_ENVIRONMENT ";QTEST_FUNCTION_TIMEOUT=900000")
 else()
     set(ZELVORIN_TEST_TIMEOUT 600)
-    set(ZELVORIN_TEST_ENVIRONMENT "")
 endif()
+math(EXPR ZELVORIN_FUNCTION_TIMEOUT_MS "${ZELVORIN_TEST_TIMEOUT} * 1000")
+set(ZELVORIN_TEST_ENVIRONMENT ";QTEST_FUNCTION_TIMEOUT=${ZELVORIN_FUNCTION_TIMEOUT_MS}")
 
 # Every tst_*.cpp in the folder is one Qt Test executable, labelled by folder.
 function(zelvorin_tests label)
