@@ -18,16 +18,11 @@ function(zelvorin_library name)
     target_link_libraries(zelvorin_${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# The time limits only guard against a hang, so Qt's own 300 s per test function gives way to
-# ctest's limit: a function that starts programs as processes ran past 300 s on a busy machine,
-# and a sanitizer build runs a mutation loop of shape models longer still.
-if(ZELVORIN_SANITIZE OR ZELVORIN_TSAN)
-    set(ZELVORIN_TEST_TIMEOUT 1500)
-else()
-    set(ZELVORIN_TEST_TIMEOUT 600)
-endif()
-math(EXPR ZELVORIN_FUNCTION_TIMEOUT_MS "${ZELVORIN_TEST_TIMEOUT} * 1000")
-set(ZELVORIN_TEST_ENVIRONMENT ";QTEST_FUNCTION_TIMEOUT=${ZELVORIN_FUNCTION_TIMEOUT_MS}")
+# The time limits only guard against a hang, in every build alike: on a busy machine a test
+# that starts the program as a process dozens of times, or a sanitizer build's mutation loop, runs
+# many times as long as alone, and Qt's own 300 s per test function gives way to ctest's limit.
+set(ZELVORIN_TEST_TIMEOUT 1500)
+set(ZELVORIN_TEST_ENVIRONMENT ";QTEST_FUNCTION_TIMEOUT=1500000")
 
 # Every tst_*.cpp in the folder is one Qt Test executable, labelled by folder.
 function(zelvorin_tests label)

@@ -1,0 +1,307 @@
+#pragma once
+
+// In a test program that is the program too, started on window layout files: told on its input,
+// it does what the operator does (opens, floats or docks a settings panel, places the window,
+// resets the layout, chooses Exit) and tells on its output what the window shows.
+
+#include "Gui_Helper.h"
+#include "Gui_Helper_ScreenKeeper.h"
+#include "MainWindowGui.h"
+#include "MessageBox_Helper.h"
+#include "PanelsInView.h"
+#include "ProgramEntry.h"
+#include "ProgramInputLines.h"
+#include "ReadOnlyFolder.h"
+#include "ui_MainWindowGui.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QDockWidget>
+#include <QScreen>
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
+
+namespace LayoutOperator {
+
+const char* const kHoldRestore = "ZELVORIN_TEST_HOLD_RESTORE";
+// The folder the program sees as on a file system mounted read-only.
+const char* const kReadOnly = "ZELVORIN_TEST_READ_ONLY_FOLDER";
+
+inline MainWindowGui* mainWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<MainWindowGui*>(widget))
+            return window;
+    }
+    return nullptr;
+}
+
+// The settings panels by the names the test gives them, with the View command of each.
+struct Panel {
+    QString name;
+    QDockWidget* dock;
+    QAction* command;
+};
+
+inline QList<Panel> panels(MainWindowGui& window)
+{
+    Ui::MainWindowGui& ui = *window.form();
+    return {{QStringLiteral("colony"), window.colonySettingsDock(), ui.m_QAction_Menubar_View_ColonySettings},
+            {QStringLiteral("camera"), window.cameraSettingsDock(), ui.m_QAction_Menubar_View_CameraSettings},
+            {QStringLiteral("stitcher"), window.imageStitcherSettingsDock(),
+             ui.m_QAction_Menubar_View_ImageStitcherSettings}};
+}
+
+inline void tell(const QByteArray& line)
+{
+    std::fputs((QByteArrayLiteral("layout-test: ") + line + '\n').constData(), stdout);
+    std::fflush(stdout);
+}
+
+// The top-level windows the window manager stacks, bottom first (_NET_CLIENT_LIST_STACKING);
+// empty where none does.
+inline QList<quint32> stackingOrder()
+{
+    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return {};
+    static const char name[] = "_NET_CLIENT_LIST_STACKING";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return {};
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+    std::free(atom);
+    QList<quint32> order;
+    if (reply && reply->format == 32) {
+        const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+            order << windows[i];
+    }
+    std::free(reply);
+    return order;
+}
+
+// What the window shows now, in one line: "maximised 1 window 0,0 1366x740 colony docked camera
+// floating above within stitcher hidden": each panel docked (and "outside" where the operator
+// does not see it), floating or hidden; a floating one above the main window in the manager's
+// stacking and within the screen's available area.
+inline QByteArray describe(MainWindowGui& window)
+{
+    const QRect available = window.screen()->availableGeometry();
+    const QList<quint32> order = stackingOrder();
+    const QRect frame = Gui_Helper_ScreenKeeper::frame(&window);
+    QByteArray line = "maximised " + QByteArray::number(window.isMaximized() ? 1 : 0) + " window "
+        + QByteArray::number(frame.x()) + ',' + QByteArray::number(frame.y()) + ' '
+        + QByteArray::number(frame.width()) + 'x' + QByteArray::number(frame.height());
+    for (const Panel& panel : panels(window)) {
+        line += ' ' + panel.name.toLatin1() + ' ';
+        if (!panel.dock->isVisible()) {
+            line += "hidden";
+            continue;
+        }
+        if (!panel.dock->isFloating()) {
+            line += PanelsInView::inView(window, panel.dock) ? "docked" : "docked outside";
+            continue;
+        }
+        line += "floating";
+        const qsizetype own = order.indexOf(quint32(panel.dock->winId()));
+        if (own >= 0 && own > order.indexOf(quint32(window.winId())))
+            line += " above";
+        if (available.contains(Gui_Helper_ScreenKeeper::frame(panel.dock)))
+            line += " within";
+    }
+    return line;
+}
+
+// The program's own mark, sent to itself through the X server: once it comes back, every event
+// the server had for the program before it has been handled.
+class ServerMark : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit ServerMark(QCoreApplication* application)
+        : QObject(application)
+    {
+        application->installNativeEventFilter(this);
+    }
+
+    void send(xcb_window_t window)
+    {
+        xcb_connection_t* connection = x11Connection();
+        if (!connection)
+            return tell("synced");
+        if (m_atom == XCB_ATOM_NONE) {
+            static const char name[] = "ZELVORIN_TEST_SYNC";
+            xcb_intern_atom_reply_t* atom =
+                xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+            m_atom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+            std::free(atom);
+        }
+        xcb_client_message_event_t mark{};
+        mark.response_type = XCB_CLIENT_MESSAGE;
+        mark.format = 32;
+        mark.window = window;
+        mark.type = m_atom;
+        xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&mark));
+        xcb_flush(connection);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (type != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_CLIENT_MESSAGE
+            || m_atom == XCB_ATOM_NONE || reinterpret_cast<const xcb_client_message_event_t*>(event)->type != m_atom)
+            return false;
+        // After what the toolkit took from the server before the mark has reached the windows.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { tell("synced"); }, Qt::QueuedConnection);
+        return true;
+    }
+
+private:
+    static xcb_connection_t* x11Connection()
+    {
+        const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        return x11 ? x11->connection() : nullptr;
+    }
+
+    xcb_atom_t m_atom = XCB_ATOM_NONE;
+};
+
+// The application owns it.
+inline ServerMark* g_mark = nullptr;
+
+// The window of a floating panel: "panel <window>", or "panel 0" while it is docked or hidden.
+inline QByteArray windowOf(const QDockWidget& dock)
+{
+    return "panel " + QByteArray::number(dock.isVisible() && dock.isFloating() ? quint32(dock.winId()) : 0);
+}
+
+// Where the operator takes a docked panel by its title bar: "title <window> x y", the point in
+// that window's own coordinates.
+inline QByteArray titleOf(MainWindowGui& window, QDockWidget& dock)
+{
+    const int titleBottom = dock.widget() ? dock.widget()->geometry().top() : 0;
+    const QPoint grip = dock.mapTo(&window, QPoint(dock.width() / 3, titleBottom / 2));
+    return "title " + QByteArray::number(quint32(window.winId())) + ' ' + QByteArray::number(grip.x()) + ' '
+        + QByteArray::number(grip.y());
+}
+
+// The window's own area and whether it is maximised: "maximised 0 client 362,113 1000x650".
+inline QByteArray describeClient(const MainWindowGui& window)
+{
+    const QRect client = window.geometry();
+    return "maximised " + QByteArray::number(window.isMaximized() ? 1 : 0) + " client " + QByteArray::number(client.x())
+        + ',' + QByteArray::number(client.y()) + ' ' + QByteArray::number(client.width()) + 'x'
+        + QByteArray::number(client.height());
+}
+
+// A line of the test: "open colony", "float colony", "dock camera", "place 60 50 1200 650",
+// "unmaximise", "report", "client", "exit", "reset", "title colony", "panel colony", "sync".
+inline void act(const QByteArray& line)
+{
+    MainWindowGui* window = mainWindow();
+    if (!window)
+        return;
+    const QList<QByteArray> words = line.trimmed().split(' ');
+    const QByteArray& verb = words.value(0);
+    if (verb == "sync") {
+        if (g_mark)
+            g_mark->send(xcb_window_t(window->winId()));
+    } else if (verb == "title" || verb == "panel") {
+        for (const Panel& panel : panels(*window)) {
+            if (panel.name.toLatin1() == words.value(1))
+                tell(verb == "title" ? titleOf(*window, *panel.dock) : windowOf(*panel.dock));
+        }
+    } else if (verb == "report") {
+        tell("state " + describe(*window));
+    } else if (verb == "client") {
+        tell("state " + describeClient(*window));
+    } else if (verb == "unmaximise") {
+        window->showNormal();
+        tell("done");
+    } else if (verb == "exit") {
+        window->form()->m_QAction_Menubar_System_Exit->trigger();
+    } else if (verb == "place" && words.size() == 5) {
+        window->showNormal();
+        window->setGeometry(words[1].toInt(), words[2].toInt(), words[3].toInt(), words[4].toInt());
+        // The window's layout may ask for more room than the place gave.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        tell("placed");
+    } else if (verb == "reset") {
+        window->form()->m_QAction_Menubar_View_ResetWindowLayout->trigger();
+        tell("done");
+    } else if (verb == "open" || verb == "float" || verb == "dock") {
+        for (const Panel& panel : panels(*window)) {
+            if (panel.name.toLatin1() != words.value(1))
+                continue;
+            if (panel.dock->isHidden())
+                panel.command->trigger();
+            if (verb != "open")
+                panel.dock->setFloating(verb == "float");
+        }
+        tell("done");
+    }
+}
+
+// Tells "painted" once the main window was first painted, and holds a restore at its start
+// where the test asks for it (the start that then dies while it restores).
+class Operator : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_painted && event->type() == QEvent::Paint && qobject_cast<MainWindowGui*>(watched)) {
+            m_painted = true;
+            // After the passes that the first paint set going.
+            QMetaObject::invokeMethod(this, [] { tell("painted"); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    bool m_painted = false;
+};
+
+inline void holdRestore(const QString&)
+{
+    tell("restoring");
+    for (;;)
+        ::pause();
+}
+
+inline void actAsOperator()
+{
+    // Whatever the program asks is answered as nobody answering would: no box ever waits.
+    MessageBox_Helper::setAnswerFunction(&MessageBox_Helper::defaultAnswer);
+    if (qEnvironmentVariableIsSet(kHoldRestore))
+        Gui_Helper::setLayoutRestoreHook(&holdRestore);
+    QCoreApplication::instance()->installEventFilter(new Operator(QCoreApplication::instance()));
+    g_mark = new ServerMark(QCoreApplication::instance());
+    ProgramInputLines::onEachLine(&act);
+}
+
+// The main of a layout test: started as the program, the program acting as told; else the test.
+template <typename Test>
+int testMain(int argc, char** argv)
+{
+    bool asProgram = false;
+    if (ProgramEntry::isStartedAsProgram(argv[0])) {
+        // Before any thread runs.
+        if (const QByteArray folder = qgetenv(kReadOnly); !folder.isEmpty()) {
+            ReadOnlyFolder::setFolder(folder);
+            ReadOnlyFolder::setReadOnly(true);
+        }
+        qAddPreRoutine(&actAsOperator);
+    }
+    return ProgramEntry::testMain<Test>(argc, argv, asProgram);
+}
+
+} // namespace LayoutOperator

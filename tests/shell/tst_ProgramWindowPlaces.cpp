@@ -1,0 +1,260 @@
+// The program started as a process on window layout files it saved itself, where the window and
+// its panels come back: a layout from another screen is kept, its normal size too, and floating
+// panels come back above the window, where the operator left them.
+
+#include "LayoutProgramRun.h"
+#include "ServerPointer.h"
+
+namespace {
+
+// A geometry record (Qt's third version) as the program saves it with its window maximised on a
+// desk screen (1920 x 1080), over that normal place and size.
+QByteArray maximisedOnDesk(QByteArray record, const QRect& normal)
+{
+    const QRect desk(0, 0, 1920, 1080);
+    QDataStream stream(&record, QIODevice::ReadWrite);
+    stream.setVersion(QDataStream::Qt_4_0);
+    // After the magic number and the versions: the frame, the normal geometry, the screen's
+    // number, maximised, full screen, the screen's width and the window's geometry.
+    stream.device()->seek(8);
+    stream << desk << normal << qint32(0) << quint8(1) << quint8(0) << qint32(desk.width()) << desk;
+    return record;
+}
+
+// The normal geometry a geometry record holds.
+QRect normalGeometryOf(const QByteArray& record)
+{
+    QDataStream stream(record);
+    stream.setVersion(QDataStream::Qt_4_0);
+    stream.device()->seek(8 + 16);
+    QRect normal;
+    stream >> normal;
+    return normal;
+}
+
+} // namespace
+
+class tst_ProgramWindowPlaces : public QObject, LaptopLayouts {
+    Q_OBJECT
+private slots:
+    void initTestCase() { startLaptops(); }
+    void layoutFromAnotherScreenIsKept();
+    void floatingPanelsStandAboveTheWindow_data();
+    void floatingPanelsStandAboveTheWindow();
+    void draggedOutPanelComesBackWhereLeft_data();
+    void draggedOutPanelComesBackWhereLeft();
+    void maximisedLayoutKeepsItsNormalSize_data();
+    void maximisedLayoutKeepsItsNormalSize();
+};
+
+// An operator's layout saved on a laptop is kept at a start on a desk screen, fitted to it, and
+// applied once more back on the laptop.
+void tst_ProgramWindowPlaces::layoutFromAnotherScreenIsKept()
+{
+    // The operator places his window on the laptop and leaves.
+    ScreenOfSize::XServer& laptopScreen = laptop(ScreenOfSize::Windows::Unmanaged);
+    LayoutFolder folder;
+    QByteArray placed;
+    {
+        ProgramRun maker;
+        QVERIFY(maker.start(folder, folder.environment(m_bus[0], laptopScreen)));
+        QVERIFY(!maker.waitFor("painted").isNull());
+        for (const QByteArray step : {"dock colony", "float camera", "place 60 50 1200 650"})
+            QVERIFY(maker.act(step));
+        placed = maker.stateWhere([](const QByteArray& state) { return state.contains(" window 60,50 "); });
+        QVERIFY2(placed.startsWith("maximised 0 window 60,50 "), placed.constData());
+        QVERIFY(maker.exit());
+    }
+    const LayoutFiles made = folder.layoutFiles();
+    const ScreenOfSize::XServer desk(kDesk, ScreenOfSize::Windows::Unmanaged);
+    QVERIFY2(desk.isRunning(), qPrintable(desk.error()));
+    for (const ScreenOfSize::XServer* server :
+         std::initializer_list<const ScreenOfSize::XServer*>{&desk, &laptopScreen}) {
+        ProgramRun program;
+        QVERIFY(program.start(folder, folder.environment(m_bus[0], *server)));
+        QVERIFY2(!program.waitFor("painted").isNull(), program.log().constData());
+        const QByteArray state = program.stateWhere([&placed](const QByteArray& state) { return state == placed; });
+        QCOMPARE(state, placed);
+        program.kill();
+        QCOMPARE(droppedFiles(program.log()), QStringList());
+        QCOMPARE(folder.layoutFiles(), made);
+    }
+}
+
+void tst_ProgramWindowPlaces::floatingPanelsStandAboveTheWindow_data()
+{
+    QTest::addColumn<QByteArrayList>("floating");
+    QTest::newRow("colony") << QByteArrayList{"colony"};
+    QTest::newRow("camera") << QByteArrayList{"camera"};
+    QTest::newRow("stitcher") << QByteArrayList{"stitcher"};
+    QTest::newRow("all three") << QByteArrayList{"colony", "camera", "stitcher"};
+}
+
+// Settings panels the operator left floating come back where he left them after a restart
+// under a window manager: above the maximised main window and within the screen.
+void tst_ProgramWindowPlaces::floatingPanelsStandAboveTheWindow()
+{
+    QFETCH(QByteArrayList, floating);
+    QList<QByteArray> steps;
+    for (const QByteArray& panel : floating)
+        steps << "float " + panel;
+    QString failure;
+    const LayoutFiles made = madeLayout(ScreenOfSize::Windows::Framed, steps, failure);
+    QVERIFY2(made.contains(QStringLiteral("MainWindowGui.windowstate")), qPrintable(failure));
+    LayoutFolder folder;
+    QVERIFY(folder.putLayoutFiles(made));
+    ProgramRun program;
+    QVERIFY(program.start(folder, folder.environment(m_bus[0], laptop(ScreenOfSize::Windows::Framed))));
+    QVERIFY2(!program.waitFor("painted").isNull(), program.log().constData());
+    const auto standing = [&floating](const QByteArray& state) {
+        for (const QByteArray& panel : floating) {
+            if (!state.contains(' ' + panel + " floating above within "))
+                return false;
+        }
+        return state.startsWith("maximised 1 ");
+    };
+    const QByteArray state = program.stateWhere(standing);
+    QVERIFY2(standing(state), state.constData());
+}
+
+namespace {
+
+// The window of a floating panel by the program; 0 while the panel is docked, or where the
+// program did not answer.
+quint32 floatingPanel(ProgramRun& program, const QByteArray& name)
+{
+    return program.ask("panel " + name, "panel").trimmed().toUInt();
+}
+
+// Where the window manager shows a floating panel once it and the program are done with it: its
+// place on the screen by the server, the same two rounds in a row, each round one in which the
+// manager did what the program had asked, and the program then handled all the server had for
+// it. Null where it never floated.
+QRect settledPlace(ProgramRun& program, ServerPointer& server, const QByteArray& name)
+{
+    const QDeadlineTimer deadline(ProgramUnderTest::TimeoutMs);
+    QRect last;
+    do {
+        const quint32 window = floatingPanel(program, name);
+        const bool managed = window && server.isManaged(window)
+            && server.managerCaughtUp(int(std::max<qint64>(1, deadline.remainingTime())));
+        if (program.ask("sync", "synced").isNull())
+            return QRect();
+        const QRect place = managed ? server.place(window) : QRect();
+        if (!place.isNull() && place == last)
+            return place;
+        last = place;
+    } while (!deadline.hasExpired());
+    return QRect();
+}
+
+} // namespace
+
+void tst_ProgramWindowPlaces::draggedOutPanelComesBackWhereLeft_data()
+{
+    QTest::addColumn<QPoint>("drop");
+    // The panel's window lies partly off the screen where it is dropped and is moved in.
+    QTest::newRow("right half") << QPoint(1000, 450);
+    QTest::newRow("mid-screen") << QPoint(683, 384);
+}
+
+// A settings panel the operator drags out of its dock with the mouse under a window manager
+// comes back, after Exit and a new start, where the screen showed it when he left: round after
+// round, each from the layout the last one left, with the layout reset and the panel docked
+// before it is dragged out again.
+void tst_ProgramWindowPlaces::draggedOutPanelComesBackWhereLeft()
+{
+    QFETCH(QPoint, drop);
+    ScreenOfSize::XServer& server = laptop(ScreenOfSize::Windows::Framed);
+    ServerPointer pointer(server.display());
+    QVERIFY2(pointer.isReady(), qPrintable(pointer.error()));
+    LayoutFolder folder;
+    // The program came back wrong about every second time: each round tells.
+    const int rounds = 6;
+    QRect left;
+    for (int round = 0; round <= rounds; ++round) {
+        ProgramRun program;
+        QVERIFY(program.start(folder, folder.environment(m_bus[1], server)));
+        QVERIFY2(!program.waitFor("painted").isNull(), program.log().constData());
+        if (round > 0) {
+            const QRect back = settledPlace(program, pointer, "colony");
+            QString where;
+            QDebug(&where) << "round" << round << "left at" << left << "back at" << back;
+            QVERIFY2((back.topLeft() - left.topLeft()).manhattanLength() <= 4 && back.size() == left.size(),
+                     qPrintable(where));
+        }
+        if (round == rounds)
+            break;
+        QVERIFY(program.act("reset"));
+        QVERIFY(program.act("dock colony"));
+        QVERIFY(!program.ask("sync", "synced").isNull());
+        const QList<QByteArray> title = program.ask("title colony", "title").simplified().split(' ');
+        QCOMPARE(title.size(), 3);
+        const std::optional<QPoint> grip =
+            pointer.onScreen(title[0].toUInt(), QPoint(title[1].toInt(), title[2].toInt()));
+        QVERIFY(grip);
+        pointer.moveTo(*grip);
+        pointer.press();
+        // Past the drag distance the panel comes out of its dock and follows the pointer.
+        const QPoint out = *grip + QPoint(0, 40);
+        pointer.moveTo(out);
+        QTRY_VERIFY_WITH_TIMEOUT(floatingPanel(program, "colony") != 0, ProgramUnderTest::TimeoutMs);
+        for (int step = 1; step <= 10; ++step)
+            pointer.moveTo(out + (drop - out) * step / 10);
+        // Let go where the panel is: the program has followed the pointer that far.
+        QVERIFY(!program.ask("sync", "synced").isNull());
+        pointer.release();
+        left = settledPlace(program, pointer, "colony");
+        QVERIFY2(!left.isNull(), program.log().constData());
+        QVERIFY(program.exit());
+    }
+}
+
+void tst_ProgramWindowPlaces::maximisedLayoutKeepsItsNormalSize_data()
+{
+    QTest::addColumn<ScreenOfSize::Windows>("windows");
+    for (const auto windows : kWindows)
+        QTest::newRow(qPrintable(windowsName(windows))) << windows;
+}
+
+// A window left maximised on a desk screen, over a normal size and place that fit a laptop too,
+// comes back maximised on the laptop, keeps them in its layout as it ends there, and, restored by
+// the operator, takes them again.
+void tst_ProgramWindowPlaces::maximisedLayoutKeepsItsNormalSize()
+{
+    QFETCH(ScreenOfSize::Windows, windows);
+    const QRect normal(362, 113, 1000, 650);
+    LayoutFiles layout = m_layout[int(windows)];
+    const QString geometryFile = QStringLiteral("MainWindowGui.windowgeometry");
+    QVERIFY(layout.contains(geometryFile));
+    layout[geometryFile] = maximisedOnDesk(layout[geometryFile], normal);
+    LayoutFolder folder;
+    for (const QByteArray end : {"exit", "unmaximise"}) {
+        QVERIFY(folder.putLayoutFiles(layout));
+        ProgramRun program;
+        QVERIFY(program.start(folder, folder.environment(m_bus[int(windows)], laptop(windows))));
+        QVERIFY2(!program.waitFor("painted").isNull(), program.log().constData());
+        const QByteArray maximised =
+            program.stateWhere([](const QByteArray& state) { return state.startsWith("maximised 1 "); }, "client");
+        QVERIFY2(maximised.startsWith("maximised 1 "), maximised.constData());
+        if (end == "exit") {
+            QVERIFY(program.exit());
+            QCOMPARE(normalGeometryOf(folder.layoutFiles().value(geometryFile)), normal);
+            continue;
+        }
+        QVERIFY(program.act(end));
+        const QByteArray wanted = "maximised 0 client 362,113 1000x650 ";
+        const QByteArray state =
+            program.stateWhere([&](const QByteArray& state) { return state == wanted; }, "client");
+        QCOMPARE(state, wanted);
+        program.kill();
+        QCOMPARE(droppedFiles(program.log()), QStringList());
+    }
+}
+
+int main(int argc, char** argv)
+{
+    return LayoutOperator::testMain<tst_ProgramWindowPlaces>(argc, argv);
+}
+
+#include "tst_ProgramWindowPlaces.moc"
