@@ -184,10 +184,15 @@ QByteArray geometryForScreen(QByteArray bytes)
     }
     const QScreen* screen = screens.at(screenNumber);
     const QRect available = screen->availableGeometry();
-    if (!normal.isValid() || !available.contains(normal)) {
+    // Corners far beyond any screen are no place (and the size between them overflows).
+    constexpr int kFar = 1 << 20;
+    const auto near = [](int coordinate) { return coordinate > -kFar && coordinate < kFar; };
+    const bool placed = normal.isValid() && near(normal.left()) && near(normal.top()) && near(normal.right())
+        && near(normal.bottom());
+    if (!placed || !available.contains(normal)) {
         // A size that fits the screen is kept, the place moved in as far as it must.
         const QRect room = available.marginsRemoved(Gui_Helper_ScreenKeeper::usualFrame());
-        QRect fitted = normal.isValid() ? QRect(normal.topLeft(), normal.size().boundedTo(room.size())) : room;
+        QRect fitted = placed ? QRect(normal.topLeft(), normal.size().boundedTo(room.size())) : room;
         fitted.moveLeft(std::clamp(fitted.left(), room.left(), room.left() + room.width() - fitted.width()));
         fitted.moveTop(std::clamp(fitted.top(), room.top(), room.top() + room.height() - fitted.height()));
         stream.device()->seek(kNormalAt);

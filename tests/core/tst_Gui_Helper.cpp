@@ -731,6 +731,9 @@ void tst_Gui_Helper::normalGeometryForScreen_data()
     QTest::newRow("wider than the screen") << QRect(placed.topLeft(), QSize(available.width() * 2, 240))
                                            << QRect(QPoint(room.left(), placed.top()), QSize(room.width(), 240));
     QTest::newRow("none") << QRect() << room;
+    // Corners a damaged file may hold, whose size no int holds.
+    QTest::newRow("corners far beyond any screen")
+        << QRect(QPoint(-16843010, -16843010), QPoint(2138407166, 2138407166)) << room;
 }
 
 // A normal geometry saved on another screen keeps its size where this screen can take it, moved in
