@@ -70,14 +70,16 @@ struct LongCallSeen {
 // seconds. Under a sanitizer on a busy machine, taking a call of megabytes off the bus alone
 // took up to half a second: there the bound only guards, and the answer and the call not left
 // waiting show the refusal.
+// Another client's trivial call behind it, over the bus, is only guarded: the server's hold
+// itself is measured against RefusalBoundMs. Under ThreadSanitizer beside two builds it waited
+// over a second.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr qint64 RefusalBoundMs = 5000;
+constexpr qint64 OtherClientBoundMs = 10000;
 #else
 constexpr qint64 RefusalBoundMs = 100;
-#endif
-// Another client's trivial call behind it, over the bus: a guard with room for a sanitizer
-// build on a busy machine; the server's hold itself is measured against RefusalBoundMs.
 constexpr qint64 OtherClientBoundMs = 1000;
+#endif
 
 // A guard for a client's call or poll: an analysis of the demo plate or a picture waiting its
 // turn in the background, under a sanitizer on a busy machine.
