@@ -18,11 +18,17 @@ function(zelvorin_library name)
     target_link_libraries(zelvorin_${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# The time limits only guard against a hang, in every build alike: on a busy machine a test
-# that starts the program as a process dozens of times, or a sanitizer build's mutation loop, runs
-# many times as long as alone, and Qt's own 300 s per test function gives way to ctest's limit.
-set(ZELVORIN_TEST_TIMEOUT 1500)
-set(ZELVORIN_TEST_ENVIRONMENT ";QTEST_FUNCTION_TIMEOUT=1500000")
+# The time limits only guard against a hang: on a busy machine a test that starts the program as
+# a process dozens of times, or a sanitizer build's mutation loop, runs many times as long as
+# alone (several times more under a sanitizer), and Qt's own 300 s per test function gives way
+# to ctest's limit.
+if(ZELVORIN_SANITIZE OR ZELVORIN_TSAN)
+    set(ZELVORIN_TEST_TIMEOUT 3000)
+else()
+    set(ZELVORIN_TEST_TIMEOUT 1500)
+endif()
+math(EXPR ZELVORIN_FUNCTION_TIMEOUT_MS "${ZELVORIN_TEST_TIMEOUT} * 1000")
+set(ZELVORIN_TEST_ENVIRONMENT ";QTEST_FUNCTION_TIMEOUT=${ZELVORIN_FUNCTION_TIMEOUT_MS}")
 
 # Every tst_*.cpp in the folder is one Qt Test executable, labelled by folder.
 function(zelvorin_tests label)
