@@ -190,9 +190,13 @@ bool Gui_Helper_ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
         }
     }
     // A window manager frames a window after it is mapped, moves it by the frame or activates
-    // it: the window fits again by the frame it has got.
+    // it: the window fits again by the frame it has got, once, where the last fit went by none.
+    // Later frames are the manager's own doing, and so is where it puts the window then:
+    // restoring a maximised window it gives it the frame of a normal window while the window
+    // still has the maximised size, and a fit then overrode the normal size it restores next.
     if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate) && widget->isVisible()
-        && isPlacedWindow(widget) && widget->property(kFittedFrame).toSize() != frameSize(widget)) {
+        && isPlacedWindow(widget) && widget->property(kFittedFrame).toSize().isNull()
+        && !frameSize(widget).isNull()) {
         // Centred by the usual frame: by the one it has, before the operator could move it.
         if (widget->property(kCentring).toBool() && !frameSize(widget).isNull()) {
             widget->setProperty(kCentring, false);
@@ -236,12 +240,15 @@ bool Gui_Helper_ScreenKeeper::fit(QWidget* window)
     const QRect client = clientOf(window);
     const QSize decoration = frame.size() - client.size();
     if (window->windowState() & Qt::WindowMaximized) {
-        window->setProperty(kFittedFrame, decoration);
         // A window manager sizes a maximised window by the frame it draws, which it may not
         // have drawn yet: a geometry of ours meanwhile, from a frame not yet known or moving,
-        // became the client area of a window it no longer kept maximised.
-        if (Gui_Helper_WindowManager::maximisesWindows())
+        // became the client area of a window it no longer kept maximised. Its frames are the
+        // manager's from then on, also as it restores the window: no frame it gets is fitted to.
+        if (Gui_Helper_WindowManager::maximisesWindows()) {
+            window->setProperty(kFittedFrame, QSize());
             return available.contains(frameOf(window));
+        }
+        window->setProperty(kFittedFrame, decoration);
         // Where nobody maximises, a restored geometry would stay as it was saved (with a title
         // bar's height added below). What a window manager would do instead: the frame on
         // the available area, the state kept.
