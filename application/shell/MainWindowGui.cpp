@@ -453,11 +453,12 @@ void MainWindowGui::showWithLayout(const std::function<void()>& show)
     QList<bool> hidden;
     for (const QWidget* part : parts)
         hidden << part->isHidden();
-    Gui_Helper::showWithWindowLayout(this, show);
-    if (!isAutomationServer())
-        return;
-    for (qsizetype i = 0; i < parts.size(); ++i)
-        parts[i]->setHidden(hidden[i]);
+    Gui_Helper::showWithWindowLayout(this, show, [this, parts, hidden] {
+        if (!isAutomationServer())
+            return;
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            parts[i]->setHidden(hidden[i]);
+    });
 }
 
 void MainWindowGui::resetWindowLayout()

@@ -5,6 +5,7 @@
 #include "Gui_Helper_LayoutRecords.h"
 #include "Gui_Helper_LayoutRestoreMark.h"
 #include "Gui_Helper_ScreenKeeper.h"
+#include "Gui_Helper_WindowManager.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -17,6 +18,7 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QPalette>
+#include <QRect>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QThread>
@@ -32,6 +34,14 @@ const char* const kHorizontalHandle = "pictures:/Symbols/QSplitter_horizontal.pn
 const char* const kVerticalHandle = "pictures:/Symbols/QSplitter_vertical.png";
 constexpr int kSplitterHandleWidth = 20;
 const char* const kSplitterFirstSizes = "Gui_Helper_SplitterFirstSizes";
+// The normal geometry a window's layout file held, and the one it got on this screen.
+const char* const kFileNormal = "Gui_Helper_FileNormal";
+const char* const kFittedNormal = "Gui_Helper_FittedNormal";
+// The size of the window's own area when its layout was saved.
+const char* const kSavedSize = "Gui_Helper_SavedSize";
+// A main window's state as its file held it, and as it was fitted to this window.
+const char* const kFileState = "Gui_Helper_FileState";
+const char* const kFittedState = "Gui_Helper_FittedState";
 
 bool isClass(const QObject* object, const char* className)
 {
@@ -55,6 +65,39 @@ QString nameOf(const QWidget* widget, const QString& name)
 void dropLayoutFile(const QString& path, const QByteArray& judged, const char* why)
 {
     Gui_Helper_LayoutFiles::drop(path, judged, QLatin1String(why));
+}
+
+// A state saved in a larger window (on a larger screen) keeps its docks' sizes, and leaves the
+// window's own content only what remains: a panel widened there took most of a small screen.
+// Docks wider (higher) than a first start shows them give way to their size hint across the
+// window's width (height) where the window is now narrower (lower) than when it was saved.
+bool narrowDocksOfLargerWindow(QMainWindow* window)
+{
+    const QSize saved = window->property(kSavedSize).toSize();
+    bool narrowed = false;
+    if (!saved.isValid())
+        return narrowed;
+    for (const Qt::Orientation across : {Qt::Horizontal, Qt::Vertical}) {
+        const bool horizontal = across == Qt::Horizontal;
+        if ((horizontal ? window->width() : window->height()) >= (horizontal ? saved.width() : saved.height()))
+            continue;
+        QList<QDockWidget*> docks;
+        QList<int> sizes;
+        for (QDockWidget* dock : window->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+            const Qt::DockWidgetArea area = window->dockWidgetArea(dock);
+            const bool sideways = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+            const int hint = horizontal ? dock->sizeHint().width() : dock->sizeHint().height();
+            if (dock->isHidden() || dock->isFloating() || sideways != horizontal
+                || (horizontal ? dock->width() : dock->height()) <= hint)
+                continue;
+            docks << dock;
+            sizes << hint;
+        }
+        if (!docks.isEmpty())
+            window->resizeDocks(docks, sizes, across);
+        narrowed = narrowed || !docks.isEmpty();
+    }
+    return narrowed;
 }
 
 QString splitterWindowName(const QSplitter* splitter, const QString& name)
@@ -383,7 +426,11 @@ bool saveWindowGeometry(QWidget* widget, const QString& name)
 {
     if (!widget)
         return false;
-    const QRect normal = Gui_Helper_ScreenKeeper::normalGeometry(widget);
+    QRect normal = Gui_Helper_ScreenKeeper::normalGeometry(widget);
+    // A maximised window whose normal geometry was fitted to this screen and not changed since
+    // keeps the one it was left with: whole again on the larger screen it came from.
+    if (widget->isMaximized() && widget->property(kFittedNormal).toRect() == normal)
+        normal = widget->property(kFileNormal).toRect();
     return Gui_Helper_LayoutFiles::write(windowGeometryPath(nameOf(widget, name)),
                                          Gui_Helper_LayoutRecords::withNormalGeometry(widget->saveGeometry(), normal));
 }
@@ -396,12 +443,18 @@ bool restoreWindowGeometry(QWidget* widget, const QString& name)
     const QString path = windowGeometryPath(nameOf(widget, name));
     if (!Gui_Helper_LayoutFiles::read(path, &bytes))
         return false;
+    const QByteArray fitted = Gui_Helper_LayoutRecords::geometryForScreen(bytes);
     // Qt applies a geometry cut short as if the missing fields were zero (a 1 x 1 window),
     // so only bytes of complete length are handed on.
     if (!Gui_Helper_LayoutRecords::isWholeGeometry(bytes))
         dropLayoutFile(path, bytes, "not a whole window geometry");
-    else if (!widget->restoreGeometry(Gui_Helper_LayoutRecords::geometryForScreen(bytes)))
+    else if (!widget->restoreGeometry(fitted))
         dropLayoutFile(path, bytes, "refused");
+    else {
+        widget->setProperty(kFileNormal, Gui_Helper_LayoutRecords::normalGeometry(bytes));
+        widget->setProperty(kFittedNormal, Gui_Helper_ScreenKeeper::normalGeometry(widget));
+        widget->setProperty(kSavedSize, Gui_Helper_LayoutRecords::clientGeometry(bytes).size());
+    }
     return true;
 }
 
@@ -409,7 +462,12 @@ bool saveWindowState(QMainWindow* window, const QString& name)
 {
     if (!window)
         return false;
-    return Gui_Helper_LayoutFiles::write(windowStatePath(nameOf(window, name)), window->saveState(0));
+    // Docks narrowed for this smaller window and not changed since keep the sizes they were left
+    // with, for the larger window they came from.
+    QByteArray state = window->saveState(0);
+    if (state == window->property(kFittedState).toByteArray())
+        state = window->property(kFileState).toByteArray();
+    return Gui_Helper_LayoutFiles::write(windowStatePath(nameOf(window, name)), state);
 }
 
 bool restoreWindowState(QMainWindow* window, const QString& name)
@@ -429,6 +487,11 @@ bool restoreWindowState(QMainWindow* window, const QString& name)
     else if (window->isVisible() && !Gui_Helper_LayoutRecords::docksLieWithin(window)) {
         window->restoreState(before, 0);
         dropLayoutFile(path, bytes, "it lays a docked panel outside the window");
+    } else if (window->isVisible() && narrowDocksOfLargerWindow(window)) {
+        // As the docks are laid out at those sizes.
+        window->layout()->activate();
+        window->setProperty(kFileState, bytes);
+        window->setProperty(kFittedState, window->saveState(0));
     }
     return true;
 }
@@ -544,12 +607,59 @@ void fitRestoredLayout(QWidget* widget)
 
 std::atomic<void (*)(const QString&)> g_restoreHook{nullptr};
 
+// The parts of a main window's layout that fit only its shown size: its docks and splitters, laid
+// out once the window manager has given the window that size (maximised, framed). Laid out into a
+// size given meanwhile, the docks shrank to fit it and stayed so. Done at once where the layout is
+// saved before that.
+class ShownLayout : public QObject {
+public:
+    ShownLayout(QMainWindow* window, QString name, std::shared_ptr<Process_LifeLock::Hold> mark,
+                std::function<void()> applied)
+        : QObject(window)
+        , m_name(std::move(name))
+        , m_mark(std::move(mark))
+        , m_applied(std::move(applied))
+    {
+        setObjectName(QLatin1String(kShownLayout));
+    }
+
+    void apply()
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        auto* window = static_cast<QMainWindow*>(parent());
+        applyLayoutSteps(window, m_name, {nullptr, &Gui_Helper::restoreWindowState, &Gui_Helper::restoreSplitterState});
+        fitRestoredLayout(window);
+        Gui_Helper_LayoutRestoreMark::holdUntilPainted(window, std::move(m_mark));
+        if (m_applied)
+            m_applied();
+        deleteLater();
+    }
+
+    static void applyPending(const QWidget* window)
+    {
+        if (auto* pending = window->findChild<ShownLayout*>(QLatin1String(kShownLayout), Qt::FindDirectChildrenOnly))
+            pending->apply();
+    }
+
+private:
+    static constexpr const char* kShownLayout = "Gui_Helper_ShownLayout";
+
+    const QString m_name;
+    std::shared_ptr<Process_LifeLock::Hold> m_mark;
+    const std::function<void()> m_applied;
+    bool m_done = false;
+};
+
 } // namespace
 
 namespace Gui_Helper {
 
 bool saveWindowLayout(QWidget* widget, const QString& name)
 {
+    if (widget)
+        ShownLayout::applyPending(widget);
     return applyLayoutSteps(widget, name, {&saveWindowGeometry, &saveWindowState, &saveSplitterState});
 }
 
@@ -562,7 +672,7 @@ bool restoreWindowLayout(QWidget* widget, const QString& name)
     return result;
 }
 
-void showWithWindowLayout(QMainWindow* window, const std::function<void()>& show)
+void showWithWindowLayout(QMainWindow* window, const std::function<void()>& show, const std::function<void()>& applied)
 {
     if (!window)
         return;
@@ -570,17 +680,18 @@ void showWithWindowLayout(QMainWindow* window, const std::function<void()>& show
     Gui_Helper_LayoutRestoreMark::Begun begun = Gui_Helper_LayoutRestoreMark::begin(name);
     if (begun.leftOut) {
         show();
+        if (applied)
+            applied();
         return;
     }
     if (const auto hook = g_restoreHook.load())
         hook(name);
-    // Where the window shows is its own before it shows; docks and splitters fit only the
-    // shown window.
+    // Where the window shows is its own before it shows: a window manager keeps it as the place
+    // a maximised window comes back to.
     restoreWindowGeometry(window, name);
     show();
-    applyLayoutSteps(window, name, {nullptr, &restoreWindowState, &restoreSplitterState});
-    fitRestoredLayout(window);
-    Gui_Helper_LayoutRestoreMark::holdUntilPainted(window, std::move(begun.mark));
+    auto* shown = new ShownLayout(window, name, std::move(begun.mark), applied);
+    Gui_Helper_WindowManager::askPlace(window->windowHandle(), shown, [shown] { shown->apply(); });
 }
 
 void setLayoutRestoreHook(void (*hook)(const QString& name))

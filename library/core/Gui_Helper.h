@@ -91,7 +91,8 @@ bool restoreWindowLayout(QWidget* widget, const QString& name = QString());
 
 // Shows a main window (show shows it: show(), showMaximized() ...) with the layout its files
 // keep over the one it has: its geometry before it shows, its docks, tool bars and splitters
-// once it is shown, where they fit the window. A dock state handed to a hidden maximised
+// once it is shown and a window manager has given it its size (applied runs then), where they fit
+// the window; a save of the layout before that applies them first. A dock state handed to a hidden maximised
 // window is kept by Qt for the window's shown size, pointing into the docks' layout of then;
 // any change to the docks before that size came crashed a later layout. Each part whose file
 // is missing or refused stays as it was.
@@ -100,7 +101,8 @@ bool restoreWindowLayout(QWidget* widget, const QString& name = QString());
 // goes). Finding the mark of a start that died, the next shows the window as it is, without that
 // layout, and drops the window's layout files with a line in the log, or says in one where the
 // folder cannot be written (Gui_Helper_LayoutRestoreMark).
-void showWithWindowLayout(QMainWindow* window, const std::function<void()>& show);
+void showWithWindowLayout(QMainWindow* window, const std::function<void()>& show,
+                          const std::function<void()>& applied = {});
 // The restoring marks of a window's layout that lie in its folder now, of any program.
 QStringList layoutRestoringMarks(const QString& name);
 // For tests: runs in each restore once its mark is made, before anything is applied.

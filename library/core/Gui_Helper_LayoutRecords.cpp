@@ -20,6 +20,7 @@ constexpr quint32 kGeometryMagic = 0x1D9D0CB;
 constexpr int kNormalAt = 8 + 16;
 constexpr int kScreenNumberAt = kNormalAt + 16;
 constexpr int kScreenWidthAt = kScreenNumberAt + 4 + 1 + 1;
+constexpr int kClientAt = kScreenWidthAt + 4;
 
 // Qt's markers of a main window's state.
 constexpr qint32 kVersionMarker = 0xff;
@@ -214,6 +215,38 @@ QByteArray withNormalGeometry(QByteArray bytes, const QRect& normal)
     stream.device()->seek(kNormalAt);
     stream << normal;
     return bytes;
+}
+
+namespace {
+
+QRect rectAt(const QByteArray& bytes, qint64 at)
+{
+    QRect rect;
+    QDataStream stream(bytes);
+    stream.setVersion(QDataStream::Qt_4_0);
+    stream.device()->seek(at);
+    stream >> rect;
+    return stream.status() == QDataStream::Ok ? rect : QRect();
+}
+
+} // namespace
+
+QRect normalGeometry(const QByteArray& bytes)
+{
+    return isWholeGeometry(bytes) ? rectAt(bytes, kNormalAt) : QRect();
+}
+
+QRect clientGeometry(const QByteArray& bytes)
+{
+    if (!isWholeGeometry(bytes))
+        return QRect();
+    QDataStream stream(bytes);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint16 major = 0;
+    stream.device()->seek(4);
+    stream >> major;
+    // From the third version on, after the screen's width.
+    return major >= 3 ? rectAt(bytes, kClientAt) : QRect();
 }
 
 bool isReadableWindowState(const QByteArray& bytes)

@@ -24,6 +24,10 @@ QByteArray geometryForScreen(QByteArray bytes);
 // A whole geometry record with that normal geometry (the place and size of the window when it is
 // not maximised) where it is valid.
 QByteArray withNormalGeometry(QByteArray bytes, const QRect& normal);
+// The normal geometry a whole geometry record holds.
+QRect normalGeometry(const QByteArray& bytes);
+// The window's own area when the record was saved (from the third version on); none before.
+QRect clientGeometry(const QByteArray& bytes);
 
 // QMainWindow::saveState: the dock areas with their nested sequences and tabs, floating tab
 // groups and tool bar lines.

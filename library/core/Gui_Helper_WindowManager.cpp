@@ -1,6 +1,8 @@
 #include "Gui_Helper_WindowManager.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -54,6 +56,56 @@ xcb_connection_t* x11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
+// A manager that answers nothing (hung, or gone meanwhile) must not hold up what waits for it.
+constexpr int kAnswerBoundMs = 5000;
+
+// Waits for the manager's answer to one empty configure request: the first configure notice of
+// the window that another client sent, after the server took the request.
+class PlaceAnswer : public QObject, public QAbstractNativeEventFilter {
+public:
+    PlaceAnswer(QObject* context, xcb_window_t window, uint16_t sequence, std::function<void()> answered)
+        : QObject(context)
+        , m_window(window)
+        , m_sequence(sequence)
+        , m_answered(std::move(answered))
+    {
+        qApp->installNativeEventFilter(this);
+        QTimer::singleShot(kAnswerBoundMs, this, [this] { finish(); });
+    }
+
+    ~PlaceAnswer() override { qApp->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        // A notice sent by a client carries the sent flag; its sequence is the last request of
+        // ours the server had taken when it came.
+        if (m_heard || type != "xcb_generic_event_t" || event->response_type != (XCB_CONFIGURE_NOTIFY | 0x80)
+            || reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window != m_window
+            || uint16_t(event->sequence - m_sequence) >= 0x8000)
+            return false;
+        m_heard = true;
+        // Once the toolkit has handled this very notice.
+        QMetaObject::invokeMethod(this, [this] { finish(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void finish()
+    {
+        qApp->removeNativeEventFilter(this);
+        const std::function<void()> answered = std::move(m_answered);
+        deleteLater();
+        if (answered)
+            answered();
+    }
+
+    const xcb_window_t m_window;
+    const uint16_t m_sequence;
+    std::function<void()> m_answered;
+    bool m_heard = false;
+};
+
 } // namespace
 
 bool Gui_Helper_WindowManager::maximisesWindows()
@@ -91,11 +143,22 @@ std::optional<QMargins> Gui_Helper_WindowManager::frameExtents(const QWindow* wi
     return QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
 }
 
-void Gui_Helper_WindowManager::askPlace(const QWindow* window)
+void Gui_Helper_WindowManager::askPlace(const QWindow* window, QObject* context, std::function<void()> answered)
 {
     xcb_connection_t* connection = x11Connection();
-    if (!connection || !window || !window->handle())
+    if (!connection || !window || !window->handle()) {
+        if (answered && context)
+            answered();
         return;
-    xcb_configure_window(connection, xcb_window_t(window->winId()), 0, nullptr);
+    }
+    const xcb_window_t id = xcb_window_t(window->winId());
+    const xcb_void_cookie_t asked = xcb_configure_window(connection, id, 0, nullptr);
     xcb_flush(connection);
+    if (!answered || !context)
+        return;
+    if (!maximisesWindows()) {
+        answered();
+        return;
+    }
+    new PlaceAnswer(context, id, uint16_t(asked.sequence), std::move(answered));
 }

@@ -6,8 +6,10 @@
 // given. GUI thread only.
 #include <QMargins>
 
+#include <functional>
 #include <optional>
 
+class QObject;
 class QWindow;
 
 namespace Gui_Helper_WindowManager {
@@ -20,6 +22,10 @@ std::optional<QMargins> frameExtents(const QWindow* window);
 // before (a map among them): an empty configure request, which a manager answers with the
 // window's place on the screen (ICCCM 4.1.5), and the toolkit takes that answer. Where none
 // runs, the window stays as it is; off an X server, nothing.
-void askPlace(const QWindow* window);
+// answered, where given, runs once the toolkit has taken the manager's answer: the window then
+// has the place and size the manager gives it as it takes it in (maximised, framed). It runs at
+// once where no manager runs or off an X server, after a bound where no answer comes, and never
+// once context is gone.
+void askPlace(const QWindow* window, QObject* context = nullptr, std::function<void()> answered = {});
 
 } // namespace Gui_Helper_WindowManager
