@@ -170,7 +170,9 @@ void ColonyTablesRoom::arrange() const
 {
     const bool beside = besidePicture(m_form.m_QSplitter_Info->size());
     // Side by side where each shows its columns.
-    const bool sideBySide = !beside && m_form.m_QSplitter_Info->parentWidget()->width() >= leastPageWidth();
+    const int pageWidth = m_form.m_QSplitter_Info->parentWidget()->width();
+    const bool sideBySide = !beside && pageWidth >= leastPageWidth();
+    const bool pointsSideBySide = !beside && pageWidth >= pointsSideBySideWidth();
     // On top of each other below the picture each keeps its least rows, which the splitters
     // hold to before the picture's width.
     for (QTreeWidget* table : {m_form.m_ColoniesTable, m_form.m_RejectedColoniesTable})
@@ -178,7 +180,7 @@ void ColonyTablesRoom::arrange() const
     const QList<std::pair<QSplitter*, Qt::Orientation>> splitters{
         {m_form.m_QSplitter_Info, beside ? Qt::Horizontal : Qt::Vertical},
         {m_form.m_QSplitter_Colonies, sideBySide ? Qt::Horizontal : Qt::Vertical},
-        {m_form.m_QSplitter_ReferencePoints, beside ? Qt::Vertical : Qt::Horizontal},
+        {m_form.m_QSplitter_ReferencePoints, pointsSideBySide ? Qt::Horizontal : Qt::Vertical},
     };
     for (const auto& [splitter, orientation] : splitters) {
         if (splitter->orientation() == orientation)
@@ -186,18 +188,30 @@ void ColonyTablesRoom::arrange() const
         splitter->setOrientation(orientation);
         // Its handle's picture goes with the orientation.
         Gui_Helper::setSplitterHandleStyle(splitter);
-        // The picture's splitter is sized next by its own sizes, which arrange first.
+        // The picture's splitter is sized next by its own sizes, which arrange first. Sizes kept
+        // from the other orientation (a restored state, a handle moved) mean nothing in this one.
         if (splitter != m_form.m_QSplitter_Info)
-            Gui_Helper::resizeSplitterPanes(splitter);
+            Gui_Helper::resetSplitterPanes(splitter);
     }
+}
+
+int ColonyTablesRoom::aroundTables(const QWidget* tabPage) const
+{
+    // The page's and the tab page's layouts, the tab widget's frame.
+    return sideMargins(m_form.m_QSplitter_Info->parentWidget()) + sideMargins(tabPage)
+        + frameBesidePages(m_form.m_AnalysisReportTab);
 }
 
 int ColonyTablesRoom::leastPageWidth() const
 {
-    // Around the tables: the page's and the tab page's layouts, the tab widget's frame.
-    const QTabWidget* tabs = m_form.m_AnalysisReportTab;
-    const int around = sideMargins(m_form.m_QSplitter_Info->parentWidget()) + sideMargins(m_form.m_ColoniesPage)
-        + frameBesidePages(tabs);
-    return around + widthFor(m_form.m_ColoniesTable, GoodLastColumn)
+    return aroundTables(m_form.m_ColoniesPage) + widthFor(m_form.m_ColoniesTable, GoodLastColumn)
         + widthFor(m_form.m_RejectedColoniesTable, RejectedLastColumn) + m_form.m_QSplitter_Colonies->handleWidth();
+}
+
+int ColonyTablesRoom::pointsSideBySideWidth() const
+{
+    const QTreeWidget* positions = m_form.m_ReferencePointsPositions;
+    const QTreeWidget* metrics = m_form.m_ReferencePointsMetrics;
+    return aroundTables(m_form.m_ReferencePointsPage) + widthFor(positions, positions->columnCount() - 1)
+        + widthFor(metrics, metrics->columnCount() - 1) + m_form.m_QSplitter_ReferencePoints->handleWidth();
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QTreeWidget;
+class QWidget;
 
 namespace Ui {
 class ColonyAnalyserGui;
@@ -18,7 +19,7 @@ class ColonyAnalyserGui;
 // window keeps the colony tables' room beside its panels. Where the page is too low for the
 // picture above the tables (a small screen), the tables go beside the picture, on top of each
 // other. Below the picture the colony tables stand side by side where the page has room for
-// the columns of both, else on top of each other.
+// the columns of both, else on top of each other; so do the reference points and their metrics.
 class ColonyTablesRoom {
 public:
     static constexpr int Rows = 10;
@@ -62,6 +63,9 @@ public:
     void arrange() const;
     // The page's least width that shows the columns of both tables.
     int leastPageWidth() const;
+    // The page's least width that shows every column of the reference points and their metrics
+    // side by side; on a narrower page they stand on top of each other.
+    int pointsSideBySideWidth() const;
 
     // Width of a table that shows its shown columns up to last without scrolling sideways.
     static int widthFor(const QTreeWidget* table, int lastColumn);
@@ -73,6 +77,8 @@ private:
     int tablesLength(bool beside, int length) const;
     // The least width of the tables' pane beside the picture.
     int leastPaneWidth() const;
+    // What stands beside the tables of a tab page across the page's width.
+    int aroundTables(const QWidget* tabPage) const;
 
     const Ui::ColonyAnalyserGui& m_form;
     const std::function<int(int pictureWidth, int width)> m_heightToDraw;
