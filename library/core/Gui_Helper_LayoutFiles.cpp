@@ -27,19 +27,23 @@ QString systemWords(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// The bytes of the regular file at path (a link to one too); notAFile where something else stands.
+// The bytes of the regular file at path; notAFile where something else stands, a link too: a link
+// may lead anywhere, and is never followed.
 bool readFile(const QString& path, QByteArray* bytes, bool* notAFile)
 {
     *notAFile = false;
     const QByteArray name = QFile::encodeName(path);
     struct stat entry {};
-    if (path.isEmpty() || ::stat(name.constData(), &entry) != 0)
+    if (path.isEmpty() || ::lstat(name.constData(), &entry) != 0)
         return false;
     *notAFile = !S_ISREG(entry.st_mode);
-    // Not waiting: a pipe that took the file's place meanwhile would hold the start up.
-    const int descriptor = *notAFile ? -1 : ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0)
+    // Neither following nor waiting: a link or a pipe may have taken the file's place meanwhile.
+    const int descriptor =
+        *notAFile ? -1 : ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (descriptor < 0) {
+        *notAFile = *notAFile || errno == ELOOP;
         return false;
+    }
     QFile file;
     if (::fstat(descriptor, &entry) != 0 || !S_ISREG(entry.st_mode)
         || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
@@ -53,32 +57,41 @@ bool readFile(const QString& path, QByteArray* bytes, bool* notAFile)
 
 QString kindOf(mode_t mode)
 {
+    if (S_ISREG(mode))
+        return QStringLiteral("a file");
     if (S_ISDIR(mode))
         return QStringLiteral("a folder");
     if (S_ISFIFO(mode))
         return QStringLiteral("a pipe");
-    if (S_ISLNK(mode))
-        return QStringLiteral("a link to no file");
     if (S_ISCHR(mode) || S_ISBLK(mode))
         return QStringLiteral("a device");
     return QStringLiteral("something that is no file");
 }
 
+// What lstat found at name; for a link, also the kind of what it leads to, which is not opened.
+QString kindAt(const QByteArray& name, const struct stat& entry)
+{
+    if (!S_ISLNK(entry.st_mode))
+        return kindOf(entry.st_mode);
+    struct stat target {};
+    return ::stat(name.constData(), &target) == 0 ? QStringLiteral("a link to ") + kindOf(target.st_mode)
+                                                  : QStringLiteral("a link to nothing");
+}
+
 // What stands in a layout file's place and is not a file: removed where it is this program's to
 // remove. An empty folder goes (rmdir takes no other); any other entry that is not a folder is a
-// name, which the next save would replace anyway. A regular file saved there meanwhile stays.
+// name, which the next save would replace anyway: a link goes itself, never what it leads to. A
+// regular file saved there meanwhile stays.
 void dropNotAFile(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
-    struct stat entry {};
-    if (::lstat(name.constData(), &entry) != 0)
-        return;
-    const QString what = kindOf(entry.st_mode);
+    QString what;
     int error = 0;
     const bool removed = Gui_Helper_LayoutStore::inTurn(path, [&] {
         struct stat now {};
         if (::lstat(name.constData(), &now) != 0 || S_ISREG(now.st_mode))
             return false;
+        what = kindAt(name, now);
         const int result = S_ISDIR(now.st_mode) ? ::rmdir(name.constData()) : ::unlink(name.constData());
         error = result == 0 ? 0 : errno;
         return result == 0;
@@ -89,6 +102,7 @@ void dropNotAFile(const QString& path)
         return;
     }
     // Gone meanwhile, or saved as a file.
+    struct stat entry {};
     if (::lstat(name.constData(), &entry) != 0 || S_ISREG(entry.st_mode))
         return;
     const QString unwritable = Gui_Helper_LayoutFiles::whyUnwritable();
@@ -98,7 +112,8 @@ void dropNotAFile(const QString& path)
     }
     qWarning().noquote() << QStringLiteral("Window layout file \"%1\" not read: %2 in place of the file is left there "
                                            "(%3); this part of the layout is not saved until it is moved away")
-                                .arg(path, what, error ? systemWords(error) : QStringLiteral("its turn did not come"));
+                                .arg(path, kindAt(name, entry),
+                                     error ? systemWords(error) : QStringLiteral("its turn did not come"));
 }
 
 } // namespace

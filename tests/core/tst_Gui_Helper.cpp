@@ -771,24 +771,45 @@ void tst_Gui_Helper::entriesThatAreNoFiles_data()
     QTest::newRow("a folder that holds a file")
         << "held folder" << false << "not read: a folder in place of the file is left there (Directory not empty)";
     QTest::newRow("a pipe") << "pipe" << true << "dropped: a pipe in place of the file";
-    QTest::newRow("a link to a folder") << "link" << true << "dropped: a link to no file in place of the file";
+    QTest::newRow("a link to a folder")
+        << "link to folder" << true << "dropped: a link to a folder in place of the file";
+    QTest::newRow("a link to a layout file")
+        << "link to file" << true << "dropped: a link to a file in place of the file";
+    QTest::newRow("a link to nothing")
+        << "link to nothing" << true << "dropped: a link to nothing in place of the file";
 }
 
 // What stands in a layout file's place and is not a file is never read (a pipe would hold the
-// window up), and is told in the log: what is this program's to remove goes, and the next save
-// lands; a folder that holds something stays, whole, and that file is not saved.
+// window up), nor followed where it is a link, and is told in the log: what is this program's to
+// remove goes, and the next save lands; a folder that holds something stays, whole, and that file
+// is not saved. Whatever a link leads to, elsewhere, stays as it was.
 void tst_Gui_Helper::entriesThatAreNoFiles()
 {
     QFETCH(QString, entry);
     QFETCH(bool, removed);
     QFETCH(QString, logged);
     const QString path = layoutFile(QStringLiteral("W.windowgeometry"));
+    // Elsewhere, a layout this window would take.
     const QString elsewhere = QDir::current().filePath(QStringLiteral("elsewhere"));
+    const QString layoutElsewhere = elsewhere + QStringLiteral("/W.windowgeometry");
+    QByteArray layout;
+    {
+        LayoutWindow other;
+        other.window.resize(500, 300);
+        layout = other.window.saveGeometry();
+    }
     QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(writeFile(layoutElsewhere, layout));
+    QVERIFY(QFile::setPermissions(layoutElsewhere, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QFileInfo before(layoutElsewhere);
     if (entry == QLatin1String("pipe"))
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    else if (entry == QLatin1String("link"))
+    else if (entry == QLatin1String("link to folder"))
         QVERIFY(QFile::link(elsewhere, path));
+    else if (entry == QLatin1String("link to file"))
+        QVERIFY(QFile::link(layoutElsewhere, path));
+    else if (entry == QLatin1String("link to nothing"))
+        QVERIFY(QFile::link(elsewhere + QStringLiteral("/gone"), path));
     else
         QVERIFY(QDir().mkdir(path));
     const QString held = path + QStringLiteral("/notes");
@@ -802,7 +823,6 @@ void tst_Gui_Helper::entriesThatAreNoFiles()
     QCOMPARE(window.window.size(), QSize(600, 400));
     const QFileInfo info(path);
     QCOMPARE(info.exists() || info.isSymLink(), !removed);
-    QVERIFY(QFileInfo(elsewhere).isDir());
     QCOMPARE(Gui_Helper::saveWindowGeometry(&window.window), removed);
     if (removed) {
         QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
@@ -811,6 +831,14 @@ void tst_Gui_Helper::entriesThatAreNoFiles()
         QVERIFY(notes.open(QIODevice::ReadOnly));
         QCOMPARE(notes.readAll(), QByteArray("the operator's"));
     }
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+             QStringList{QStringLiteral("W.windowgeometry")});
+    QFile kept(layoutElsewhere);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), layout);
+    const QFileInfo after(layoutElsewhere);
+    QCOMPARE(after.permissions(), before.permissions());
+    QCOMPARE(after.lastModified(), before.lastModified());
 }
 
 // Filled columns become as wide as their header and their widest value; a column the

@@ -9,6 +9,7 @@
 #include "ScreenOfSize.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
@@ -23,6 +24,34 @@ const ScreenOfSize::Windows kWindows[] = {ScreenOfSize::Windows::Unmanaged, Scre
 
 // The program's layout files, by name, with their bytes.
 using LayoutFiles = QMap<QString, QByteArray>;
+
+// Puts the files (by their paths in folder) in folder, in place of all it held.
+inline bool putFiles(const QString& folder, const LayoutFiles& files)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    for (auto file = files.begin(); file != files.end(); ++file) {
+        QFile written(folder + QLatin1Char('/') + file.key());
+        if (!QDir().mkpath(QFileInfo(written).path()) || !written.open(QIODevice::WriteOnly)
+            || written.write(file.value()) != file.value().size())
+            return false;
+    }
+    return true;
+}
+
+// The files in folder and in its folders, by their paths there.
+inline LayoutFiles filesIn(const QString& folder)
+{
+    LayoutFiles files;
+    const QDir root(folder);
+    QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        QFile file(entries.next());
+        const bool read = file.open(QIODevice::ReadOnly);
+        files.insert(root.relativeFilePath(file.fileName()), read ? file.readAll() : QByteArray());
+    }
+    return files;
+}
 
 // A program folder with this test program as the program, and its layout files.
 class LayoutFolder {
@@ -65,17 +94,7 @@ public:
         return QDir(windowFolder()).entryList({QStringLiteral("*.restoring_*")}, QDir::Files);
     }
 
-    bool putLayoutFiles(const LayoutFiles& files) const
-    {
-        QDir(windowFolder()).removeRecursively();
-        QDir().mkpath(windowFolder());
-        for (auto file = files.begin(); file != files.end(); ++file) {
-            QFile written(windowFolder() + QLatin1Char('/') + file.key());
-            if (!written.open(QIODevice::WriteOnly) || written.write(file.value()) != file.value().size())
-                return false;
-        }
-        return true;
-    }
+    bool putLayoutFiles(const LayoutFiles& files) const { return putFiles(windowFolder(), files); }
 
 private:
     PrivateProgramFolder m_folder;

@@ -1,20 +1,53 @@
 // The program started as a process on window layout files it saved itself: every start shows the
-// main window and keeps running whichever file is missing or damaged, or has a folder in its
-// place, with or without a window manager; only a damaged file is dropped.
+// main window and keeps running whichever file is missing or damaged, or has a folder or a link in
+// its place, with or without a window manager; only a damaged file is dropped.
 
 #include "LayoutProgramRun.h"
 
 namespace {
 
-// What stands in a layout file's place: the file damaged, or no file.
-const char* const kDamages[] = {"missing", "text", "cut to half", "an empty folder", "a folder that holds a file"};
+// What stands in a layout file's place: the file damaged, or no file; and what the start that
+// drops an entry that is no file says it was (empty where none is dropped so).
+struct Damage {
+    const char* name;
+    const char* told;
+};
+const Damage kDamages[] = {{"missing", ""},
+                           {"text", ""},
+                           {"cut to half", ""},
+                           {"an empty folder", "a folder"},
+                           {"a folder that holds a file", ""},
+                           {"a link to nothing", "a link to nothing"},
+                           {"a link to a layout file elsewhere", "a link to a file"},
+                           {"a link to a folder elsewhere", "a link to a folder"}};
 // Damage of the main window's state that Qt takes, found by mutation loops over such states: its
 // panels lose their places in the window.
 const char* const kStateDamages[] = {"no dock areas"};
 
-bool isFolderDamage(const QString& damage)
+bool isLinkDamage(const QString& damage)
 {
-    return damage.contains(QLatin1String("folder"));
+    return damage.startsWith(QLatin1String("a link"));
+}
+
+bool isNoFileDamage(const QString& damage)
+{
+    return isLinkDamage(damage) || damage.contains(QLatin1String("folder"));
+}
+
+// Outside the program's folder, where a link in a layout file's place leads: the layout file as the
+// program made it, a folder that holds the operator's notes, or nothing.
+LayoutFiles filesElsewhere(const LayoutFiles& made, const QString& file)
+{
+    return {{file, made[file]}, {QStringLiteral("folder/operator's notes"), "the operator's"}};
+}
+
+QString linkTarget(const QString& elsewhere, const QString& file, const QString& damage)
+{
+    if (damage.contains(QLatin1String("layout file")))
+        return elsewhere + QLatin1Char('/') + file;
+    if (damage.contains(QLatin1String("folder")))
+        return elsewhere + QStringLiteral("/folder");
+    return elsewhere + QStringLiteral("/gone");
 }
 
 // The bytes of a damaged copy of made, for the damages above that are bytes.
@@ -40,6 +73,17 @@ QStringList notReadFiles(const QByteArray& log)
     return notRead;
 }
 
+// What a log says stood in the place of the layout files it dropped for not being files, by file.
+QMap<QString, QString> droppedEntries(const QByteArray& log)
+{
+    QMap<QString, QString> dropped;
+    static const QRegularExpression line(
+        QStringLiteral("Window layout file \"settings/window/([^\"]+)\" dropped: (.+) in place of the file"));
+    for (const QRegularExpressionMatch& match : line.globalMatch(QString::fromLocal8Bit(log)))
+        dropped.insert(match.captured(1), match.captured(2));
+    return dropped;
+}
+
 } // namespace
 
 class tst_ProgramWindowLayout : public QObject, LaptopLayouts {
@@ -50,12 +94,16 @@ private slots:
     void startsFromAnyLayoutFile();
 
 private:
+    QString elsewhere(ScreenOfSize::Windows windows) const { return m_elsewhere.filePath(windowsName(windows)); }
+
     // The table's rows start the program in one folder for each kind of windows, on one bus.
     std::unique_ptr<LayoutFolder> m_folder[2];
+    QTemporaryDir m_elsewhere;
 };
 
 void tst_ProgramWindowLayout::initTestCase()
 {
+    QVERIFY(m_elsewhere.isValid());
     for (const auto windows : kWindows)
         m_folder[int(windows)] = std::make_unique<LayoutFolder>();
     startLaptops();
@@ -65,27 +113,32 @@ void tst_ProgramWindowLayout::startsFromAnyLayoutFile_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("damage");
-    const auto row = [](const QString& file, const char* damage) {
-        const QString damageName = QString::fromLatin1(damage);
-        QTest::newRow(qPrintable(file + QLatin1Char(' ') + damageName)) << file << damageName;
+    // What the start that drops the entry says stood in the file's place; empty where none is dropped so.
+    QTest::addColumn<QString>("told");
+    const auto row = [](const QString& file, const Damage& damage) {
+        const QString damageName = QString::fromLatin1(damage.name);
+        QTest::newRow(qPrintable(file + QLatin1Char(' ') + damageName))
+            << file << damageName << QString::fromLatin1(damage.told);
     };
     for (const QString& file : m_layout[int(ScreenOfSize::Windows::Unmanaged)].keys()) {
-        for (const char* damage : kDamages)
+        for (const Damage& damage : kDamages)
             row(file, damage);
     }
     for (const char* damage : kStateDamages)
-        row(QStringLiteral("MainWindowGui.windowstate"), damage);
+        row(QStringLiteral("MainWindowGui.windowstate"), {damage, ""});
 }
 
 // Two starts in a row, each on the layout the last left, without and with a window manager (the
 // two programs side by side): each shows the main window with every shown panel in view and keeps
-// running; the first drops a damaged file with a line in the log, and an empty folder in a file's
-// place, so that the second saves that file as it ends. A folder that holds something stays, with
-// a line in the log at each start. The other files are kept, and both starts apply them.
+// running; the first drops a damaged file with a line in the log, and an empty folder or a link in
+// a file's place, so that the second saves that file as it ends. A link is never followed: what it
+// leads to stays as it was. A folder that holds something stays, with a line in the log at each
+// start. The other files are kept, and both starts apply them.
 void tst_ProgramWindowLayout::startsFromAnyLayoutFile()
 {
     QFETCH(QString, file);
     QFETCH(QString, damage);
+    QFETCH(QString, told);
     const bool stateKept = file != QLatin1String("MainWindowGui.windowstate");
     const bool held = damage == QLatin1String("a folder that holds a file");
     const QString heldFile = QStringLiteral("operator's notes");
@@ -93,14 +146,17 @@ void tst_ProgramWindowLayout::startsFromAnyLayoutFile()
         const LayoutFiles& made = m_layout[int(windows)];
         LayoutFiles damaged = made;
         damaged.remove(file);
-        if (damage != QLatin1String("missing") && !isFolderDamage(damage)) {
+        if (damage != QLatin1String("missing") && !isNoFileDamage(damage)) {
             damaged[file] = damagedCopy(made[file], damage);
             QVERIFY2(!damaged[file].isEmpty(), qPrintable(damage));
         }
         const LayoutFolder& folder = *m_folder[int(windows)];
         QVERIFY(folder.putLayoutFiles(damaged));
+        QVERIFY(putFiles(elsewhere(windows), filesElsewhere(made, file)));
         const QDir entry(folder.windowFolder() + QLatin1Char('/') + file);
-        if (isFolderDamage(damage))
+        if (isLinkDamage(damage))
+            QVERIFY(QFile::link(linkTarget(elsewhere(windows), file, damage), entry.path()));
+        else if (isNoFileDamage(damage))
             QVERIFY(QDir().mkdir(entry.path()));
         if (held)
             QVERIFY(QFile(entry.filePath(heldFile)).open(QIODevice::WriteOnly));
@@ -128,7 +184,7 @@ void tst_ProgramWindowLayout::startsFromAnyLayoutFile()
             QVERIFY2(!opened.contains(" outside ") && !opened.contains(" colony hidden "),
                      qPrintable(which + QStringLiteral(": ") + opened));
             // The second start of a folder's row ends as the operator ends it, and saves its layout.
-            const bool saved = start == 2 && isFolderDamage(damage);
+            const bool saved = start == 2 && isNoFileDamage(damage);
             if (saved)
                 QVERIFY2(program.exit(), qPrintable(which + QStringLiteral(": ") + program.ending()));
             else
@@ -137,12 +193,14 @@ void tst_ProgramWindowLayout::startsFromAnyLayoutFile()
                 start == 1 && damage != QLatin1String("missing") && !held ? QStringList{file} : QStringList();
             QCOMPARE(droppedFiles(program.log()), dropped);
             QCOMPARE(notReadFiles(program.log()), held ? QStringList{file} : QStringList());
+            QCOMPARE(droppedEntries(program.log()).value(file), start == 1 ? told : QString());
+            QCOMPARE(filesIn(elsewhere(windows)), filesElsewhere(m_layout[int(windows)], file));
             const QFileInfo entry(folder.windowFolder() + QLatin1Char('/') + file);
             if (held) {
                 QVERIFY2(entry.isDir() && QFileInfo::exists(entry.filePath() + QLatin1Char('/') + heldFile),
                          qPrintable(which));
             } else if (saved) {
-                QVERIFY2(entry.isFile(), qPrintable(which));
+                QVERIFY2(entry.isFile() && !entry.isSymLink(), qPrintable(which));
             }
             if (saved)
                 continue;
