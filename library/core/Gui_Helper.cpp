@@ -37,8 +37,6 @@ const char* const kSplitterFirstSizes = "Gui_Helper_SplitterFirstSizes";
 // The normal geometry a window's layout file held, and the one it got on this screen.
 const char* const kFileNormal = "Gui_Helper_FileNormal";
 const char* const kFittedNormal = "Gui_Helper_FittedNormal";
-// The size of the window's own area when its layout was saved.
-const char* const kSavedSize = "Gui_Helper_SavedSize";
 // A main window's state as its file held it, and as it was fitted to this window.
 const char* const kFileState = "Gui_Helper_FileState";
 const char* const kFittedState = "Gui_Helper_FittedState";
@@ -68,18 +66,19 @@ void dropLayoutFile(const QString& path, const QByteArray& judged, const char* w
 }
 
 // A state saved in a larger window (on a larger screen) keeps its docks' sizes, and leaves the
-// window's own content only what remains: a panel widened there took most of a small screen.
-// Docks wider (higher) than a first start shows them give way to their size hint across the
-// window's width (height) where the window is now narrower (lower) than when it was saved.
-bool narrowDocksOfLargerWindow(QMainWindow* window)
+// central widget only what remains: a panel widened there took most of a small screen. Where the
+// central widget is narrower (lower) than when the state was saved, docks wider (higher) than a
+// first start shows them give way to their size hint across that direction. True when any did.
+bool narrowDocksOfLargerWindow(QMainWindow* window, const QSize& savedCentral)
 {
-    const QSize saved = window->property(kSavedSize).toSize();
+    const QWidget* central = window->centralWidget();
     bool narrowed = false;
-    if (!saved.isValid())
+    if (!central || !savedCentral.isValid())
         return narrowed;
     for (const Qt::Orientation across : {Qt::Horizontal, Qt::Vertical}) {
         const bool horizontal = across == Qt::Horizontal;
-        if ((horizontal ? window->width() : window->height()) >= (horizontal ? saved.width() : saved.height()))
+        if ((horizontal ? central->width() : central->height())
+            >= (horizontal ? savedCentral.width() : savedCentral.height()))
             continue;
         QList<QDockWidget*> docks;
         QList<int> sizes;
@@ -453,7 +452,6 @@ bool restoreWindowGeometry(QWidget* widget, const QString& name)
     else {
         widget->setProperty(kFileNormal, Gui_Helper_LayoutRecords::normalGeometry(bytes));
         widget->setProperty(kFittedNormal, Gui_Helper_ScreenKeeper::normalGeometry(widget));
-        widget->setProperty(kSavedSize, Gui_Helper_LayoutRecords::clientGeometry(bytes).size());
     }
     return true;
 }
@@ -487,7 +485,8 @@ bool restoreWindowState(QMainWindow* window, const QString& name)
     else if (window->isVisible() && !Gui_Helper_LayoutRecords::docksLieWithin(window)) {
         window->restoreState(before, 0);
         dropLayoutFile(path, bytes, "it lays a docked panel outside the window");
-    } else if (window->isVisible() && narrowDocksOfLargerWindow(window)) {
+    } else if (window->isVisible()
+               && narrowDocksOfLargerWindow(window, Gui_Helper_LayoutRecords::centralSize(bytes))) {
         // As the docks are laid out at those sizes.
         window->layout()->activate();
         window->setProperty(kFileState, bytes);

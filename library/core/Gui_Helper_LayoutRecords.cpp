@@ -20,7 +20,6 @@ constexpr quint32 kGeometryMagic = 0x1D9D0CB;
 constexpr int kNormalAt = 8 + 16;
 constexpr int kScreenNumberAt = kNormalAt + 16;
 constexpr int kScreenWidthAt = kScreenNumberAt + 4 + 1 + 1;
-constexpr int kClientAt = kScreenWidthAt + 4;
 
 // Qt's markers of a main window's state.
 constexpr qint32 kVersionMarker = 0xff;
@@ -107,7 +106,7 @@ bool isDockInfo(Record& record, int depth)
     return record.ok();
 }
 
-bool isDockAreas(Record& record)
+bool isDockAreas(Record& record, QSize* central)
 {
     const auto areas = record.read<qint32>();
     if (!record.count(areas, 4 + 8 + 1) || areas > kAreas)
@@ -119,7 +118,11 @@ bool isDockAreas(Record& record)
             return false;
     }
     // The central widget's size and the four corners' areas.
-    record.skipInts(2 + 4);
+    const auto width = record.read<qint32>();
+    const auto height = record.read<qint32>();
+    record.skipInts(4);
+    if (central && record.ok())
+        *central = QSize(width, height);
     return record.ok();
 }
 
@@ -142,6 +145,30 @@ bool isToolBarLines(Record& record, bool withPlaces)
             return false;
     }
     return true;
+}
+
+// A main window's state as Qt reads it, with the size its central widget had when it was saved.
+bool isWindowState(const QByteArray& bytes, QSize* central)
+{
+    Record record(bytes);
+    if (record.read<qint32>() != kVersionMarker)
+        return false;
+    record.read<qint32>();
+    while (record.ok() && !record.atEnd()) {
+        const auto section = record.read<quint8>();
+        bool whole = false;
+        if (section == kToolBarLines || section == kToolBarLinesWithPlaces) {
+            whole = isToolBarLines(record, section == kToolBarLinesWithPlaces);
+        } else if (section == kDockAreas) {
+            whole = isDockAreas(record, central);
+        } else if (section == kFloatingTabs) {
+            record.skipInts(4);
+            whole = isDockInfo(record, 0);
+        }
+        if (!whole)
+            return false;
+    }
+    return record.ok();
 }
 
 } // namespace
@@ -217,59 +244,27 @@ QByteArray withNormalGeometry(QByteArray bytes, const QRect& normal)
     return bytes;
 }
 
-namespace {
-
-QRect rectAt(const QByteArray& bytes, qint64 at)
-{
-    QRect rect;
-    QDataStream stream(bytes);
-    stream.setVersion(QDataStream::Qt_4_0);
-    stream.device()->seek(at);
-    stream >> rect;
-    return stream.status() == QDataStream::Ok ? rect : QRect();
-}
-
-} // namespace
-
 QRect normalGeometry(const QByteArray& bytes)
 {
-    return isWholeGeometry(bytes) ? rectAt(bytes, kNormalAt) : QRect();
-}
-
-QRect clientGeometry(const QByteArray& bytes)
-{
+    QRect normal;
     if (!isWholeGeometry(bytes))
-        return QRect();
+        return normal;
     QDataStream stream(bytes);
     stream.setVersion(QDataStream::Qt_4_0);
-    quint16 major = 0;
-    stream.device()->seek(4);
-    stream >> major;
-    // From the third version on, after the screen's width.
-    return major >= 3 ? rectAt(bytes, kClientAt) : QRect();
+    stream.device()->seek(kNormalAt);
+    stream >> normal;
+    return normal;
 }
 
 bool isReadableWindowState(const QByteArray& bytes)
 {
-    Record record(bytes);
-    if (record.read<qint32>() != kVersionMarker)
-        return false;
-    record.read<qint32>();
-    while (record.ok() && !record.atEnd()) {
-        const auto section = record.read<quint8>();
-        bool whole = false;
-        if (section == kToolBarLines || section == kToolBarLinesWithPlaces) {
-            whole = isToolBarLines(record, section == kToolBarLinesWithPlaces);
-        } else if (section == kDockAreas) {
-            whole = isDockAreas(record);
-        } else if (section == kFloatingTabs) {
-            record.skipInts(4);
-            whole = isDockInfo(record, 0);
-        }
-        if (!whole)
-            return false;
-    }
-    return record.ok();
+    return isWindowState(bytes, nullptr);
+}
+
+QSize centralSize(const QByteArray& state)
+{
+    QSize central;
+    return isWindowState(state, &central) ? central : QSize();
 }
 
 bool docksLieWithin(const QMainWindow* window)

@@ -4,6 +4,7 @@
 
 class QMainWindow;
 class QRect;
+class QSize;
 
 // Qt's own layout records, as the layout files hold them, judged before Qt reads them. Qt reads
 // some fields of a damaged record unchecked: a dock area's number indexes an array, a count
@@ -26,12 +27,13 @@ QByteArray geometryForScreen(QByteArray bytes);
 QByteArray withNormalGeometry(QByteArray bytes, const QRect& normal);
 // The normal geometry a whole geometry record holds.
 QRect normalGeometry(const QByteArray& bytes);
-// The window's own area when the record was saved (from the third version on); none before.
-QRect clientGeometry(const QByteArray& bytes);
 
 // QMainWindow::saveState: the dock areas with their nested sequences and tabs, floating tab
 // groups and tool bar lines.
 bool isReadableWindowState(const QByteArray& bytes);
+// The size the central widget had when a readable state was saved; none where it names no dock
+// areas.
+QSize centralSize(const QByteArray& state);
 // Whether the panels of a shown main window, as Qt laid them out from a state it took, lie where
 // the operator sees them: each has a place in the window's dock areas, and each shown docked one
 // lies within the window, or behind the tab of one that does. Qt takes positions and sizes of any
