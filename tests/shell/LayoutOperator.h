@@ -4,10 +4,12 @@
 // it does what the operator does (opens, floats or docks a settings panel, places the window,
 // resets the layout, chooses Exit) and tells on its output what the window shows.
 
+#include "ColonyAnalyserGui.h"
 #include "Gui_Helper.h"
 #include "Gui_Helper_ScreenKeeper.h"
 #include "MainWindowGui.h"
 #include "MessageBox_Helper.h"
+#include "PageChecks.h"
 #include "PanelsInView.h"
 #include "ProgramEntry.h"
 #include "ProgramInputLines.h"
@@ -17,12 +19,15 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDockWidget>
+#include <QMap>
 #include <QScreen>
+#include <QStackedWidget>
 
 #include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include <unistd.h>
 
@@ -202,8 +207,83 @@ inline QByteArray describeClient(const MainWindowGui& window)
         + QByteArray::number(client.height());
 }
 
-// A line of the test: "open colony", "float colony", "dock camera", "place 60 50 1200 650",
-// "unmaximise", "report", "client", "exit", "reset", "title colony", "panel colony", "sync".
+// Where each shown docked panel and the page stand, in the window's coordinates: "docks colony
+// left 0,60 655x680 camera hidden stitcher tab page 658,60 708x680". A panel behind another's
+// tab is "tab".
+inline QByteArray describeDocks(MainWindowGui& window)
+{
+    const auto rect = [](const QRect& r) {
+        return QByteArray::number(r.x()) + ',' + QByteArray::number(r.y()) + ' ' + QByteArray::number(r.width()) + 'x'
+            + QByteArray::number(r.height());
+    };
+    QByteArray line = "docks";
+    for (const Panel& panel : panels(window)) {
+        line += ' ' + panel.name.toLatin1() + ' ';
+        if (panel.dock->isHidden() || panel.dock->isFloating()) {
+            line += panel.dock->isFloating() ? "floating" : "hidden";
+            continue;
+        }
+        // The window parks a panel whose tab is not the current one beyond its edge.
+        if (!window.rect().contains(panel.dock->geometry())) {
+            line += "tab";
+            continue;
+        }
+        static const QMap<Qt::DockWidgetArea, QByteArray> areas{{Qt::LeftDockWidgetArea, "left"},
+                                                                 {Qt::RightDockWidgetArea, "right"},
+                                                                 {Qt::TopDockWidgetArea, "top"},
+                                                                 {Qt::BottomDockWidgetArea, "bottom"}};
+        line += areas.value(window.dockWidgetArea(panel.dock), "none") + ' ' + rect(panel.dock->geometry());
+    }
+    return line + " page " + rect(window.centralWidget()->geometry());
+}
+
+// What the colony page's tables do not show of what the operator needs at a glance (the colony
+// tables their container columns and rows, the good colonies their pick order and positions too,
+// the reference points and their metrics every column): "tables good ok rejected ok positions ok
+// metrics \"Value\" ends at 300 px of 90".
+inline QByteArray describeTables(MainWindowGui& window)
+{
+    const ColonyAnalyserGui& page = *window.colonyAnalyserGui();
+    const struct {
+        const char* name;
+        QTreeWidget* table;
+        int rows;
+        int lastColumn;
+    } tables[] = {
+        {"good", page.goodColoniesTable(), ColonyTablesRoom::LeastRows, ColonyTablesRoom::GoodLastColumn},
+        {"rejected", page.rejectedColoniesTable(), ColonyTablesRoom::LeastRows, ColonyTablesRoom::RejectedLastColumn},
+        {"positions", page.referencePointsTable(), 1, page.referencePointsTable()->columnCount() - 1},
+        {"metrics", page.metricsTable(), 1, page.metricsTable()->columnCount() - 1},
+    };
+    // The page the program shows its results on: not taken from work under way on another.
+    if (!page.isVisible())
+        return "tables page hidden";
+    QByteArray line = "tables";
+    for (const auto& table : tables) {
+        // Measured on its tab, as the operator sees it there.
+        for (QWidget* inner = table.table; inner != &page; inner = inner->parentWidget()) {
+            if (auto* stack = qobject_cast<QStackedWidget*>(inner->parentWidget()))
+                stack->setCurrentWidget(inner);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QStringList hidden = PageChecks::outOfSight(table.table, table.rows, table.lastColumn);
+        line += ' ' + QByteArray(table.name) + ' ' + (hidden.isEmpty() ? "ok" : hidden.join(QStringLiteral("; ")).toUtf8());
+    }
+    return line;
+}
+
+inline std::optional<Qt::DockWidgetArea> areaNamed(const QByteArray& name)
+{
+    static const QMap<QByteArray, Qt::DockWidgetArea> areas{{"left", Qt::LeftDockWidgetArea},
+                                                             {"right", Qt::RightDockWidgetArea},
+                                                             {"top", Qt::TopDockWidgetArea},
+                                                             {"bottom", Qt::BottomDockWidgetArea}};
+    return areas.contains(name) ? std::optional(areas.value(name)) : std::nullopt;
+}
+
+// A line of the test: "open colony", "float colony", "dock camera", "dock colony right", "size
+// colony 900", "place 60 50 1200 650", "maximise", "unmaximise", "report", "client", "docks",
+// "tables", "exit", "reset", "demo stitcher", "title colony", "panel colony", "window", "sync".
 inline void act(const QByteArray& line)
 {
     MainWindowGui* window = mainWindow();
@@ -219,12 +299,24 @@ inline void act(const QByteArray& line)
             if (panel.name.toLatin1() == words.value(1))
                 tell(verb == "title" ? titleOf(*window, *panel.dock) : windowOf(*panel.dock));
         }
+    } else if (verb == "docks") {
+        tell("state " + describeDocks(*window));
+    } else if (verb == "tables") {
+        tell("state " + describeTables(*window));
+    } else if (verb == "window") {
+        tell("window " + QByteArray::number(quint32(window->winId())));
     } else if (verb == "report") {
         tell("state " + describe(*window));
     } else if (verb == "client") {
         tell("state " + describeClient(*window));
     } else if (verb == "unmaximise") {
         window->showNormal();
+        tell("done");
+    } else if (verb == "maximise") {
+        window->showMaximized();
+        tell("done");
+    } else if (verb == "demo" && words.value(1) == "stitcher") {
+        window->form()->m_QAction_Menubar_Stitcher_Demo_QTrayPlate->trigger();
         tell("done");
     } else if (verb == "exit") {
         window->form()->m_QAction_Menubar_System_Exit->trigger();
@@ -245,6 +337,18 @@ inline void act(const QByteArray& line)
                 panel.command->trigger();
             if (verb != "open")
                 panel.dock->setFloating(verb == "float");
+            if (const auto area = areaNamed(words.value(2)); verb == "dock" && area)
+                window->addDockWidget(*area, panel.dock);
+        }
+        tell("done");
+    } else if (verb == "size" && words.size() == 3) {
+        for (const Panel& panel : panels(*window)) {
+            if (panel.name.toLatin1() != words.value(1))
+                continue;
+            const Qt::DockWidgetArea area = window->dockWidgetArea(panel.dock);
+            const Qt::Orientation across =
+                area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea ? Qt::Vertical : Qt::Horizontal;
+            window->resizeDocks({panel.dock}, {words[2].toInt()}, across);
         }
         tell("done");
     }

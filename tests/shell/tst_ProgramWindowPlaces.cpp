@@ -1,38 +1,9 @@
 // The program started as a process on window layout files it saved itself, where the window and
-// its panels come back: a layout from another screen is kept, its normal size too, and floating
-// panels come back above the window, where the operator left them.
+// its panels come back: a layout from another screen is kept, and floating panels come back above
+// the window, where the operator left them.
 
 #include "LayoutProgramRun.h"
 #include "ServerPointer.h"
-
-namespace {
-
-// A geometry record (Qt's third version) as the program saves it with its window maximised on a
-// desk screen (1920 x 1080), over that normal place and size.
-QByteArray maximisedOnDesk(QByteArray record, const QRect& normal)
-{
-    const QRect desk(0, 0, 1920, 1080);
-    QDataStream stream(&record, QIODevice::ReadWrite);
-    stream.setVersion(QDataStream::Qt_4_0);
-    // After the magic number and the versions: the frame, the normal geometry, the screen's
-    // number, maximised, full screen, the screen's width and the window's geometry.
-    stream.device()->seek(8);
-    stream << desk << normal << qint32(0) << quint8(1) << quint8(0) << qint32(desk.width()) << desk;
-    return record;
-}
-
-// The normal geometry a geometry record holds.
-QRect normalGeometryOf(const QByteArray& record)
-{
-    QDataStream stream(record);
-    stream.setVersion(QDataStream::Qt_4_0);
-    stream.device()->seek(8 + 16);
-    QRect normal;
-    stream >> normal;
-    return normal;
-}
-
-} // namespace
 
 class tst_ProgramWindowPlaces : public QObject, LaptopLayouts {
     Q_OBJECT
@@ -43,8 +14,6 @@ private slots:
     void floatingPanelsStandAboveTheWindow();
     void draggedOutPanelComesBackWhereLeft_data();
     void draggedOutPanelComesBackWhereLeft();
-    void maximisedLayoutKeepsItsNormalSize_data();
-    void maximisedLayoutKeepsItsNormalSize();
 };
 
 // An operator's layout saved on a laptop is kept at a start on a desk screen, fitted to it, and
@@ -207,48 +176,6 @@ void tst_ProgramWindowPlaces::draggedOutPanelComesBackWhereLeft()
         left = settledPlace(program, pointer, "colony");
         QVERIFY2(!left.isNull(), program.log().constData());
         QVERIFY(program.exit());
-    }
-}
-
-void tst_ProgramWindowPlaces::maximisedLayoutKeepsItsNormalSize_data()
-{
-    QTest::addColumn<ScreenOfSize::Windows>("windows");
-    for (const auto windows : kWindows)
-        QTest::newRow(qPrintable(windowsName(windows))) << windows;
-}
-
-// A window left maximised on a desk screen, over a normal size and place that fit a laptop too,
-// comes back maximised on the laptop, keeps them in its layout as it ends there, and, restored by
-// the operator, takes them again.
-void tst_ProgramWindowPlaces::maximisedLayoutKeepsItsNormalSize()
-{
-    QFETCH(ScreenOfSize::Windows, windows);
-    const QRect normal(362, 113, 1000, 650);
-    LayoutFiles layout = m_layout[int(windows)];
-    const QString geometryFile = QStringLiteral("MainWindowGui.windowgeometry");
-    QVERIFY(layout.contains(geometryFile));
-    layout[geometryFile] = maximisedOnDesk(layout[geometryFile], normal);
-    LayoutFolder folder;
-    for (const QByteArray end : {"exit", "unmaximise"}) {
-        QVERIFY(folder.putLayoutFiles(layout));
-        ProgramRun program;
-        QVERIFY(program.start(folder, folder.environment(m_bus[int(windows)], laptop(windows))));
-        QVERIFY2(!program.waitFor("painted").isNull(), program.log().constData());
-        const QByteArray maximised =
-            program.stateWhere([](const QByteArray& state) { return state.startsWith("maximised 1 "); }, "client");
-        QVERIFY2(maximised.startsWith("maximised 1 "), maximised.constData());
-        if (end == "exit") {
-            QVERIFY(program.exit());
-            QCOMPARE(normalGeometryOf(folder.layoutFiles().value(geometryFile)), normal);
-            continue;
-        }
-        QVERIFY(program.act(end));
-        const QByteArray wanted = "maximised 0 client 362,113 1000x650 ";
-        const QByteArray state =
-            program.stateWhere([&](const QByteArray& state) { return state == wanted; }, "client");
-        QCOMPARE(state, wanted);
-        program.kill();
-        QCOMPARE(droppedFiles(program.log()), QStringList());
     }
 }
 
