@@ -29,6 +29,7 @@ std::function<void()> g_quit;
 // reopen and second try included). The operator's own work (a save under way) is not cut
 // short by it.
 constexpr int kCallsEndBoundMs = 120000;
+std::atomic<int> g_callsEndBoundMs{kCallsEndBoundMs};
 
 // The calls the last client left are answered first, with their own codes, the operator's own
 // run to their end, and then every picture queued is written, with the event loop turning. The
@@ -49,7 +50,7 @@ void endOnceDone()
                 quitApplication();
             });
         },
-        kCallsEndBoundMs, Gui_Helper_OperatorCall::owner());
+        g_callsEndBoundMs, Gui_Helper_OperatorCall::owner());
 }
 
 } // namespace
@@ -172,4 +173,9 @@ void endApplication()
 void setApplicationQuitFunction(std::function<void()> quit)
 {
     g_quit = std::move(quit);
+}
+
+void setCallsEndBound(int milliseconds)
+{
+    g_callsEndBoundMs = milliseconds;
 }

@@ -43,6 +43,9 @@ void automationObjectReleased();
 // The operator's end (of a program no client holds any more): it quits, as above, once every
 // picture queued is written; a client that comes meanwhile is told that the program ends.
 void endApplication();
+// How long the end waits at most for the calls the last client left (two minutes); tests
+// shorten it. The operator's own work is never cut short by it.
+void setCallsEndBound(int milliseconds);
 
 // Whether an automation method is being carried out. A box that a part shows then would wait
 // for an operator while the client waits for its answer; the code goes back instead.

@@ -2,14 +2,18 @@
 // process on a laptop's screen, with and without a window manager: the window and every panel
 // go at once and nothing of the program shows again; the save completes (its rack and picture
 // are in the database for the next start, its message goes to the log) and the program ends as
-// soon as the picture is written.
+// soon as the picture is written. Its save is not cut short by the bound of the wait for the
+// calls that clients left, however long the picture takes.
 //
 // This test program is the program too: started under the program's name from a program
 // folder, it runs the program's own entry. Told on its input, it does what the operator does
 // (floats a panel, runs the stitcher demo, saves with a description, chooses Exit), holds the
-// save's picture once written until told "release", and tells on its output which of its
-// windows the X server has mapped and every window it shows after the main window went.
+// save's picture once written until told "release" (telling "held", then "written"), and tells
+// on its output which of its windows the X server has mapped and every window it shows after
+// the main window went. Given a shorter bound for the clients' calls, it tells when twice that
+// bound has passed since the Exit, on its own clock.
 
+#include "AutomationState.h"
 #include "ColonyAnalyserGui.h"
 #include "HeldPictureWriting.h"
 #include "Halcon_Helper.h"
@@ -45,7 +49,18 @@ const char* const kDescription = "left at the Exit";
 
 bool g_asProgram = false;
 
+// The end follows the picture's write at once: a few tenths of a second here. Room for a
+// sanitizer build on a busy machine, and far below the two minutes the clients' calls are given.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int EndAfterWriteMs = 30000;
+#else
+constexpr int EndAfterWriteMs = 10000;
+#endif
+
 // ---- In the program ----
+
+// The clients' bound the test set, 0 for the program's own.
+int g_callsEndBoundMs = 0;
 
 // One write a line: the picture's hold tells from the thread that writes it.
 void tell(const QByteArray& line)
@@ -136,7 +151,7 @@ void saveWhenAnalysed(MainWindowGui* window)
     poll->start(50);
 }
 
-// A line of the test: "float <panel>", "demo", "save", "exit", "report", "release".
+// A line of the test: "float <panel>", "demo", "save", "bound <ms>", "exit", "report", "release".
 void act(const QByteArray& line)
 {
     MainWindowGui* window = mainWindow();
@@ -151,8 +166,13 @@ void act(const QByteArray& line)
         tell("done");
     } else if (line == "save") {
         saveWhenAnalysed(window);
+    } else if (line.startsWith("bound ")) {
+        g_callsEndBoundMs = line.mid(6).toInt();
+        setCallsEndBound(g_callsEndBoundMs);
     } else if (line == "exit") {
         window->form()->m_QAction_Menubar_System_Exit->trigger();
+        if (g_callsEndBoundMs > 0)
+            QTimer::singleShot(2 * g_callsEndBoundMs, qApp, [] { tell("past the bound"); });
     } else if (line.startsWith("float ")) {
         const QByteArray panel = line.mid(6);
         QDockWidget* dock = panel == "colony" ? window->colonySettingsDock()
@@ -170,9 +190,12 @@ void actAsOperator()
         return;
     HeldPictureWriting::holdMilliseconds() = ProgramUnderTest::TimeoutMs;
     Halcon_PictureSpool::setStepHook([](const char* step) {
-        if (qstrcmp(step, "written") == 0 && HeldPictureWriting::armed())
+        const bool held = qstrcmp(step, "written") == 0 && HeldPictureWriting::armed();
+        if (held)
             tell("held");
         HeldPictureWriting::hook(step);
+        if (held)
+            tell("written");
     });
     // A box is told, and answered as nobody answering would: none ever waits.
     MessageBox_Helper::setAnswerFunction([](const MessageBox_Helper::Request& request) {
@@ -223,8 +246,8 @@ public:
     // Tells the program a line of the test.
     void operate(const QByteArray& line) { m_process.write(line + '\n'); }
 
-    // The rest of the next line the program tells that begins with what; none when it ended or
-    // told none in time.
+    // The rest of the next line the program tells that begins with what; none when it ended,
+    // quit or told none in time.
     std::optional<QByteArray> told(const QByteArray& what)
     {
         const QDeadlineTimer guard(ProgramUnderTest::TimeoutMs);
@@ -236,6 +259,8 @@ public:
             }
             if (m_lines.at(next).startsWith(what))
                 return m_lines.at(next).mid(what.size()).trimmed();
+            if (m_lines.at(next).startsWith("quitting"))
+                return std::nullopt;
         }
     }
 
@@ -297,16 +322,22 @@ void tst_ProgramExitDuringSave::exitWhileTheOperatorSaves_data()
 {
     QTest::addColumn<ScreenOfSize::Windows>("windows");
     QTest::addColumn<QByteArrayList>("floating");
-    QTest::newRow("framed, panels docked") << ScreenOfSize::Windows::Framed << QByteArrayList();
+    // The clients' bound the program is given, 0 for its own; the picture is held past it.
+    QTest::addColumn<int>("callsEndBoundMs");
+    QTest::newRow("framed, panels docked") << ScreenOfSize::Windows::Framed << QByteArrayList() << 0;
     QTest::newRow("framed, panels floating")
-        << ScreenOfSize::Windows::Framed << QByteArrayList{"colony", "camera", "stitcher"};
-    QTest::newRow("unmanaged, a panel floating") << ScreenOfSize::Windows::Unmanaged << QByteArrayList{"colony"};
+        << ScreenOfSize::Windows::Framed << QByteArrayList{"colony", "camera", "stitcher"} << 0;
+    QTest::newRow("unmanaged, a panel floating")
+        << ScreenOfSize::Windows::Unmanaged << QByteArrayList{"colony"} << 0;
+    QTest::newRow("framed, the picture held past the clients' bound")
+        << ScreenOfSize::Windows::Framed << QByteArrayList() << 500;
 }
 
 void tst_ProgramExitDuringSave::exitWhileTheOperatorSaves()
 {
     QFETCH(ScreenOfSize::Windows, windows);
     QFETCH(QByteArrayList, floating);
+    QFETCH(int, callsEndBoundMs);
     const ScreenOfSize::XServer server(kLaptop, windows);
     if (!server.isRunning())
         QSKIP(qPrintable(QStringLiteral("no X server: ") + server.error()));
@@ -319,10 +350,14 @@ void tst_ProgramExitDuringSave::exitWhileTheOperatorSaves()
     program.operate("demo");
     program.operate("save");
     QVERIFY2(program.told("held"), program.said().constData());
+    if (callsEndBoundMs > 0)
+        program.operate("bound " + QByteArray::number(callsEndBoundMs));
 
     // The save's picture is written and held there: the save goes on after the Exit.
     program.operate("exit");
     QVERIFY2(program.told("window closed"), program.said().constData());
+    if (callsEndBoundMs > 0)
+        QVERIFY2(program.told("past the bound"), program.said().constData());
     program.operate("report");
     const std::optional<QByteArray> mapped = program.told("mapped");
     QVERIFY(mapped);
@@ -330,7 +365,7 @@ void tst_ProgramExitDuringSave::exitWhileTheOperatorSaves()
     QElapsedTimer sinceWritten;
     sinceWritten.start();
     program.operate("release");
-    QVERIFY2(program.process().waitForFinished(ProgramUnderTest::TimeoutMs), program.said().constData());
+    QVERIFY2(program.process().waitForFinished(EndAfterWriteMs), program.said().constData());
     const qint64 endMs = sinceWritten.elapsed();
     QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.process().exitCode(), 0);
@@ -338,7 +373,9 @@ void tst_ProgramExitDuringSave::exitWhileTheOperatorSaves()
     // Nothing of the program showed again once the main window went, no box was asked, and
     // nothing was left on screen as it ended.
     const QByteArrayList lines = program.lines();
-    QCOMPARE(lines.mid(lines.indexOf("window closed") + 1).join(" | "), QByteArray("mapped | quitting mapped"));
+    // It ended only after the picture was written.
+    QCOMPARE(lines.mid(lines.indexOf("window closed") + 1).join(" | "),
+             QByteArray(callsEndBoundMs > 0 ? "past the bound | " : "") + "mapped | written | quitting mapped");
 
     // The rack the save stored, with its picture, for the next start; its message in the log.
     const QString database = program.folder() + QStringLiteral("/database/zelvorin.db3");
