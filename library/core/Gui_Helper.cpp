@@ -442,12 +442,11 @@ bool restoreWindowGeometry(QWidget* widget, const QString& name)
     const QString path = windowGeometryPath(nameOf(widget, name));
     if (!Gui_Helper_LayoutFiles::read(path, &bytes))
         return false;
-    const QByteArray fitted = Gui_Helper_LayoutRecords::geometryForScreen(bytes);
     // Qt applies a geometry cut short as if the missing fields were zero (a 1 x 1 window),
     // so only bytes of complete length are handed on.
     if (!Gui_Helper_LayoutRecords::isWholeGeometry(bytes))
         dropLayoutFile(path, bytes, "not a whole window geometry");
-    else if (!widget->restoreGeometry(fitted))
+    else if (!widget->restoreGeometry(Gui_Helper_LayoutRecords::geometryForScreen(bytes)))
         dropLayoutFile(path, bytes, "refused");
     else {
         widget->setProperty(kFileNormal, Gui_Helper_LayoutRecords::normalGeometry(bytes));

@@ -61,7 +61,9 @@ int waitThen(Automation_Call* call, const std::function<bool()>& done, int timeo
 // widget as it was, and their file is dropped with a line in the log unless another program saved
 // it again meanwhile; so is a main window's state that lays a docked panel outside the window.
 // What stands in a file's place and is not one is never read (Gui_Helper_LayoutFiles). A
-// geometry saved on another screen is fitted to this one, never dropped for it. Saves and drops of
+// geometry saved on another screen is fitted to this one, never dropped for it; a main window's
+// docks from a larger window give way to their size hint. Left as they came, both are saved again
+// as they were, for the screen they came from. Saves and drops of
 // a file take their turns with other programs' under the layout store's lock. A main window's
 // state goes to a shown window (showWithWindowLayout says why).
 bool saveWindowGeometry(QWidget* widget, const QString& name = QString());
