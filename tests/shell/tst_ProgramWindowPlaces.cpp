@@ -2,8 +2,7 @@
 // its panels come back: a layout from another screen is kept, and floating panels come back above
 // the window, where the operator left them.
 
-#include "LayoutProgramRun.h"
-#include "ServerPointer.h"
+#include "SettledPlace.h"
 
 class tst_ProgramWindowPlaces : public QObject, LaptopLayouts {
     Q_OBJECT
@@ -95,26 +94,11 @@ quint32 floatingPanel(ProgramRun& program, const QByteArray& name)
     return program.ask("panel " + name, "panel").trimmed().toUInt();
 }
 
-// Where the window manager shows a floating panel once it and the program are done with it: its
-// place on the screen by the server, the same two rounds in a row, each round one in which the
-// manager did what the program had asked, and the program then handled all the server had for
-// it. Null where it never floated.
+// Where the window manager shows a floating panel once it and the program are done with it; null
+// where it never floated.
 QRect settledPlace(ProgramRun& program, ServerPointer& server, const QByteArray& name)
 {
-    const QDeadlineTimer deadline(ProgramUnderTest::TimeoutMs);
-    QRect last;
-    do {
-        const quint32 window = floatingPanel(program, name);
-        const bool managed = window && server.isManaged(window)
-            && server.managerCaughtUp(int(std::max<qint64>(1, deadline.remainingTime())));
-        if (program.ask("sync", "synced").isNull())
-            return QRect();
-        const QRect place = managed ? server.place(window) : QRect();
-        if (!place.isNull() && place == last)
-            return place;
-        last = place;
-    } while (!deadline.hasExpired());
-    return QRect();
+    return settledPlace(program, server, [&] { return floatingPanel(program, name); });
 }
 
 } // namespace

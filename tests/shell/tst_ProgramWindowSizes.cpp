@@ -3,8 +3,7 @@
 // before it was maximised, docks from a larger screen fitted to a smaller one and whole again on
 // the larger one.
 
-#include "LayoutProgramRun.h"
-#include "ServerPointer.h"
+#include "SettledPlace.h"
 
 #include <optional>
 
@@ -42,24 +41,11 @@ quint32 mainWindowOf(ProgramRun& program)
     return program.ask("window", "window").trimmed().toUInt();
 }
 
-// Where the window manager shows a window once it and the program are done with it: its area on
-// the screen by the server, the same two rounds in a row, each round one in which the manager did
-// what it had been asked and the program then handled all the server had for it. Null where the
-// window is gone.
+// Where the window manager shows the program's main window once it and the program are done
+// with it.
 QRect settledPlace(ProgramRun& program, ServerPointer& server, quint32 window)
 {
-    const QDeadlineTimer deadline(ProgramUnderTest::TimeoutMs);
-    QRect last;
-    do {
-        if (!server.managerCaughtUp(int(std::max<qint64>(1, deadline.remainingTime())))
-            || program.ask("sync", "synced").isNull())
-            return QRect();
-        const QRect place = server.place(window);
-        if (!place.isNull() && place == last)
-            return place;
-        last = place;
-    } while (!deadline.hasExpired());
-    return QRect();
+    return settledPlace(program, server, [window] { return window; });
 }
 
 bool near(const QRect& one, const QRect& other)
