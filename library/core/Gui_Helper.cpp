@@ -428,8 +428,9 @@ bool saveWindowGeometry(QWidget* widget, const QString& name)
     QRect normal = Gui_Helper_ScreenKeeper::normalGeometry(widget);
     // A maximised window whose normal geometry was fitted to this screen and not changed since
     // keeps the one it was left with: whole again on the larger screen it came from.
-    if (widget->isMaximized() && widget->property(kFittedNormal).toRect() == normal)
-        normal = widget->property(kFileNormal).toRect();
+    const QRect fromFile = widget->property(kFileNormal).toRect();
+    if (widget->isMaximized() && fromFile.isValid() && widget->property(kFittedNormal).toRect() == normal)
+        normal = fromFile;
     return Gui_Helper_LayoutFiles::write(windowGeometryPath(nameOf(widget, name)),
                                          Gui_Helper_LayoutRecords::withNormalGeometry(widget->saveGeometry(), normal));
 }

@@ -147,6 +147,14 @@ bool isToolBarLines(Record& record, bool withPlaces)
     return true;
 }
 
+// A window's place: corners far beyond any screen are none (and the size between them overflows).
+bool isPlace(const QRect& rect)
+{
+    constexpr int kFar = 1 << 20;
+    const auto near = [](int coordinate) { return coordinate > -kFar && coordinate < kFar; };
+    return rect.isValid() && near(rect.left()) && near(rect.top()) && near(rect.right()) && near(rect.bottom());
+}
+
 // A main window's state as Qt reads it, with the size its central widget had when it was saved.
 bool isWindowState(const QByteArray& bytes, QSize* central)
 {
@@ -212,11 +220,7 @@ QByteArray geometryForScreen(QByteArray bytes)
     }
     const QScreen* screen = screens.at(screenNumber);
     const QRect available = screen->availableGeometry();
-    // Corners far beyond any screen are no place (and the size between them overflows).
-    constexpr int kFar = 1 << 20;
-    const auto near = [](int coordinate) { return coordinate > -kFar && coordinate < kFar; };
-    const bool placed = normal.isValid() && near(normal.left()) && near(normal.top()) && near(normal.right())
-        && near(normal.bottom());
+    const bool placed = isPlace(normal);
     if (!placed || !available.contains(normal)) {
         // A size that fits the screen is kept, the place moved in as far as it must.
         const QRect room = available.marginsRemoved(Gui_Helper_ScreenKeeper::usualFrame());
@@ -253,7 +257,7 @@ QRect normalGeometry(const QByteArray& bytes)
     stream.setVersion(QDataStream::Qt_4_0);
     stream.device()->seek(kNormalAt);
     stream >> normal;
-    return normal;
+    return isPlace(normal) ? normal : QRect();
 }
 
 bool isReadableWindowState(const QByteArray& bytes)

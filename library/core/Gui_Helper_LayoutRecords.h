@@ -25,7 +25,7 @@ QByteArray geometryForScreen(QByteArray bytes);
 // A whole geometry record with that normal geometry (the place and size of the window when it is
 // not maximised) where it is valid.
 QByteArray withNormalGeometry(QByteArray bytes, const QRect& normal);
-// The normal geometry a whole geometry record holds.
+// The normal geometry a whole geometry record holds; none where it is no place on any screen.
 QRect normalGeometry(const QByteArray& bytes);
 
 // QMainWindow::saveState: the dock areas with their nested sequences and tabs, floating tab
