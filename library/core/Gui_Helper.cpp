@@ -477,16 +477,25 @@ bool restoreWindowState(QMainWindow* window, const QString& name)
     if (!Gui_Helper_LayoutFiles::read(path, &bytes))
         return false;
     const QByteArray before = window->saveState(0);
-    if (!Gui_Helper_LayoutRecords::isReadableWindowState(bytes))
+    if (!Gui_Helper_LayoutRecords::isReadableWindowState(bytes)) {
         dropLayoutFile(path, bytes, "not a whole window state");
-    else if (!window->restoreState(bytes, 0))
+        return true;
+    }
+    bool restored = false;
+    // Panels beside each other that a smaller screen has no room for share a place instead.
+    const bool gathered =
+        Gui_Helper_ScreenKeeper::changeDocks(window, [&] { restored = window->restoreState(bytes, 0); });
+    if (!restored) {
         dropLayoutFile(path, bytes, "refused");
+        return true;
+    }
     // A hidden window is laid out from the state only as it shows.
-    else if (window->isVisible() && !Gui_Helper_LayoutRecords::docksLieWithin(window)) {
+    if (!window->isVisible())
+        return true;
+    if (!Gui_Helper_LayoutRecords::docksLieWithin(window)) {
         window->restoreState(before, 0);
         dropLayoutFile(path, bytes, "it lays a docked panel outside the window");
-    } else if (window->isVisible()
-               && narrowDocksOfLargerWindow(window, Gui_Helper_LayoutRecords::centralSize(bytes))) {
+    } else if (narrowDocksOfLargerWindow(window, Gui_Helper_LayoutRecords::centralSize(bytes)) || gathered) {
         // As the docks are laid out at those sizes.
         window->layout()->activate();
         window->setProperty(kFileState, bytes);

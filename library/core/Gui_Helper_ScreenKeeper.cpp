@@ -4,15 +4,19 @@
 #include "Gui_Helper_WindowManager.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLayout>
+#include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -128,6 +132,44 @@ void centre(QWidget* dialog)
     place(dialog, QRect(outer.topLeft() + QPoint(room.left(), room.top()), client.size()));
 }
 
+// The docked panels of a window that are shown.
+QList<QDockWidget*> dockedPanels(const QMainWindow* window)
+{
+    QList<QDockWidget*> docked;
+    for (QDockWidget* dock : window->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!dock->isHidden() && !dock->isFloating())
+            docked << dock;
+    }
+    return docked;
+}
+
+// Docked panels that need more room together than the window has on its screen go into one tab
+// group, where the first of them that stood docked before stands. True when any moved.
+bool gatherDocks(QMainWindow* window, const QList<QDockWidget*>& before)
+{
+    const QScreen* screen = window ? window->screen() : nullptr;
+    if (!screen)
+        return false;
+    const QSize decoration = frameSize(window);
+    const QSize room = screen->availableGeometry().size()
+        - (decoration.isNull() ? QRect().marginsAdded(Gui_Helper_ScreenKeeper::usualFrame()).size() : decoration);
+    const QSize least = window->minimumSizeHint();
+    if (least.width() <= room.width() && least.height() <= room.height())
+        return false;
+    const QList<QDockWidget*> docked = dockedPanels(window);
+    const auto stood = std::find_if(docked.cbegin(), docked.cend(), [&](QDockWidget* dock) { return before.contains(dock); });
+    QDockWidget* const target = stood != docked.cend() ? *stood : docked.value(0);
+    const QList<QDockWidget*> tabs = target ? window->tabifiedDockWidgets(target) : QList<QDockWidget*>();
+    bool moved = false;
+    for (QDockWidget* dock : docked) {
+        if (dock == target || tabs.contains(dock))
+            continue;
+        window->tabifyDockWidget(target, dock);
+        moved = true;
+    }
+    return moved;
+}
+
 } // namespace
 
 bool Gui_Helper_ScreenKeeper::install()
@@ -218,6 +260,23 @@ QRect Gui_Helper_ScreenKeeper::normalGeometry(const QWidget* window)
     if (!window)
         return QRect();
     return window->isMaximized() ? keptNormal(window) : window->normalGeometry();
+}
+
+bool Gui_Helper_ScreenKeeper::changeDocks(QMainWindow* window, const std::function<void()>& change)
+{
+    if (!window || !window->isVisible() || !window->layout()) {
+        change();
+        return false;
+    }
+    // A window's layout grows it to its least size as soon as a panel shows.
+    QLayout* layout = window->layout();
+    const QLayout::SizeConstraint constraint = layout->sizeConstraint();
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    const QList<QDockWidget*> before = dockedPanels(window);
+    change();
+    const bool gathered = gatherDocks(window, before);
+    layout->setSizeConstraint(constraint);
+    return gathered;
 }
 
 QRect Gui_Helper_ScreenKeeper::frame(const QWidget* window)

@@ -73,6 +73,38 @@ QByteArray maximisedOnDesk(QByteArray record, const QRect& normal)
     return record;
 }
 
+// Whether a "client" answer tells a maximised window within that screen.
+bool maximisedWithin(const QByteArray& client, const QSize& screen)
+{
+    const QList<QByteArray> words = client.simplified().split(' ');
+    if (words.value(1) != "1" || words.size() < 5)
+        return false;
+    const QList<QByteArray> corner = words[3].split(',');
+    const QList<QByteArray> size = words[4].split('x');
+    const QRect window(corner.value(0).toInt(), corner.value(1).toInt(), size.value(0).toInt(), size.value(1).toInt());
+    return QRect(QPoint(0, 0), screen).contains(window);
+}
+
+// Whether the colony panel is docked on the right and another panel on the left.
+bool onBothSides(const QByteArray& docks)
+{
+    QByteArray colony, camera, stitcher;
+    return rectOf(docks, "colony", &colony) && colony == "right"
+        && ((rectOf(docks, "camera", &camera) && camera == "left")
+            || (rectOf(docks, "stitcher", &stitcher) && stitcher == "left"));
+}
+
+// Whether the colony and the camera panel are shown in one place, one behind the other's tab.
+bool inOnePlace(const QByteArray& docks)
+{
+    const QList<QByteArray> words = docks.simplified().split(' ');
+    const auto behind = [&](const QByteArray& panel) { return words.value(words.indexOf(panel) + 1) == "tab"; };
+    int shown = 0;
+    for (const QByteArray panel : {"colony", "camera", "stitcher"})
+        shown += rectOf(docks, panel).has_value();
+    return shown == 1 && (behind("colony") || behind("camera"));
+}
+
 // The normal geometry a geometry record holds.
 QRect normalGeometryOf(const QByteArray& record)
 {
@@ -96,6 +128,8 @@ private slots:
     void sizeBeforeMaximisingComesBack();
     void firstStartsHaveOneNormalSize();
     void dockFromALargerScreenLeavesThePageItsRoom();
+    void panelsOnBothSidesKeepTheWindowOnTheScreen_data();
+    void panelsOnBothSidesKeepTheWindowOnTheScreen();
     void maximisedLayoutKeepsItsNormalSize_data();
     void maximisedLayoutKeepsItsNormalSize();
 
@@ -315,6 +349,54 @@ void tst_ProgramWindowSizes::dockFromALargerScreenLeavesThePageItsRoom()
     };
     const QByteArray docks = program.stateWhere(asLeft, "docks");
     QVERIFY2(asLeft(docks), qPrintable(QStringLiteral("left %1 px wide: %2").arg(wide.width()).arg(QString::fromLatin1(docks))));
+    program.kill();
+}
+
+void tst_ProgramWindowSizes::panelsOnBothSidesKeepTheWindowOnTheScreen_data()
+{
+    QTest::addColumn<bool>("fromTheDesk");
+    QTest::newRow("put so on the laptop") << false;
+    QTest::newRow("left so on the desk") << true;
+}
+
+// Panels docked on both sides need more room than a laptop's screen has beside the page: there
+// they share one place, and the window stays maximised on the screen, start after start. Left so
+// on a desk screen, they come back there on both sides.
+void tst_ProgramWindowSizes::panelsOnBothSidesKeepTheWindowOnTheScreen()
+{
+    QFETCH(bool, fromTheDesk);
+    const ScreenOfSize::XServer& small = laptop(ScreenOfSize::Windows::Framed);
+    const ScreenOfSize::XServer desk(kDesk, ScreenOfSize::Windows::Framed);
+    QVERIFY2(desk.isRunning(), qPrintable(desk.error()));
+    const QByteArrayList steps{"open colony", "dock colony right", "open camera"};
+    LayoutFolder folder;
+    if (fromTheDesk) {
+        ProgramRun program;
+        QVERIFY2(start(program, folder, desk), program.log().constData());
+        for (const QByteArray& step : steps)
+            QVERIFY(program.act(step));
+        const QByteArray docks = program.stateWhere(onBothSides, "docks");
+        QVERIFY2(onBothSides(docks), docks.constData());
+        QVERIFY(program.exit());
+    }
+    for (int run = 0; run < 2; ++run) {
+        ProgramRun program;
+        QVERIFY2(start(program, folder, small), program.log().constData());
+        for (const QByteArray& step : run == 0 && !fromTheDesk ? steps : QByteArrayList())
+            QVERIFY(program.act(step));
+        const QByteArray docks = program.stateWhere(inOnePlace, "docks");
+        QVERIFY2(inOnePlace(docks), qPrintable(QStringLiteral("start %1: %2").arg(run).arg(QString::fromLatin1(docks))));
+        const auto onScreen = [&](const QByteArray& client) { return maximisedWithin(client, kLaptop); };
+        const QByteArray client = program.stateWhere(onScreen, "client");
+        QVERIFY2(onScreen(client), qPrintable(QStringLiteral("start %1: %2").arg(run).arg(QString::fromLatin1(client))));
+        QVERIFY(program.exit());
+    }
+    if (!fromTheDesk)
+        return;
+    ProgramRun program;
+    QVERIFY2(start(program, folder, desk), program.log().constData());
+    const QByteArray docks = program.stateWhere(onBothSides, "docks");
+    QVERIFY2(onBothSides(docks), docks.constData());
     program.kill();
 }
 
