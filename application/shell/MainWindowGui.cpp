@@ -693,7 +693,7 @@ void MainWindowGui::slot_QAction_CameraConnect_triggered()
 
 void MainWindowGui::toggleDock(QDockWidget* dock, bool raise)
 {
-    Gui_Helper_ScreenKeeper::changeDocks(this, [dock] { dock->setVisible(!dock->isVisible()); });
+    dock->setVisible(!dock->isVisible());
     if (raise && dock->isVisible())
         dock->raise();
 }

@@ -335,7 +335,7 @@ private:
     void createImageStitcherEditor();
     void createOperations();
     void connectActions();
-    void toggleDock(QDockWidget* dock, bool raise);
+    static void toggleDock(QDockWidget* dock, bool raise);
     void setCameraConnectActions(bool open);
     // True when the analysis is over and the close may go on; else its stop is waited for from
     // the event loop and the window is closed again once it has ended.

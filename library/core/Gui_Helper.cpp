@@ -481,17 +481,15 @@ bool restoreWindowState(QMainWindow* window, const QString& name)
         dropLayoutFile(path, bytes, "not a whole window state");
         return true;
     }
-    bool restored = false;
-    // Panels beside each other that a smaller screen has no room for share a place instead.
-    const bool gathered =
-        Gui_Helper_ScreenKeeper::changeDocks(window, [&] { restored = window->restoreState(bytes, 0); });
-    if (!restored) {
+    if (!window->restoreState(bytes, 0)) {
         dropLayoutFile(path, bytes, "refused");
         return true;
     }
     // A hidden window is laid out from the state only as it shows.
     if (!window->isVisible())
         return true;
+    // Panels beside each other that a smaller screen has no room for share a place instead.
+    const bool gathered = Gui_Helper_ScreenKeeper::gatherDocks(window);
     if (!Gui_Helper_LayoutRecords::docksLieWithin(window)) {
         window->restoreState(before, 0);
         dropLayoutFile(path, bytes, "it lays a docked panel outside the window");

@@ -31,6 +31,8 @@ const char* const kCentring = "Gui_Helper_ScreenKeeper_centring";
 // which then becomes that place (kept too, to tell it from a note Qt takes later).
 const char* const kNormal = "Gui_Helper_ScreenKeeper_normal";
 const char* const kPlaced = "Gui_Helper_ScreenKeeper_placed";
+// The panels docked in a main window at its last layout.
+const char* const kDocked = "Gui_Helper_ScreenKeeper_docked";
 
 // The client area a window has now. Once shown, the handle's: it hears of a window manager's
 // move before the widget does, and its frame comes with it.
@@ -143,31 +145,24 @@ QList<QDockWidget*> dockedPanels(const QMainWindow* window)
     return docked;
 }
 
-// Docked panels that need more room together than the window has on its screen go into one tab
-// group, where the first of them that stood docked before stands. True when any moved.
-bool gatherDocks(QMainWindow* window, const QList<QDockWidget*>& before)
+// What stood docked at a main window's last layout: where gathered panels go.
+void noteDocked(QMainWindow* window, const QList<QDockWidget*>& docked)
 {
-    const QScreen* screen = window ? window->screen() : nullptr;
-    if (!screen)
-        return false;
-    const QSize decoration = frameSize(window);
-    const QSize room = screen->availableGeometry().size()
-        - (decoration.isNull() ? QRect().marginsAdded(Gui_Helper_ScreenKeeper::usualFrame()).size() : decoration);
-    const QSize least = window->minimumSizeHint();
-    if (least.width() <= room.width() && least.height() <= room.height())
-        return false;
-    const QList<QDockWidget*> docked = dockedPanels(window);
-    const auto stood = std::find_if(docked.cbegin(), docked.cend(), [&](QDockWidget* dock) { return before.contains(dock); });
-    QDockWidget* const target = stood != docked.cend() ? *stood : docked.value(0);
-    const QList<QDockWidget*> tabs = target ? window->tabifiedDockWidgets(target) : QList<QDockWidget*>();
-    bool moved = false;
-    for (QDockWidget* dock : docked) {
-        if (dock == target || tabs.contains(dock))
-            continue;
-        window->tabifyDockWidget(target, dock);
-        moved = true;
-    }
-    return moved;
+    QVariantList noted;
+    for (QDockWidget* dock : docked)
+        noted << QVariant::fromValue(static_cast<QObject*>(dock));
+    window->setProperty(kDocked, noted);
+}
+
+// A main window's least size is the keeper's to give it: its layout would grow it to that size as
+// soon as a panel shows (from the View menu, a floating one docked again, a state restored), on
+// a small screen beyond the screen, before the panels could be gathered.
+void takeLeastSize(QMainWindow* window)
+{
+    if (QLayout* layout = window->layout())
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+    Gui_Helper_ScreenKeeper::gatherDocks(window);
+    window->setMinimumSize(window->minimumSizeHint());
 }
 
 } // namespace
@@ -197,6 +192,8 @@ bool Gui_Helper_ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
     // Before the window is mapped, so it appears where it fits. A dialog is placed here, not by
     // the toolkit, which leaves a window alone once it has been given a place.
     if (event->type() == QEvent::Show && isPlacedWindow(widget)) {
+        if (auto* window = qobject_cast<QMainWindow*>(widget))
+            takeLeastSize(window);
         if (widget->windowType() == Qt::Dialog && !event->spontaneous()) {
             // Centred at the size it is shown at.
             fit(widget);
@@ -219,6 +216,11 @@ bool Gui_Helper_ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
             Qt::QueuedConnection);
     }
     const QEvent::Type type = event->type();
+    // Seen before the window's layout takes the request up.
+    if (type == QEvent::LayoutRequest && widget->isVisible() && isPlacedWindow(widget)) {
+        if (auto* window = qobject_cast<QMainWindow*>(widget))
+            takeLeastSize(window);
+    }
     // Restored where nobody restores it: back to the normal geometry it had before.
     if (type == QEvent::WindowStateChange && isPlacedWindow(widget)
         && !(widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
@@ -262,21 +264,33 @@ QRect Gui_Helper_ScreenKeeper::normalGeometry(const QWidget* window)
     return window->isMaximized() ? keptNormal(window) : window->normalGeometry();
 }
 
-bool Gui_Helper_ScreenKeeper::changeDocks(QMainWindow* window, const std::function<void()>& change)
+bool Gui_Helper_ScreenKeeper::gatherDocks(QMainWindow* window)
 {
-    if (!window || !window->isVisible() || !window->layout()) {
-        change();
+    const QScreen* screen = window ? window->screen() : nullptr;
+    if (!screen)
         return false;
+    const QList<QDockWidget*> docked = dockedPanels(window);
+    const QSize decoration = frameSize(window);
+    const QSize room = screen->availableGeometry().size()
+        - (decoration.isNull() ? QRect().marginsAdded(usualFrame()).size() : decoration);
+    const QSize least = window->minimumSizeHint();
+    bool moved = false;
+    if (least.width() > room.width() || least.height() > room.height()) {
+        const QVariantList stood = window->property(kDocked).toList();
+        const auto first = std::find_if(docked.cbegin(), docked.cend(), [&](QDockWidget* dock) {
+            return stood.contains(QVariant::fromValue(static_cast<QObject*>(dock)));
+        });
+        QDockWidget* const target = first != docked.cend() ? *first : docked.value(0);
+        const QList<QDockWidget*> tabs = target ? window->tabifiedDockWidgets(target) : QList<QDockWidget*>();
+        for (QDockWidget* dock : docked) {
+            if (dock == target || tabs.contains(dock))
+                continue;
+            window->tabifyDockWidget(target, dock);
+            moved = true;
+        }
     }
-    // A window's layout grows it to its least size as soon as a panel shows.
-    QLayout* layout = window->layout();
-    const QLayout::SizeConstraint constraint = layout->sizeConstraint();
-    layout->setSizeConstraint(QLayout::SetNoConstraint);
-    const QList<QDockWidget*> before = dockedPanels(window);
-    change();
-    const bool gathered = gatherDocks(window, before);
-    layout->setSizeConstraint(constraint);
-    return gathered;
+    noteDocked(window, docked);
+    return moved;
 }
 
 QRect Gui_Helper_ScreenKeeper::frame(const QWidget* window)

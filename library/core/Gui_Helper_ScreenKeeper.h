@@ -3,8 +3,6 @@
 #include <QMargins>
 #include <QObject>
 
-#include <functional>
-
 class QMainWindow;
 class QScrollArea;
 class QWidget;
@@ -38,12 +36,12 @@ public:
     // note of them goes with the geometry it gives the window), and gives them back when the
     // window is restored.
     static QRect normalGeometry(const QWidget* window);
-    // Makes a change to a shown main window's docked panels (one shown, a state restored) where
-    // the window keeps its size: panels that together then need more room than the window has
-    // on its screen (on both sides of a small screen, a layout from a larger one) go into one tab
-    // group, where the first that stood docked before stands, before the window would grow
-    // beyond the screen. True when any moved.
-    static bool changeDocks(QMainWindow* window, const std::function<void()>& change);
+    // Docked panels of a shown main window that together need more room than the window has on
+    // its screen (on both sides of a small screen, a layout from a larger one) go into one tab
+    // group, in the place of the first that stood docked at the window's last layout. True when
+    // any moved. The keeper does so for every main window it watches before the window takes a
+    // new least size: it, not the window's layout, grows the window to that size.
+    static bool gatherDocks(QMainWindow* window);
 
     // A scroll area around content (which it takes as its child), for editors that may be
     // taller than a screen: it scrolls downwards and is as wide as the content needs.

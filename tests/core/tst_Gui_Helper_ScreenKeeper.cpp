@@ -90,6 +90,8 @@ private slots:
     void finishedFrameIsTaken();
     void editorColumnScrollsOnlyDownwards();
     void downwardsColumnKeepsTheRowBesideIt();
+    void panelsWithoutRoomShareOnePlace_data();
+    void panelsWithoutRoomShareOnePlace();
 };
 
 void tst_Gui_Helper_ScreenKeeper::initTestCase()
@@ -596,6 +598,67 @@ void tst_Gui_Helper_ScreenKeeper::downwardsColumnKeepsTheRowBesideIt()
         column->verticalScrollBar()->setValue(end ? column->verticalScrollBar()->maximum() : 0);
         QTRY_COMPARE(save->visibleRegion().boundingRect(), save->rect());
     }
+}
+
+void tst_Gui_Helper_ScreenKeeper::panelsWithoutRoomShareOnePlace_data()
+{
+    // Each panel's least width, of the available width; the pages take 0.3 of it.
+    QTest::addColumn<double>("panelWidth");
+    // The right panel floats and is docked again, else it is opened.
+    QTest::addColumn<bool>("dockedAgain");
+    QTest::addColumn<bool>("together");
+    QTest::newRow("opened") << 0.4 << false << true;
+    QTest::newRow("docked again") << 0.4 << true << true;
+    QTest::newRow("room for both") << 0.25 << false << false;
+}
+
+// A panel opened or docked again on the other side of a main window, where both need more room
+// than the screen has beside the pages, joins the one docked already; the window stays on the
+// screen. Where there is room, each keeps its side.
+void tst_Gui_Helper_ScreenKeeper::panelsWithoutRoomShareOnePlace()
+{
+    QFETCH(double, panelWidth);
+    QFETCH(bool, dockedAgain);
+    QFETCH(bool, together);
+    const QRect area = available();
+    QMainWindow window;
+    auto* pages = new QLabel(QStringLiteral("pages"));
+    pages->setMinimumWidth(int(0.3 * area.width()));
+    window.setCentralWidget(pages);
+    const auto panel = [&](const QString& name, Qt::DockWidgetArea side) {
+        auto* dock = new QDockWidget(name, &window);
+        dock->setObjectName(name);
+        auto* content = new QLabel(name);
+        content->setMinimumWidth(int(panelWidth * area.width()));
+        dock->setWidget(content);
+        window.addDockWidget(side, dock);
+        return dock;
+    };
+    QDockWidget* left = panel(QStringLiteral("left"), Qt::LeftDockWidgetArea);
+    QDockWidget* right = panel(QStringLiteral("right"), Qt::RightDockWidgetArea);
+    if (dockedAgain)
+        right->setFloating(true);
+    else
+        right->hide();
+    window.setGeometry(QRect(area.topLeft(), QSize(int(0.9 * area.width()), area.height() / 2)));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(area.contains(window.frameGeometry()));
+
+    if (dockedAgain)
+        right->setFloating(false);
+    else
+        right->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(window.tabifiedDockWidgets(left).contains(right), together);
+    QCOMPARE(window.dockWidgetArea(right), together ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea);
+    QVERIFY2(area.contains(window.frameGeometry()),
+             qPrintable(QStringLiteral("%1 x %2 on %3 x %4")
+                            .arg(window.frameGeometry().width())
+                            .arg(window.frameGeometry().height())
+                            .arg(area.width())
+                            .arg(area.height())));
+    QVERIFY(window.width() >= window.minimumSizeHint().width());
 }
 
 QTEST_MAIN(tst_Gui_Helper_ScreenKeeper)

@@ -354,21 +354,26 @@ void tst_ProgramWindowSizes::dockFromALargerScreenLeavesThePageItsRoom()
 
 void tst_ProgramWindowSizes::panelsOnBothSidesKeepTheWindowOnTheScreen_data()
 {
+    QTest::addColumn<QByteArrayList>("steps");
+    // The steps taken on the desk screen, else on the laptop.
     QTest::addColumn<bool>("fromTheDesk");
-    QTest::newRow("put so on the laptop") << false;
-    QTest::newRow("left so on the desk") << true;
+    const QByteArrayList bothSides{"open colony", "dock colony right", "open camera"};
+    QTest::newRow("opened on the other side") << bothSides << false;
+    QTest::newRow("docked again on the other side")
+        << QByteArrayList{"open colony", "dock colony right", "float colony", "open camera", "dock colony"} << false;
+    QTest::newRow("left so on the desk") << bothSides << true;
 }
 
 // Panels docked on both sides need more room than a laptop's screen has beside the page: there
-// they share one place, and the window stays maximised on the screen, start after start. Left so
-// on a desk screen, they come back there on both sides.
+// they share one place, opened from the View menu or docked again, and the window stays maximised
+// on the screen, start after start. Left so on a desk screen, they come back there on both sides.
 void tst_ProgramWindowSizes::panelsOnBothSidesKeepTheWindowOnTheScreen()
 {
+    QFETCH(QByteArrayList, steps);
     QFETCH(bool, fromTheDesk);
     const ScreenOfSize::XServer& small = laptop(ScreenOfSize::Windows::Framed);
     const ScreenOfSize::XServer desk(kDesk, ScreenOfSize::Windows::Framed);
     QVERIFY2(desk.isRunning(), qPrintable(desk.error()));
-    const QByteArrayList steps{"open colony", "dock colony right", "open camera"};
     LayoutFolder folder;
     if (fromTheDesk) {
         ProgramRun program;
