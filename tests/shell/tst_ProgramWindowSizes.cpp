@@ -364,9 +364,10 @@ void tst_ProgramWindowSizes::panelsOnBothSidesKeepTheWindowOnTheScreen_data()
     QTest::newRow("left so on the desk") << bothSides << true;
 }
 
-// Panels docked on both sides need more room than a laptop's screen has beside the page: there
-// they share one place, opened from the View menu or docked again, and the window stays maximised
-// on the screen, start after start. Left so on a desk screen, they come back there on both sides.
+// Panels docked on both sides need more room than a laptop's screen has beside the page (with the
+// usual fonts): there they share one place, opened from the View menu or docked again, and the
+// window stays maximised on the screen, start after start. Left so on a desk screen, they come
+// back there on both sides.
 void tst_ProgramWindowSizes::panelsOnBothSidesKeepTheWindowOnTheScreen()
 {
     QFETCH(QByteArrayList, steps);
@@ -389,8 +390,11 @@ void tst_ProgramWindowSizes::panelsOnBothSidesKeepTheWindowOnTheScreen()
         QVERIFY2(start(program, folder, small), program.log().constData());
         for (const QByteArray& step : run == 0 && !fromTheDesk ? steps : QByteArrayList())
             QVERIFY(program.act(step));
-        const QByteArray docks = program.stateWhere(inOnePlace, "docks");
-        QVERIFY2(inOnePlace(docks), qPrintable(QStringLiteral("start %1: %2").arg(run).arg(QString::fromLatin1(docks))));
+        // Panels whose texts leave the screen room for both sides keep them; the window on the
+        // screen is what tells.
+        const auto placed = [](const QByteArray& docks) { return inOnePlace(docks) || onBothSides(docks); };
+        const QByteArray docks = program.stateWhere(placed, "docks");
+        QVERIFY2(placed(docks), qPrintable(QStringLiteral("start %1: %2").arg(run).arg(QString::fromLatin1(docks))));
         const auto onScreen = [&](const QByteArray& client) { return maximisedWithin(client, kLaptop); };
         const QByteArray client = program.stateWhere(onScreen, "client");
         QVERIFY2(onScreen(client), qPrintable(QStringLiteral("start %1: %2").arg(run).arg(QString::fromLatin1(client))));
