@@ -1,7 +1,10 @@
 // Saving, reading and pruning racks through the table objects on an SQLite3 file, against
-// the plainest SQL that moves the same rows (one prepared statement per table) as baseline.
+// the plainest SQL that moves the same rows (one prepared statement per table) as baseline;
+// and a client's save that meets another program's write, against the same save alone.
 
 #include "ApplicationDatabase.h"
+#include "Automation_Call.h"
+#include "DatabaseLockWait.h"
 #include "DatabaseTableAll.h"
 #include "DatabaseTableZelvorinColony.h"
 #include "DatabaseTableZelvorinContainer.h"
@@ -10,16 +13,22 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QVariant>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <future>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -29,6 +38,8 @@ constexpr int kColonies = 2000;
 constexpr int kRepetitions = 9;
 constexpr int kStoredRacks = 1000;
 constexpr int kPruned = 100;
+// How long the other program's write holds the database.
+constexpr int kOtherWriteMs = 50;
 
 QString templatePath()
 {
@@ -250,6 +261,76 @@ bool setJournal(ApplicationDatabase& db, const Journal& journal)
         && db.database()->execCommand(QStringLiteral("PRAGMA synchronous=%1").arg(QLatin1String(journal.synchronous))) == 0;
 }
 
+// A client's save as the program runs it: a call that waits for another program's write
+// without holding the event loop. What it took, once the other program's write had ended
+// (from the start when none was), and the longest the event loop went without a turn.
+struct CallSave {
+    double afterOthersEnd = 0.0;
+    double longestEventGap = 0.0;
+    bool stored = false;
+};
+
+CallSave saveAsCall(ApplicationDatabase& db, int number, std::future<std::chrono::steady_clock::time_point>* othersEnd)
+{
+    CallSave result;
+    const int owner = 0;
+    const std::shared_ptr<Automation_Call> call = Automation_Call::create(&owner);
+    QEventLoop loop;
+    int finished = Automation_Call::Pending;
+    call->setFinished([&finished, &loop](int code) {
+        finished = code;
+        loop.quit();
+    });
+    QElapsedTimer sinceTurn;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        result.longestEventGap = std::max(result.longestEventGap, double(sinceTurn.nsecsElapsed()) / 1e6);
+        sinceTurn.restart();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    sinceTurn.start();
+    ticker.start(1);
+    const int answer = DatabaseLockWait::run(&db, call.get(), [&db, number] {
+        return saveRack(db, number) >= 0 ? Errors::Type_Error(0) : Errors::Type_Error(85);
+    });
+    result.longestEventGap = std::max(result.longestEventGap, double(sinceTurn.nsecsElapsed()) / 1e6);
+    if (answer == Automation_Call::Pending)
+        loop.exec();
+    else
+        finished = answer;
+    const auto end = std::chrono::steady_clock::now();
+    const auto from = othersEnd ? othersEnd->get() : start;
+    result.afterOthersEnd = std::chrono::duration<double, std::milli>(end - from).count();
+    result.stored = finished == 0;
+    return result;
+}
+
+// Another program's write on a connection and thread of its own: it takes the write lock,
+// writes a rack, tells ready, holds the lock kOtherWriteMs and commits; ended gets the time.
+std::thread otherProgramsWrite(const QString& file, std::promise<void>& ready,
+                               std::promise<std::chrono::steady_clock::time_point>& ended)
+{
+    return std::thread([file, &ready, &ended] {
+        const QString name = QStringLiteral("bench other program");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            other.setDatabaseName(file);
+            other.open();
+            QSqlQuery query(other);
+            query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            query.exec(QStringLiteral("INSERT INTO ZelvorinRack (CreatedDate, RackBarcode) VALUES ('2024-01-01', 'OTHER')"));
+            ready.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(kOtherWriteMs));
+            other.commit();
+            ended.set_value(std::chrono::steady_clock::now());
+            query.finish();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+}
+
 // A failed statement is printed, so a figure never hides an error.
 class PrintingErrorHandler : public ApplicationDatabase::ErrorHandler {
 public:
@@ -345,6 +426,32 @@ int main(int argc, char** argv)
         }
     }
     print("database.read_rack_96x2000_by_id", median(readById), median(readBase));
+
+    if (QStringLiteral("database.save_rack_behind_other_write").contains(filter)) {
+        // The same save alone, and behind another program's write that holds the lock
+        // kOtherWriteMs from before the save begins: the time after that write ended.
+        std::vector<double> alone, aloneGap, behind, behindGap;
+        for (int i = 0; i < kRepetitions; ++i) {
+            const CallSave first = saveAsCall(db, 200 + i, nullptr);
+            std::promise<void> ready;
+            std::promise<std::chrono::steady_clock::time_point> ended;
+            std::future<std::chrono::steady_clock::time_point> othersEnd = ended.get_future();
+            std::thread other = otherProgramsWrite(db.database()->getDatabase()->databaseName(), ready, ended);
+            ready.get_future().wait();
+            const CallSave waited = saveAsCall(db, 300 + i, &othersEnd);
+            other.join();
+            if (!first.stored || !waited.stored) {
+                std::fprintf(stderr, "a save as a call failed\n");
+                return 1;
+            }
+            alone.push_back(first.afterOthersEnd);
+            aloneGap.push_back(first.longestEventGap);
+            behind.push_back(waited.afterOthersEnd);
+            behindGap.push_back(waited.longestEventGap);
+        }
+        print("database.save_rack_behind_other_write", median(behind), median(alone));
+        print("database.save_rack_behind_other_write.longest_event_gap", median(behindGap), median(aloneGap));
+    }
     if (!QStringLiteral("database.delete_oldest_100_of_1000").contains(filter))
         return 0;
 

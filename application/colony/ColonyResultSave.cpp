@@ -3,6 +3,7 @@
 #include "ColonyRackRecord.h"
 
 #include <ApplicationDatabase.h>
+#include <DatabaseLockWait.h>
 #include <DatabaseTransaction.h>
 #include <ResultPictureFiles.h>
 #include <ResultPictureNames.h>
@@ -13,10 +14,13 @@ Errors::Type_Error ColonyResultSave::save(ColonyRackRecord& rack, ApplicationDat
     ColonyResultSave saving(database, saver, pictureFolder);
     Errors::Type_Error result = saving.begin(rack, rack.row);
     if (result == 0)
+        result = Errors::Type_Error(DatabaseLockWait::run(database, nullptr, [&saving] { return saving.plan(); }));
+    if (result == 0)
         result = saving.pictureWriter()();
     Database::ID rackId = -1;
     if (result == 0)
-        result = saving.finish(rackId);
+        result = Errors::Type_Error(
+            DatabaseLockWait::run(database, nullptr, [&saving, &rackId] { return saving.finish(rackId); }));
     if (result != 0) {
         rack.row.PictureFilePath.clear();
         return result;
@@ -43,8 +47,6 @@ Errors::Type_Error ColonyResultSave::begin(const ColonyRackRecord& rack, const D
     auto picture = std::make_unique<ResultPictureFiles>(m_database, m_folder, ResultPictureNames::Rack, m_saver);
     if (const Errors::Type_Error code = picture->add(rack.picture); code != 0)
         return code;
-    if (const Errors::Type_Error code = picture->plan(); code != 0)
-        return code;
     m_picture = std::move(picture);
     m_generation = rack.generation;
     m_row = rackRow;
@@ -58,6 +60,11 @@ Errors::Type_Error ColonyResultSave::begin(const ColonyRackRecord& rack, const D
             rows.colonies.push_back(colony->row);
     }
     return 0;
+}
+
+Errors::Type_Error ColonyResultSave::plan()
+{
+    return m_picture ? m_picture->plan() : ErrorNoDatabase;
 }
 
 std::function<Errors::Type_Error()> ColonyResultSave::pictureWriter() const
@@ -99,14 +106,21 @@ void ColonyResultSave::applyTo(ColonyRackRecord& rack) const
 
 Errors::Type_Error ColonyResultSave::store()
 {
-    DatabaseTableZelvorinRack::Dataset& row = m_row;
+    // Stored and taken away again: never a second time.
+    if (m_unnamed != 0)
+        return m_unnamed;
     // The picture was planned in the database open then; another one may be open now.
     if (!m_picture || !m_picture->isPlannedDatabase())
         return ErrorNoDatabase;
+    // Keys go into copies: a try that is undone leaves the rows as begun, for the next.
+    DatabaseTableZelvorinRack::Dataset row = m_row;
+    std::vector<ContainerRows> containers = m_containers;
     ApplicationDatabase* const database = m_database;
     const QString& pictureFolder = m_folder;
     ResultPictureFiles& picture = *m_picture;
     DatabaseTableZelvorinRack* racks = database->tableRack();
+    // Names taken by a try whose transaction was undone are free again.
+    picture.undoNames();
     {
         DatabaseTransaction transaction(database);
         if (transaction.beginResult() != 0)
@@ -126,7 +140,7 @@ Errors::Type_Error ColonyResultSave::store()
         row.PictureFilePath = path;
         if (const Errors::Type_Error code = racks->Update(row); code != 0)
             return code;
-        for (ContainerRows& container : m_containers) {
+        for (ContainerRows& container : containers) {
             container.row.RackID = row.RackID;
             if (const Errors::Type_Error code = database->tableContainer()->Insert(container.row); code != 0)
                 return code;
@@ -140,9 +154,13 @@ Errors::Type_Error ColonyResultSave::store()
             return code;
     }
     if (const Errors::Type_Error code = picture.commit(); code != 0) {
-        // The picture could not take the rack's name: no rack without its picture.
-        racks->Delete(row.RackID);
+        // The picture could not take the rack's name: no rack without its picture, also while
+        // another program writes.
+        m_unnamed = code;
+        database->waitingLong([racks, &row] { racks->Delete(row.RackID); });
         return code;
     }
+    m_row = row;
+    m_containers = std::move(containers);
     return 0;
 }

@@ -38,11 +38,13 @@ public:
 
     // The same save in steps, for a caller that does not wait for the picture file: begin()
     // takes its own copy of what it stores (rackRow for the rack's row, the picture and every
-    // container and colony row of rack) and plans the picture, the writer from pictureWriter()
-    // writes it (once, on any thread), finish() stores the copy and names the picture, and
-    // applyTo() gives the stored rows to the record begun with, if it is still that rack.
-    // Nothing of the record is read after begin(). A step that fails ends the save; what it
-    // made goes when the object goes, and a writer still at work then removes its file itself.
+    // container and colony row of rack), plan() records the picture in the database, the
+    // writer from pictureWriter() writes it (once, on any thread), finish() stores the copy
+    // and names the picture, and applyTo() gives the stored rows to the record begun with, if
+    // it is still that rack. Nothing of the record is read after begin(). plan() and finish()
+    // write the database: refused for another program's write, they did nothing and may be
+    // tried again (DatabaseLockWait); any other failure ends the save. What a failed save made
+    // goes when the object goes, and a writer still at work then removes its file itself.
     // GUI thread, but for the writer.
     ColonyResultSave(ApplicationDatabase* database, Halcon_AsynchronImageSave* saver, const QString& pictureFolder);
     ~ColonyResultSave();
@@ -50,6 +52,7 @@ public:
     ColonyResultSave& operator=(const ColonyResultSave&) = delete;
 
     Errors::Type_Error begin(const ColonyRackRecord& rack, const DatabaseTableZelvorinRack::Dataset& rackRow);
+    Errors::Type_Error plan();
     std::function<Errors::Type_Error()> pictureWriter() const;
     // rackId := the stored rack, -1 on a failure.
     Errors::Type_Error finish(Database::ID& rackId);
@@ -70,4 +73,6 @@ private:
     quint64 m_generation = 0;
     DatabaseTableZelvorinRack::Dataset m_row;
     std::vector<ContainerRows> m_containers;
+    // The rows were stored, and deleted again as the picture could not take its name.
+    Errors::Type_Error m_unnamed = 0;
 };

@@ -163,9 +163,17 @@ Errors::Type_Error ApplicationDatabase::openDatabase(const AppSettings::Database
 
 void ApplicationDatabase::close()
 {
+    // The last chance of this process's rows: a normal end leaves none of them for the next start.
     if (m_pictureKeyKnown)
-        m_tablePicturePlan->DeleteFinished(m_pictureKey);
+        waitingLong([this] { m_tablePicturePlan->DeleteFinished(m_pictureKey); });
     m_database->close();
+}
+
+void ApplicationDatabase::waitingLong(const std::function<void()>& write)
+{
+    const int busyWait = m_database->setBusyWait(FinalBusyWaitMs);
+    write();
+    m_database->setBusyWait(busyWait);
 }
 
 QString ApplicationDatabase::missingPictureTablesText(const QStringList& tables)
@@ -318,7 +326,7 @@ Errors::Type_Error ApplicationDatabase::beginTransaction()
     if (!m_database->isOpen())
         return ErrorNotOpen;
     if (m_transactionDepth == 0) {
-        if (!m_database->getDatabase()->transaction())
+        if (!m_database->beginWriteTransaction())
             return ErrorStatement;
         m_rollbackOnly = false;
     }

@@ -84,9 +84,16 @@ public:
     // protected from exports from now on (ExportTarget_Guard).
     Errors::Type_Error openDatabase(const AppSettings::DatabaseSettings& settings);
     // Closes the connection. What this process's background writers have finished gives up
-    // its claims, its hold on the life lock and its plan rows first: once they have drained, no
-    // claim, lock file or plan row of this process is left.
+    // its claims, its hold on the life lock and its plan rows first, and so do the rows that
+    // another program's write kept from going earlier (waiting for such a write, as
+    // waitingLong does): once the writers have drained, no claim, lock file or plan row of
+    // this process is left.
     void close();
+    // Runs write, whose statements wait up to FinalBusyWaitMs for another program's write
+    // instead of the usual busy wait: for a write that must not be left undone and cannot be
+    // tried again later. It holds the thread meanwhile.
+    static constexpr int FinalBusyWaitMs = 10000;
+    void waitingLong(const std::function<void()>& write);
 
     // New databases. Each refuses an existing target and leaves nothing behind on failure;
     // on success the new database is open.

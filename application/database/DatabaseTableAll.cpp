@@ -181,10 +181,11 @@ Errors::Type_Error DatabaseTableAll::planRemoval(const QStringList& files, std::
                 claimed.append(i);
         removeFiles(pictures);
         Halcon_PictureSpool::step("pruned");
-        if (owner->tablePicturePlan()->Delete(planIds) != NoError)
-            return;
-        for (const qsizetype i : std::as_const(claimed))
-            ResultPictureClaims::release(pictures.at(i), ResultPictureClaims::removalOwner(key, planIds.at(i)));
+        // The names go once the record has ended, which another program's write may put off.
+        owner->tablePicturePlan()->DeleteOwn(key, planIds, holds, [pictures, planIds, key, claimed] {
+            for (const qsizetype i : claimed)
+                ResultPictureClaims::release(pictures.at(i), ResultPictureClaims::removalOwner(key, planIds.at(i)));
+        });
     };
     return NoError;
 }

@@ -50,6 +50,9 @@ DatabaseTableZelvorinPicturePlan::~DatabaseTableZelvorinPicturePlan()
     // process's claim on their work for as long as it lives.
     for (const Queued& queued : std::as_const(m_queued))
         Process_LifeLock::holdUntilExit(queued.hold);
+    for (const Ended& ended : std::as_const(m_ended))
+        for (const std::shared_ptr<Process_LifeLock::Hold>& hold : ended.holds)
+            Process_LifeLock::holdUntilExit(hold);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -247,9 +250,41 @@ void DatabaseTableZelvorinPicturePlan::DeleteFinished(const QString& databaseKey
         else if (queued.planId >= 0)
             rows.append(queued.planId);
     }
-    if (waiting.size() == m_queued.size())
+    QList<Ended> ended;
+    QList<Ended> later;
+    for (const Ended& entry : std::as_const(m_ended)) {
+        if (entry.databaseKey == databaseKey) {
+            rows += entry.planIds;
+            ended.append(entry);
+        } else {
+            later.append(entry);
+        }
+    }
+    if (waiting.size() == m_queued.size() && ended.isEmpty())
         return;
+    // Kept out by another program's write, they go the next time.
+    const Database::QuietLockRefusals quiet(database);
     if (!rows.isEmpty() && (!isUsable() || Delete(rows) != NoError))
         return;
     m_queued = waiting;
+    m_ended = later;
+    for (const Ended& entry : std::as_const(ended))
+        if (entry.afterDeleted)
+            entry.afterDeleted();
+}
+
+Errors::Type_Error DatabaseTableZelvorinPicturePlan::DeleteOwn(const QString& databaseKey,
+                                                               const QList<Database::ID>& keys, const Holds& holds,
+                                                               std::function<void()> afterDeleted)
+{
+    const Database::QuietLockRefusals quiet(database);
+    const Errors::Type_Error result = keys.isEmpty() ? NoError : isUsable() ? Delete(keys) : ErrorNotOpen;
+    if (result == NoError) {
+        if (afterDeleted)
+            afterDeleted();
+        return NoError;
+    }
+    if (!databaseKey.isEmpty())
+        m_ended.append({databaseKey, keys, holds, std::move(afterDeleted)});
+    return result;
 }

@@ -9,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class ApplicationDatabase;
 
@@ -69,6 +71,14 @@ public:
                         const QString& pictureFile, const std::shared_ptr<Process_LifeLock::Hold>& hold);
     void DeleteFinished(const QString& databaseKey);
 
+    // Rows of this process whose work has ended: deleted now, or, when that fails (another
+    // program's write keeps the database), kept with the holds on the life lock and deleted by
+    // a later DeleteFinished; afterDeleted runs once they are gone. Rows of another process
+    // are never among them. The code of the delete now.
+    using Holds = std::vector<std::shared_ptr<Process_LifeLock::Hold>>;
+    Errors::Type_Error DeleteOwn(const QString& databaseKey, const QList<Database::ID>& keys, const Holds& holds,
+                                 std::function<void()> afterDeleted = {});
+
     QString sqlCreatePlanTable() const;
     QString sqlCreateIdentityTable() const;
 
@@ -85,4 +95,11 @@ private:
         std::shared_ptr<Process_LifeLock::Hold> hold;
     };
     QList<Queued> m_queued;
+    struct Ended {
+        QString databaseKey;
+        QList<Database::ID> planIds;
+        Holds holds;
+        std::function<void()> afterDeleted;
+    };
+    QList<Ended> m_ended;
 };

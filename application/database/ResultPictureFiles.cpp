@@ -77,7 +77,8 @@ void ResultPictureFiles::deleteRowsOfGone(const QStringList& privateFiles, const
         else
             gone.append(m_planIds.at(i));
     }
-    m_database->tablePicturePlan()->Delete(gone);
+    // Rows another program's write keeps from going now go later, before this process ends.
+    m_database->tablePicturePlan()->DeleteOwn(m_key, gone, {m_hold});
     if (kept)
         Process_LifeLock::holdUntilExit(m_hold);
 }
@@ -130,8 +131,6 @@ Errors::Type_Error ResultPictureFiles::plan()
     if (m_database->inTransaction())
         return DatabaseTableSupport::ErrorStatement;
     DatabaseTableZelvorinPicturePlan* plan = m_database->tablePicturePlan();
-    // Rows whose pictures the writer has finished since go now, outside the save's own work.
-    plan->DeleteFinished(m_key);
     if (m_recorded) {
         // Locked before the first row names this process: a row never stands for a writer
         // that could not be judged surely.
@@ -152,6 +151,9 @@ Errors::Type_Error ResultPictureFiles::plan()
             return code;
         m_planIds = ids;
     }
+    // Rows whose pictures the writer has finished since go now, outside the save's own work:
+    // what keeps them changes nothing of this plan.
+    plan->DeleteFinished(m_key);
     Halcon_PictureSpool::step("planned");
     return kNoError;
 }
@@ -247,6 +249,20 @@ Errors::Type_Error ResultPictureFiles::insertNamed(int index, const Insert& inse
     pictureFile = name;
     Halcon_PictureSpool::step("placed");
     return kNoError;
+}
+
+void ResultPictureFiles::undoNames()
+{
+    if (!m_staging || m_committed)
+        return;
+    const QStringList privateFiles = m_staging->privateFiles();
+    for (int i = 0; i < m_pictureFiles.size(); ++i) {
+        if (m_pictureFiles.at(i).isEmpty())
+            continue;
+        ResultPictureClaims::release(m_pictureFiles.at(i), privateFiles.at(i));
+        m_staging->unplace(i);
+        m_pictureFiles[i].clear();
+    }
 }
 
 void ResultPictureFiles::releaseClaims()

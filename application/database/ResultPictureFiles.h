@@ -45,7 +45,8 @@ public:
     // added.
     Errors::Type_Error add(const Halcon::Hobject& picture);
     // Records the plan and commits it, then writes the private files. Not inside a
-    // transaction (85 there): the plan must be on disk before the first file.
+    // transaction (85 there): the plan must be on disk before the first file. A plan refused
+    // for another program's write recorded nothing and may be tried again (DatabaseLockWait).
     Errors::Type_Error write();
     // write() in two steps, for a caller that writes the files on another thread: plan() on
     // the GUI thread, then the writer, once, on any thread; nothing else of this object is
@@ -67,6 +68,9 @@ public:
     using NameOf = std::function<QString(Database::ID key)>;
     Errors::Type_Error insertNamed(int index, const Insert& insert, const Remove& remove, const NameOf& nameOf,
                                    QString& pictureFile);
+    // The rows' transaction was undone (another program's write kept its commit out): the names
+    // its rows took are given up, so that the rows can be tried again.
+    void undoNames();
 
     // The rows are committed. At once: every picture takes its name now, and its claim and
     // plan row go; on failure (55) nothing keeps its name and the caller undoes its rows. With

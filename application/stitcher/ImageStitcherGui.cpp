@@ -7,6 +7,7 @@
 
 #include <AppSettings.h>
 #include <Automation_Call.h>
+#include <DatabaseLockWait.h>
 #include <Camera.h>
 #include <Gui_Helper.h>
 #include <Gui_Helper_OperatorCall.h>
@@ -380,23 +381,33 @@ Errors::Type_Error ImageStitcherGui::SaveResult(bool asynchronPictureSave, const
         return saver->save(m_result, runError, options, o_stitcherID);
 
     // Encoding seven large pictures takes seconds: for a client they are written on another
-    // thread, and the page may run and reset meanwhile. The save holds what it stores.
+    // thread, and the page may run and reset meanwhile. The save holds what it stores. What it
+    // writes into the database waits for another program's write to end.
     if (const Errors::Type_Error code = saver->begin(m_result, runError, options); code != 0)
         return code;
     const quint64 generation = m_resultGeneration;
-    return Errors::Type_Error(call->runElsewhere(
-        [writer = saver->pictureWriter()]() mutable { return int(writer()); },
-        [this, saver, generation, &o_stitcherID](int code) -> int {
-            if (code != 0)
-                return code;
-            Database::ID stored = -1;
-            if (const Errors::Type_Error finished = saver->finish(stored); finished != 0)
-                return finished;
-            if (generation == m_resultGeneration)
-                saver->applyTo(m_result);
-            o_stitcherID = stored;
-            return 0;
-        }));
+    const int planned = DatabaseLockWait::run(m_database, call, [saver] { return saver->plan(); });
+    return Errors::Type_Error(Automation_Call::then(call, planned, [this, call, saver, generation, &o_stitcherID](int code) {
+        if (code != 0)
+            return code;
+        return call->runElsewhere(
+            [writer = saver->pictureWriter()]() mutable { return int(writer()); },
+            [this, call, saver, generation, &o_stitcherID](int code) -> int {
+                if (code != 0)
+                    return code;
+                const auto stored = std::make_shared<Database::ID>(-1);
+                const int finished =
+                    DatabaseLockWait::run(m_database, call, [saver, stored] { return saver->finish(*stored); });
+                return Automation_Call::then(call, finished, [this, saver, generation, stored, &o_stitcherID](int code) {
+                    if (code != 0)
+                        return code;
+                    if (generation == m_resultGeneration)
+                        saver->applyTo(m_result);
+                    o_stitcherID = *stored;
+                    return 0;
+                });
+            });
+    }));
 }
 
 Errors::Type_Error ImageStitcherGui::SaveResult_CheckAsynchronSaveFinish(bool& finished)

@@ -3,6 +3,7 @@
 #include "StitcherResult.h"
 
 #include <ApplicationDatabase.h>
+#include <DatabaseLockWait.h>
 #include <DatabaseTransaction.h>
 #include <Halcon_Helper.h>
 #include <ResultPictureFiles.h>
@@ -41,10 +42,13 @@ Errors::Type_Error StitcherResultSave::save(StitcherResult& result, Errors::Type
     o_stitcherID = -1;
     if (const Errors::Type_Error code = begin(result, runError, options); code != 0)
         return code;
+    if (const int code = DatabaseLockWait::run(m_database, nullptr, [this] { return plan(); }); code != 0)
+        return Errors::Type_Error(code);
     if (const Errors::Type_Error code = pictureWriter()(); code != 0)
         return code;
-    if (const Errors::Type_Error code = finish(o_stitcherID); code != 0)
-        return code;
+    if (const int code = DatabaseLockWait::run(m_database, nullptr, [this, &o_stitcherID] { return finish(o_stitcherID); });
+        code != 0)
+        return Errors::Type_Error(code);
     applyTo(result);
     return 0;
 }
@@ -73,9 +77,6 @@ Errors::Type_Error StitcherResultSave::begin(const StitcherResult& result, Error
             if (const Errors::Type_Error code = pictures->add(slot.picture); code != 0)
                 return code;
     }
-    if (const Errors::Type_Error code = pictures->plan(); code != 0)
-        return code;
-
     m_row = result.row();
     m_row.Description = options.description;
     m_row.RackBarcode = options.rackBarcode;
@@ -88,6 +89,11 @@ Errors::Type_Error StitcherResultSave::begin(const StitcherResult& result, Error
     return 0;
 }
 
+Errors::Type_Error StitcherResultSave::plan()
+{
+    return m_pictures ? m_pictures->plan() : ErrorNoDatabase;
+}
+
 std::function<Errors::Type_Error()> StitcherResultSave::pictureWriter() const
 {
     if (!m_pictures)
@@ -98,6 +104,9 @@ std::function<Errors::Type_Error()> StitcherResultSave::pictureWriter() const
 Errors::Type_Error StitcherResultSave::finish(Database::ID& o_stitcherID)
 {
     o_stitcherID = -1;
+    // Stored and taken away again: never a second time.
+    if (m_unnamed != 0)
+        return m_unnamed;
     // The pictures were planned in the database open then; another one may be open now.
     if (!m_pictures || !m_pictures->isPlannedDatabase())
         return ErrorNoDatabase;
@@ -106,6 +115,8 @@ Errors::Type_Error StitcherResultSave::finish(Database::ID& o_stitcherID)
     ResultPictureFiles& pictures = *m_pictures;
     DatabaseTableZelvorinImageStitcher::Dataset row = m_row;
     QList<DatabaseTableZelvorinImageStitcherPicture::Dataset> positionRows = m_positionRows;
+    // Names taken by a try whose transaction was undone are free again.
+    pictures.undoNames();
     {
         DatabaseTransaction transaction(m_database);
         if (transaction.beginResult() != 0)
@@ -159,8 +170,10 @@ Errors::Type_Error StitcherResultSave::finish(Database::ID& o_stitcherID)
             return code;
     }
     if (const Errors::Type_Error code = pictures.commit(); code != 0) {
-        // No stored result without its pictures; its position rows go with it.
-        stitchers->Delete(row.ImageStitcherID);
+        // No stored result without its pictures, also while another program writes; its
+        // position rows go with it.
+        m_unnamed = code;
+        m_database->waitingLong([stitchers, &row] { stitchers->Delete(row.ImageStitcherID); });
         return code;
     }
 

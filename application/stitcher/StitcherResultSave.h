@@ -51,12 +51,15 @@ public:
                             Database::ID& o_stitcherID);
 
     // The same save in steps, for a caller that does not wait for the picture files: begin()
-    // takes what it stores of result and plans the pictures, the writer from pictureWriter()
-    // encodes them (once, on any thread), finish() stores the rows and names the pictures, and
-    // applyTo() gives the stored rows to the result begun with, if the caller still holds it.
-    // A step that fails ends the save; what it made goes when the object goes. A writer still
+    // takes what it stores of result, plan() records the pictures in the database, the writer
+    // from pictureWriter() encodes them (once, on any thread), finish() stores the rows and
+    // names the pictures, and applyTo() gives the stored rows to the result begun with, if the
+    // caller still holds it. plan() and finish() write the database: refused for another
+    // program's write, they did nothing and may be tried again (DatabaseLockWait); any other
+    // failure ends the save. What a failed save made goes when the object goes. A writer still
     // at work then removes its files itself. GUI thread, but for the writer.
     Errors::Type_Error begin(const StitcherResult& result, Errors::Type_Error runError, const Options& options);
+    Errors::Type_Error plan();
     std::function<Errors::Type_Error()> pictureWriter() const;
     Errors::Type_Error finish(Database::ID& o_stitcherID);
     void applyTo(StitcherResult& result) const;
@@ -74,4 +77,6 @@ private:
     QList<DatabaseTableZelvorinImageStitcherPicture::Dataset> m_positionRows;
     bool m_withStitched = false;
     bool m_withPositions = false;
+    // The rows were stored, and deleted again as a picture could not take its name.
+    Errors::Type_Error m_unnamed = 0;
 };

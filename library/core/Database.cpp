@@ -11,11 +11,17 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
+#include <QVariant>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -40,6 +46,8 @@ QMutex templateMutex;
 QString templateOverrideMSAccess;
 QString templateOverrideMSSQLServer;
 
+std::atomic<Database::LockObserver> g_lockObserver{nullptr};
+
 QString odbcTimeoutOptions()
 {
     return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=") + QString::number(OdbcTimeoutSeconds) + QStringLiteral(";")
@@ -60,6 +68,7 @@ Database::Database(CallbackFunctions* callback, QString connectionName, QObject*
     , m_kind(KindNone)
     , m_connection(nullptr)
     , m_connectionName(std::move(connectionName))
+    , m_busyWaitMs(SQLiteBusyTimeoutMilliseconds)
 {
     qRegisterMetaType<Database::ID>("Database::ID");
 }
@@ -180,6 +189,8 @@ Errors::Type_Error Database::openSQLite3(QString filePath)
     result = finishOpen(tr("Open the 'SQLite3' database"));
     if (result != NoError)
         return result;
+    m_sqlite3File = filePath;
+    installBusyWait();
 
     // A damaged file is refused before anything is written to it: every write would spread
     // the damage, and results read from it cannot be trusted. Only an index that lacks rows
@@ -247,6 +258,7 @@ void Database::close()
     m_sqlite3Watch.reset();
     setKind(KindNone);
     m_databaseName.clear();
+    m_sqlite3File.clear();
     delete m_connection;
     m_connection = nullptr;
     // addDatabase registers the name even when the driver is missing, so the entry is
@@ -311,6 +323,9 @@ void Database::showQueryError(QSqlQuery& query, QString description)
     if (!m_callback)
         return;
     const QSqlError error = query.lastError();
+    // SQLITE_BUSY: the busy wait gave up for another connection's lock.
+    if (m_quietLockRefusals > 0 && m_kind == KindSQLite3 && error.nativeErrorCode() == QLatin1String("5"))
+        return;
     m_callback->databaseError(m_databaseName,
                               composeQueryErrorText(description, query.lastQuery(), error.driverText(), error.databaseText()));
 }
@@ -325,6 +340,73 @@ Errors::Type_Error Database::execCommand(QString sql, bool quiet)
     if (!quiet)
         showQueryError(query, tr("Execute SQL command"));
     return ErrorStatement;
+}
+
+bool Database::beginWriteTransaction()
+{
+    if (!isOpen())
+        return false;
+    if (m_kind != KindSQLite3)
+        return m_connection->transaction();
+    // A deferred begin would take the write lock only at the first write, and a transaction
+    // that has read by then is refused at once, without any wait, while another program writes.
+    QSqlQuery query(*m_connection);
+    return query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Busy wait
+
+void Database::installBusyWait()
+{
+    const QVariant handle = m_connection->driver() ? m_connection->driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        sqlite3_busy_handler(*static_cast<sqlite3* const*>(handle.constData()), &Database::busyWait, this);
+}
+
+int Database::setBusyWait(int milliseconds)
+{
+    return m_busyWaitMs.exchange(std::max(0, milliseconds));
+}
+
+Database::QuietLockRefusals::QuietLockRefusals(Database* database)
+    : m_database(database)
+{
+    if (m_database)
+        ++m_database->m_quietLockRefusals;
+}
+
+Database::QuietLockRefusals::~QuietLockRefusals()
+{
+    if (m_database)
+        --m_database->m_quietLockRefusals;
+}
+
+void Database::setLockObserver(LockObserver observer)
+{
+    g_lockObserver.store(observer);
+}
+
+int Database::busyWait(void* database, int count)
+{
+    auto* self = static_cast<Database*>(database);
+    if (count == 0) {
+        if (const LockObserver observer = g_lockObserver.load())
+            observer(self->m_sqlite3File);
+    }
+    // The steps of SQLite's own busy wait: short at first, longer while the other goes on.
+    static constexpr int steps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    constexpr int lastStep = int(std::size(steps)) - 1;
+    qint64 waited = 0;
+    for (int i = 0; i < count; ++i)
+        waited += steps[std::min(i, lastStep)];
+    const qint64 step = std::min<qint64>(steps[std::min(count, lastStep)], self->m_busyWaitMs.load() - waited);
+    if (step <= 0) {
+        ++self->m_lockRefusals;
+        return 0;
+    }
+    sqlite3_sleep(int(step));
+    return 1;
 }
 
 namespace {

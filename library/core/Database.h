@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <atomic>
 #include <memory>
 
 class QDateTime;
@@ -61,6 +62,36 @@ public:
 
     void showQueryError(QSqlQuery& query, QString description);
     Errors::Type_Error execCommand(QString sql, bool quiet = false);
+
+    // Begins a transaction that is to write. On SQLite3 it takes the write lock at once
+    // ("BEGIN IMMEDIATE"): while another program writes, it is refused before it did anything,
+    // and once begun none of its statements waits for another writer. Quiet; false when it
+    // could not begin.
+    bool beginWriteTransaction();
+
+    // SQLite3: how often a statement of this connection found the database locked by another
+    // connection (another program) for longer than the busy wait and gave up. A step that
+    // failed while this grew may be tried again once the other has written.
+    quint64 lockRefusals() const { return m_lockRefusals.load(); }
+    // The busy wait of an SQLite3 statement in milliseconds, 10 unless set; the previous value.
+    int setBusyWait(int milliseconds);
+    // While one lives, a statement refused for another connection's lock is not reported
+    // (showQueryError): its caller waits for the other and tries again, or does it later.
+    class QuietLockRefusals {
+    public:
+        explicit QuietLockRefusals(Database* database);
+        ~QuietLockRefusals();
+        QuietLockRefusals(const QuietLockRefusals&) = delete;
+        QuietLockRefusals& operator=(const QuietLockRefusals&) = delete;
+
+    private:
+        Database* m_database;
+    };
+
+    // Seam for tests: told, from the statement's thread, whenever a statement of an SQLite3
+    // connection finds the database locked by another connection, before it waits. Null: nobody.
+    using LockObserver = void (*)(const QString& filePath);
+    static void setLockObserver(LockObserver observer);
     Errors::Type_Error execScriptFile(QString filePath, bool quiet = false);
 
     QString getLastInsertID(QString sequenceName) const;
@@ -128,12 +159,19 @@ private:
     // An open database's files are its own: no export may replace them.
     void protectFiles(const QString& filePath);
     void setKind(int kind);
+    // SQLite's busy handler: the busy wait of the driver's own, but counting what it gave up.
+    static int busyWait(void* database, int count);
+    void installBusyWait();
 
     CallbackFunctions* m_callback;
     int m_kind;
     QSqlDatabase* m_connection;
     QString m_connectionName;
     QString m_databaseName;
+    QString m_sqlite3File;
+    std::atomic<int> m_busyWaitMs;
+    std::atomic<quint64> m_lockRefusals{0};
+    int m_quietLockRefusals = 0;
     // Follows the open SQLite3 file, to be left sound at close when nothing else wrote it.
     std::unique_ptr<Database_SQLite3Watch> m_sqlite3Watch;
 };

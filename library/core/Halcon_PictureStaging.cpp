@@ -85,6 +85,13 @@ Errors::Type_Error Halcon_PictureStaging::place(int index, const QString& pictur
     return kNoError;
 }
 
+void Halcon_PictureStaging::unplace(int index)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_committed && index >= 0 && index < m_staged.size())
+        m_staged[index].pictureFile.clear();
+}
+
 Errors::Type_Error Halcon_PictureStaging::commit()
 {
     const std::lock_guard<std::mutex> lock(m_mutex);

@@ -41,6 +41,8 @@ public:
     Errors::Type_Error write();
     // Picture number index is to take the name pictureFile.
     Errors::Type_Error place(int index, const QString& pictureFile);
+    // The rows that gave picture number index its name were undone: it waits for another.
+    void unplace(int index);
     // The rows are committed; a picture not placed is removed. At once: every placed picture
     // takes its name now, never over a file that has it already; on failure (55) the pictures
     // named so far are removed again and the caller undoes its rows. With the writer: the

@@ -1,13 +1,17 @@
 // The rack save without a page: the keys a failed save leaves in a record that was stored
-// before, what stays on disk, and a picture folder shared with another database.
+// before, what stays on disk, a picture folder shared with another database, and another
+// program writing the same database.
 
 #include "ColonyRackRecord.h"
 #include "ColonyResultSave.h"
 #include "RackDatabaseFixture.h"
+#include "../database/OtherProgramConnection.h"
 
 #include <Halcon_AsynchronImageSave.h>
 #include <Halcon_Helper.h>
+#include <Halcon_PictureSpool.h>
 #include <HalconTestPictures.h>
+#include <Process_Identity.h>
 #include <ResultPictureKeys.h>
 #include <ResultPictureNames.h>
 #include <TestFixtures.h>
@@ -16,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -72,6 +77,10 @@ private slots:
     void manyPicturesOfAnotherDatabasePassedAtOnce();
     void keyRaiseWhoseCopyIsNotOneRowStoresNothing_data();
     void keyRaiseWhoseCopyIsNotOneRowStoresNothing();
+    void saveWaitsForAnotherProgram_data();
+    void saveWaitsForAnotherProgram();
+    void ownPlanRowGoesByTheCloseAndNoOther_data();
+    void ownPlanRowGoesByTheCloseAndNoOther();
 };
 
 void tst_ColonyResultSave::failedSaveKeepsTheKeysOfTheLastOne_data()
@@ -250,6 +259,164 @@ void tst_ColonyResultSave::keyRaiseWhoseCopyIsNotOneRowStoresNothing()
         QCOMPARE(DatabaseTestSupport::rowCount(database, QLatin1String(table)), 0);
     taken.sort();
     QCOMPARE(DatabaseTestSupport::savedFiles(saving.folder), taken);
+}
+
+namespace {
+
+// Another program on the save's database, and where it comes in.
+OtherProgramConnection* g_other = nullptr;
+QByteArray g_otherAt;
+bool g_otherReads = false;
+bool g_otherIn = false;
+
+bool otherComesIn()
+{
+    g_otherIn = g_otherReads ? g_other->beginRead() : g_other->beginWrite();
+    return g_otherIn;
+}
+
+// At its step the other program begins; it ends once events flow, which only a wait does.
+void otherProgramAtStep(const char* step)
+{
+    if (g_otherAt != step || g_otherIn)
+        return;
+    if (otherComesIn())
+        QTimer::singleShot(0, [] { g_other->end(); });
+}
+
+// The other program comes in at its step and stays until the test ends it.
+void otherProgramStaysFromStep(const char* step)
+{
+    if (g_otherAt == step && !g_otherIn)
+        otherComesIn();
+}
+
+// The other program's write ends when this process's connection finds the database locked.
+void otherEndsWhenMet(const QString&)
+{
+    if (g_otherIn) {
+        g_otherIn = false;
+        g_other->end();
+    }
+}
+
+} // namespace
+
+void tst_ColonyResultSave::saveWaitsForAnotherProgram_data()
+{
+    QTest::addColumn<QByteArray>("otherAt");
+    QTest::addColumn<bool>("reads");
+    QTest::addColumn<bool>("background");
+    for (const bool background : {false, true}) {
+        const char* how = background ? "in the background" : "at once";
+        // Empty: the other program writes when the save begins.
+        QTest::addRow("writing before the plan, %s", how) << QByteArray() << false << background;
+        QTest::addRow("writing before the rows, %s", how) << QByteArray("written") << false << background;
+        // Its read keeps the commit of the rows out: they are undone and stored again.
+        QTest::addRow("reading at the commit, %s", how) << QByteArray("written") << true << background;
+    }
+}
+
+// The save meets the other program's transaction, waits for it to end and stores its rack
+// whole; the other's own rack stays.
+void tst_ColonyResultSave::saveWaitsForAnotherProgram()
+{
+    QFETCH(QByteArray, otherAt);
+    QFETCH(bool, reads);
+    QFETCH(bool, background);
+    Saving saving;
+    QVERIFY(saving.ready());
+    ApplicationDatabase& database = *saving.db->holder;
+    OtherProgramConnection other(saving.db->filePath);
+    g_other = &other;
+    g_otherAt = otherAt;
+    g_otherReads = reads;
+    g_otherIn = false;
+    Halcon_PictureSpool::setStepHook(&otherProgramAtStep);
+    const auto unhook = qScopeGuard([] {
+        Halcon_PictureSpool::setStepHook(nullptr);
+        g_other = nullptr;
+    });
+    if (otherAt.isEmpty()) {
+        QVERIFY(otherComesIn());
+        QTimer::singleShot(0, [] { g_other->end(); });
+    }
+
+    Halcon_AsynchronImageSave writer;
+    ColonyRackRecord rack = record();
+    QCOMPARE(ColonyResultSave::save(rack, &database, background ? &writer : nullptr, saving.folder), Errors::Type_Error(0));
+    QVERIFY(g_otherIn);
+    QVERIFY(database.database()->lockRefusals() > 0);
+    QVERIFY(QTest::qWaitFor([&] {
+        bool idle = false;
+        writer.isIdle(idle);
+        return idle;
+    }, 30000));
+
+    QCOMPARE(DatabaseTestSupport::rowCount(database, QStringLiteral("ZelvorinRack")), reads ? 1 : 2);
+    QCOMPARE(DatabaseTestSupport::rowCount(database, QStringLiteral("ZelvorinContainer")), 2);
+    QCOMPARE(DatabaseTestSupport::rowCount(database, QStringLiteral("ZelvorinColony")), 3);
+    QCOMPARE(rack.row.PictureFilePath, ResultPictureNames::path(saving.folder, ResultPictureNames::Rack, rack.row.RackID));
+    Halcon::Hobject loaded;
+    QCOMPARE(Halcon_Helper::LoadImageFile(rack.row.PictureFilePath, loaded), Errors::Type_Error(0));
+    QCOMPARE(HalconTestPictures::maxPixelDifference(loaded, rack.picture), 0);
+    QCOMPARE(DatabaseTestSupport::savedFiles(saving.folder),
+             QStringList{ResultPictureNames::fileName(ResultPictureNames::Rack, rack.row.RackID)});
+    database.close();
+    QCOMPARE(DatabaseTestSupport::planRowsLeft(saving.db->filePath), 0);
+    QCOMPARE(DatabaseTestSupport::workFolderEntries(saving.folder), QStringList());
+    QVERIFY(saving.db->handler.reports.isEmpty());
+}
+
+void tst_ColonyResultSave::ownPlanRowGoesByTheCloseAndNoOther_data()
+{
+    QTest::addColumn<bool>("writingAtTheClose");
+    QTest::newRow("the other's write ended before the close") << false;
+    QTest::newRow("the other still writes at the close") << true;
+}
+
+// The other program's write keeps a save from deleting its plan row once its picture has its
+// name: the save is stored all the same, and its row goes by the close, which waits for the
+// other's write where it must. The row the other program wrote stays.
+void tst_ColonyResultSave::ownPlanRowGoesByTheCloseAndNoOther()
+{
+    QFETCH(bool, writingAtTheClose);
+    Saving saving;
+    QVERIFY(saving.ready());
+    ApplicationDatabase& database = *saving.db->holder;
+    OtherProgramConnection other(saving.db->filePath);
+    g_other = &other;
+    g_otherAt = "named";
+    g_otherReads = false;
+    g_otherIn = false;
+    Halcon_PictureSpool::setStepHook(&otherProgramStaysFromStep);
+    const auto unhook = qScopeGuard([] {
+        Halcon_PictureSpool::setStepHook(nullptr);
+        Database::setLockObserver(nullptr);
+        g_other = nullptr;
+    });
+
+    ColonyRackRecord rack = record();
+    QCOMPARE(ColonyResultSave::save(rack, &database, nullptr, saving.folder), Errors::Type_Error(0));
+    QVERIFY(g_otherIn);
+    QVERIFY(other.addPlanRow(QStringLiteral("another program")));
+    const QString planOwners = QStringLiteral("SELECT Owner FROM ZelvorinPicturePlan ORDER BY Owner");
+    // What the other program wrote is not on disk yet.
+    QCOMPARE(DatabaseTestSupport::valuesWithoutOpen(saving.db->filePath, planOwners),
+             QVariantList{Process_Identity::current()});
+    if (writingAtTheClose)
+        Database::setLockObserver(&otherEndsWhenMet);
+    else
+        QVERIFY(other.end());
+    database.close();
+    QVERIFY(!g_otherIn || !writingAtTheClose);
+    QCOMPARE(DatabaseTestSupport::valuesWithoutOpen(saving.db->filePath, planOwners),
+             QVariantList{QStringLiteral("another program")});
+    QCOMPARE(DatabaseTestSupport::valuesWithoutOpen(saving.db->filePath,
+                                                    QStringLiteral("SELECT RackBarcode FROM ZelvorinRack ORDER BY RackID")),
+             (QVariantList{QString(), QStringLiteral("OTHER")}));
+    QCOMPARE(DatabaseTestSupport::savedFiles(saving.folder),
+             QStringList{ResultPictureNames::fileName(ResultPictureNames::Rack, rack.row.RackID)});
 }
 
 QTEST_GUILESS_MAIN(tst_ColonyResultSave)

@@ -30,6 +30,23 @@ namespace {
 
 QList<Database_SQLite3Check::Depth> g_checks;
 
+// Another connection to the file, and how often a connection found its lock.
+QSqlDatabase* g_lockHolder = nullptr;
+int g_locksMet = 0;
+
+void countLockMet(const QString&)
+{
+    ++g_locksMet;
+}
+
+// The other connection ends its write once the lock is met.
+void endHoldersWrite(const QString&)
+{
+    ++g_locksMet;
+    if (g_lockHolder)
+        g_lockHolder->commit();
+}
+
 void recordCheck(Database_SQLite3Check::Depth depth)
 {
     g_checks.append(depth);
@@ -261,6 +278,7 @@ private slots:
     void connectionStringMSSQLServer();
 
     void execCommand();
+    void anotherConnectionsWriteLock();
     void errorTexts_data();
     void errorTexts();
 
@@ -1000,6 +1018,71 @@ void tst_Database::execCommand()
     Database silent(nullptr, QStringLiteral("tst_Database_silent"));
     QCOMPARE(silent.openSQLite3(makeDatabaseFile(QStringLiteral("silent.sqlite"))), Errors::Type_Error(0));
     QCOMPARE(silent.execCommand(QStringLiteral("SELECT * FROM nope")), Errors::Type_Error(85));
+}
+
+// Another connection (another program) holds the write lock: a write of this one waits the
+// busy wait, gives up and is counted; it is reported unless its caller asked for quiet. A
+// write transaction takes the lock at its begin, so it is refused there before it did anything,
+// and once begun, keeps the other's writes out. A longer busy wait outlasts the other's write.
+void tst_Database::anotherConnectionsWriteLock()
+{
+    Database db(&m_callback, QStringLiteral("tst_Database"));
+    QCOMPARE(db.openSQLite3(makeDatabaseFile()), Errors::Type_Error(0));
+    QCOMPARE(db.execCommand(QStringLiteral("CREATE TABLE t(v TEXT)")), Errors::Type_Error(0));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other program"));
+        other.setDatabaseName(db.getDatabase()->databaseName());
+        other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        QVERIFY(other.open());
+        g_lockHolder = &other;
+        g_locksMet = 0;
+        Database::setLockObserver(&countLockMet);
+        const auto unobserved = qScopeGuard([] {
+            Database::setLockObserver(nullptr);
+            g_lockHolder = nullptr;
+        });
+        QSqlQuery otherQuery(other);
+        QVERIFY(otherQuery.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(otherQuery.exec(QStringLiteral("INSERT INTO t VALUES('other')")));
+
+        QVERIFY(!db.beginWriteTransaction());
+        QCOMPARE(db.lockRefusals(), quint64(1));
+        QCOMPARE(g_locksMet, 1);
+        QVERIFY(m_callback.errorTexts.isEmpty());
+        QCOMPARE(db.execCommand(QStringLiteral("INSERT INTO t VALUES('mine')")), Errors::Type_Error(85));
+        QCOMPARE(db.lockRefusals(), quint64(2));
+        QCOMPARE(m_callback.errorTexts.size(), 1);
+        QVERIFY2(m_callback.errorTexts.first().contains(QStringLiteral("database is locked")),
+                 qPrintable(m_callback.errorTexts.first()));
+        {
+            const Database::QuietLockRefusals quiet(&db);
+            QCOMPARE(db.execCommand(QStringLiteral("INSERT INTO t VALUES('mine')")), Errors::Type_Error(85));
+            // Any other failure is still reported.
+            QCOMPARE(db.execCommand(QStringLiteral("SELECT * FROM nope")), Errors::Type_Error(85));
+        }
+        QCOMPARE(db.lockRefusals(), quint64(3));
+        QCOMPARE(m_callback.errorTexts.size(), 2);
+        QVERIFY(m_callback.errorTexts.last().contains(QStringLiteral("no such table")));
+        // Reading is not kept out by a write that is not committing.
+        QCOMPARE(columnValues(db, QStringLiteral("SELECT v FROM t")), QStringList());
+
+        Database::setLockObserver(&endHoldersWrite);
+        const int usual = db.setBusyWait(60000);
+        QCOMPARE(usual, 10);
+        QCOMPARE(db.execCommand(QStringLiteral("INSERT INTO t VALUES('mine')")), Errors::Type_Error(0));
+        QCOMPARE(db.setBusyWait(usual), 60000);
+        QCOMPARE(db.lockRefusals(), quint64(3));
+        QCOMPARE(columnValues(db, QStringLiteral("SELECT v FROM t ORDER BY rowid")), (QStringList{"other", "mine"}));
+
+        // Begun, though nothing is written yet, the transaction keeps the other's writes out.
+        QVERIFY(db.beginWriteTransaction());
+        QVERIFY(!otherQuery.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(!otherQuery.exec(QStringLiteral("INSERT INTO t VALUES('other again')")));
+        QVERIFY(db.getDatabase()->rollback());
+        otherQuery.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other program"));
 }
 
 void tst_Database::errorTexts_data()

@@ -292,6 +292,7 @@ void tst_StitcherResultSave::writerOutlivingItsSaveLeavesNoFile()
     options.saveOutputPicture = true;
     auto save = std::make_unique<StitcherResultSave>(s.database, &s.saver, s.pictureFolder());
     QCOMPARE(save->begin(result, 0, options), Errors::Type_Error(0));
+    QCOMPARE(save->plan(), Errors::Type_Error(0));
     std::function<Errors::Type_Error()> writer = save->pictureWriter();
     save.reset();
     QCOMPARE(s.count(QStringLiteral("ZelvorinPicturePlan")), 7);

@@ -1,0 +1,56 @@
+#include "DatabaseLockWait.h"
+
+#include "ApplicationDatabase.h"
+#include "Automation_Call.h"
+#include "Gui_Helper.h"
+
+#include <QDeadlineTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+using Step = DatabaseLockWait::Step;
+
+quint64 refusals(ApplicationDatabase* database)
+{
+    return database && database->database() ? database->database()->lockRefusals() : 0;
+}
+
+// A refusal is waited for, not reported.
+Errors::Type_Error quietly(ApplicationDatabase* database, const Step& step)
+{
+    const Database::QuietLockRefusals quiet(database ? database->database() : nullptr);
+    return step();
+}
+
+// One try; the next is a part of the call that begins a step later.
+int attempt(ApplicationDatabase* database, Automation_Call* call, const Step& step, QDeadlineTimer deadline)
+{
+    const quint64 before = refusals(database);
+    const Errors::Type_Error code = quietly(database, step);
+    if (code == 0 || refusals(database) == before || deadline.hasExpired())
+        return code;
+    return call->suspend([database, call, step, deadline](int) { return attempt(database, call, step, deadline); },
+                         [](Automation_Call::Resume resume) {
+                             QTimer::singleShot(DatabaseLockWait::StepMs, [resume = std::move(resume)] { resume(0); });
+                         });
+}
+
+} // namespace
+
+int DatabaseLockWait::run(ApplicationDatabase* database, Automation_Call* call, Step step, int timeoutMs)
+{
+    const QDeadlineTimer deadline(qint64(std::max(0, timeoutMs)), Qt::PreciseTimer);
+    if (call)
+        return attempt(database, call, step, deadline);
+    for (;;) {
+        const quint64 before = refusals(database);
+        const Errors::Type_Error code = quietly(database, step);
+        if (code == 0 || refusals(database) == before || deadline.hasExpired())
+            return code;
+        Gui_Helper::waitProcessingEvents(StepMs);
+    }
+}

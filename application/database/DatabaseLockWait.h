@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Errors.h"
+
+#include <functional>
+
+class ApplicationDatabase;
+class Automation_Call;
+
+// A step that writes the database, tried again while another program's write keeps it out:
+// it failed, and meanwhile a statement gave up its busy wait (Database::lockRefusals). A call
+// waits for that as part of itself: between the tries the event loop runs and other calls are
+// answered, never in a nested loop. Without a call the wait is in place, events flowing, as
+// every wait of such callers is. After timeoutMs the step's last code is the answer.
+//
+// A step must leave nothing done when it fails: it writes in one transaction, rolled back on
+// failure, and what it does outside it is done again alike.
+class DatabaseLockWait {
+public:
+    static constexpr int DefaultTimeoutMs = 60000;
+    static constexpr int StepMs = 10;
+
+    using Step = std::function<Errors::Type_Error()>;
+
+    // The step's code, or Automation_Call::Pending while the call waits.
+    static int run(ApplicationDatabase* database, Automation_Call* call, Step step,
+                   int timeoutMs = DefaultTimeoutMs);
+};

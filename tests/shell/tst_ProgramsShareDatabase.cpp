@@ -1,0 +1,456 @@
+// Two programs on one database, as the manual has it: one started by hand serves a client, and
+// a second one, started as a server in the same program folder, serves another client on the
+// same settings, database and picture folder. Their saves come at the same moments, one
+// program's write held while the other saves, in turns and both ways, at once and in the
+// background: every save waits for the other's write and is answered 0, its program answers
+// its client's other calls meanwhile, and every rack reads back whole. A plan row that the
+// other's write kept from going goes before its program ends, and only its own.
+//
+// This test program is the program too: started under the program's name from a program
+// folder, it runs the program's own entry with the controls below, told on its input:
+// "hold commit" holds its next commit inside SQLite's commit, its write lock taken ("held
+// commit" on its output); "hold named" holds its next direct save once its picture has its
+// name, before its plan row goes ("held named"); "hold written" holds its next picture once
+// written ("held written"); "release <what>" lets a hold go; "watch lock" tells "locked" once
+// its connection next finds the database locked; "exit" is the operator's Exit. It tells
+// "identity <text>" at its start, the owner its plan rows carry.
+
+#include "ClientSession.h"
+#include "Database.h"
+#include "Database_SQLite3Watch.h"
+#include "Halcon_Helper.h"
+#include "Halcon_PictureSpool.h"
+#include "HeldLatch.h"
+#include "MainWindowGui.h"
+#include "MessageBox_Helper.h"
+#include "Process_Identity.h"
+#include "ProgramEntry.h"
+#include "ProgramUnderTest.h"
+#include "../database/DatabaseTestSupport.h"
+#include "ui_MainWindowGui.h"
+
+#include <QApplication>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+bool g_asProgram = false;
+
+// The waiting program's answer to another call of its client. A sanitizer build on a busy
+// machine answers far slower than the program does.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr qint64 AnswerBoundMs = 2000;
+#else
+constexpr qint64 AnswerBoundMs = 200;
+#endif
+constexpr int kRounds = 60;
+
+void tell(const QByteArray& line)
+{
+    const QByteArray text = line + '\n';
+    if (::write(STDOUT_FILENO, text.constData(), size_t(text.size())) != text.size())
+        qWarning("the test was not told \"%s\"", line.constData());
+}
+
+// In the program: a step held where the test asked for it, once per "hold".
+template <typename Tag>
+struct HeldOnce : HeldLatch<Tag> {
+    static std::atomic<bool>& armed()
+    {
+        static std::atomic<bool> flag{false};
+        return flag;
+    }
+    static void holdIfArmed(const char* told)
+    {
+        if (!armed().exchange(false))
+            return;
+        tell(told);
+        HeldLatch<Tag>::hold(ProgramUnderTest::TimeoutMs);
+    }
+};
+
+struct HeldCommit : HeldOnce<HeldCommit> {
+    static void observe(const QString&) { holdIfArmed("held commit"); }
+};
+struct HeldNamed : HeldOnce<HeldNamed> {};
+struct HeldWritten : HeldOnce<HeldWritten> {};
+
+void heldSteps(const char* step)
+{
+    if (qstrcmp(step, "named") == 0)
+        HeldNamed::holdIfArmed("held named");
+    else if (qstrcmp(step, "written") == 0)
+        HeldWritten::holdIfArmed("held written");
+}
+
+std::atomic<bool> g_watchLock{false};
+
+void lockMet(const QString&)
+{
+    if (g_watchLock.exchange(false))
+        tell("locked");
+}
+
+void chooseExit()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<MainWindowGui*>(widget))
+            window->form()->m_QAction_Menubar_System_Exit->trigger();
+}
+
+// Holds may stop the window's thread: the input is read on a thread of its own.
+void readControls()
+{
+    QByteArray pending;
+    char text[256];
+    ssize_t length = 0;
+    while ((length = ::read(STDIN_FILENO, text, sizeof text)) > 0) {
+        pending.append(text, int(length));
+        qsizetype end = -1;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(end).trimmed();
+            pending.remove(0, end + 1);
+            if (line == "hold commit")
+                HeldCommit::armed() = true;
+            else if (line == "hold named")
+                HeldNamed::armed() = true;
+            else if (line == "hold written")
+                HeldWritten::armed() = true;
+            else if (line == "release commit")
+                HeldCommit::released().release();
+            else if (line == "release named")
+                HeldNamed::released().release();
+            else if (line == "release written")
+                HeldWritten::released().release();
+            else if (line == "watch lock")
+                g_watchLock = true;
+            else if (line == "exit")
+                QMetaObject::invokeMethod(QCoreApplication::instance(), &chooseExit, Qt::QueuedConnection);
+        }
+    }
+}
+
+void installControls()
+{
+    if (!g_asProgram)
+        return;
+    // Whatever the program asks is answered as nobody answering would: no box ever waits.
+    MessageBox_Helper::setAnswerFunction(&MessageBox_Helper::defaultAnswer);
+    Database_SQLite3Watch::setCommitObserver(&HeldCommit::observe);
+    Database::setLockObserver(&lockMet);
+    Halcon_PictureSpool::setStepHook(&heldSteps);
+    tell("identity " + Process_Identity::current().toUtf8());
+    std::thread(&readControls).detach();
+}
+
+Q_COREAPP_STARTUP_FUNCTION(installControls)
+
+int resultOf(const QDBusMessage& reply)
+{
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+        ? reply.arguments().constFirst().toInt()
+        : -1;
+}
+
+// A save answered 0: what its client sent and got.
+struct Saved {
+    QString barcode;
+    QString description;
+    int rackId = -1;
+};
+
+// One program with its client.
+struct Side {
+    std::unique_ptr<ProgramUnderTest> program;
+    std::unique_ptr<Automation_Client> client;
+    QString identity;
+    QByteArrayList toldLines;
+
+    void control(const QByteArray& line) { program->process().write(line + '\n'); }
+
+    // Waits for a line the program tells, unless it told it already, and takes it.
+    bool told(const QByteArray& line)
+    {
+        QProcess& process = program->process();
+        const QDeadlineTimer guard(ProgramUnderTest::TimeoutMs);
+        for (;;) {
+            while (process.canReadLine())
+                toldLines.append(process.readLine().trimmed());
+            if (toldLines.removeOne(line))
+                return true;
+            if (guard.hasExpired() || !process.waitForReadyRead(int(guard.remainingTime())))
+                return false;
+        }
+    }
+
+    bool toldIdentity()
+    {
+        QProcess& process = program->process();
+        const QDeadlineTimer guard(ProgramUnderTest::TimeoutMs);
+        while (!guard.hasExpired()) {
+            while (process.canReadLine()) {
+                const QByteArray line = process.readLine().trimmed();
+                if (line.startsWith("identity ")) {
+                    identity = QString::fromUtf8(line.mid(9));
+                    return true;
+                }
+            }
+            if (!process.waitForReadyRead(int(guard.remainingTime())))
+                return false;
+        }
+        return false;
+    }
+
+    QDBusPendingCall save(bool background, const QString& barcode, const QString& description)
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(client->serverName(), client->objectPath(), QString(),
+                                                              QStringLiteral("AnalyseColonies_SaveResult"));
+        message.setArguments({background, barcode, description});
+        return client->connection().asyncCall(message, ProgramUnderTest::TimeoutMs);
+    }
+
+    // The save's code; saved gets what was sent and the rack when it is 0.
+    static int answer(QDBusPendingCall& call, const QString& barcode, const QString& description, QList<Saved>& saved)
+    {
+        call.waitForFinished();
+        const QDBusMessage reply = call.reply();
+        const int code = resultOf(reply);
+        if (code == 0 && reply.arguments().size() >= 2)
+            saved.append({barcode, description, reply.arguments().at(1).toInt()});
+        return code;
+    }
+
+    bool analyse(const QString& folder)
+    {
+        const QString picture = folder + QStringLiteral("/settings/ColonyDemo/Demo_Plate_gray.tif");
+        if (resultOf(client->call(QStringLiteral("Camera_LoadPicture"), {picture})) != 0
+            || resultOf(client->call(QStringLiteral("AnalyseColonies_Start"), {QStringLiteral("Demo_Plate_gray")})) != 0)
+            return false;
+        QDBusMessage running;
+        return QTest::qWaitFor([&] {
+            running = client->call(QStringLiteral("AnalyseColonies_CheckRunning"));
+            return resultOf(running) != 0 || !running.arguments().value(1).toBool();
+        }, ProgramUnderTest::TimeoutMs) && resultOf(running) == 0;
+    }
+
+    // Every picture of its background saves written.
+    bool picturesWritten()
+    {
+        QDBusMessage finished;
+        return QTest::qWaitFor([&] {
+            finished = client->call(QStringLiteral("AnalyseColonies_SaveResult_CheckAsynchronSaveFinish"));
+            return resultOf(finished) != 0 || finished.arguments().value(1).toBool();
+        }, ProgramUnderTest::TimeoutMs) && resultOf(finished) == 0;
+    }
+};
+
+} // namespace
+
+class tst_ProgramsShareDatabase : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void savesAtTheSameMoments();
+    void planRowGoesBeforeTheEndAndOnlyItsOwn();
+
+private:
+    QString databaseFile() const { return m_folder->path() + QStringLiteral("/database/zelvorin.db3"); }
+    QString pictureFolder() const { return m_folder->path() + QStringLiteral("/database/pictures"); }
+    // Every rack read back as its save sent it, with its picture and as many colonies as the
+    // first rack, and the file sound.
+    void readBack(const QList<Saved>& saved);
+    // Owners of the plan rows, read without the open that would finish them.
+    QStringList planOwners() const;
+
+    std::unique_ptr<PrivateSessionBus> m_bus;
+    std::unique_ptr<PrivateProgramFolder> m_folder;
+    Side m_byHand;
+    Side m_byBus;
+};
+
+void tst_ProgramsShareDatabase::initTestCase()
+{
+    m_bus = std::make_unique<PrivateSessionBus>();
+    QVERIFY2(m_bus->start(), qPrintable(m_bus->error()));
+    m_folder = std::make_unique<PrivateProgramFolder>(QCoreApplication::applicationFilePath());
+
+    // The operator's program, whose client makes it give up the name...
+    m_byHand.program = std::make_unique<ProgramUnderTest>(*m_bus, QStringLiteral("watcher-by-hand"));
+    m_byHand.program->start({}, m_folder->programPath());
+    QVERIFY(m_byHand.program->waitForService());
+    QVERIFY(m_byHand.toldIdentity());
+    m_byHand.client = m_byHand.program->attach(QStringLiteral("client-by-hand"));
+    QVERIFY(m_byHand.client);
+    QVERIFY(m_byHand.program->waitForServiceGone());
+    // ... and the server a second client gets, started on the same folder as the bus does.
+    m_byBus.program = std::make_unique<ProgramUnderTest>(*m_bus, QStringLiteral("watcher-by-bus"));
+    m_byBus.program->start({QStringLiteral("-activex")}, m_folder->programPath());
+    QVERIFY(m_byBus.program->waitForService());
+    QVERIFY(m_byBus.toldIdentity());
+    m_byBus.client = m_byBus.program->attach(QStringLiteral("client-by-bus"));
+    QVERIFY(m_byBus.client);
+    QVERIFY(m_byBus.client->serverName() != m_byHand.client->serverName());
+    QVERIFY(m_byHand.identity != m_byBus.identity);
+
+    QVERIFY(m_byHand.analyse(m_folder->path()));
+    QVERIFY(m_byBus.analyse(m_folder->path()));
+}
+
+void tst_ProgramsShareDatabase::cleanupTestCase()
+{
+    for (Side* side : {&m_byHand, &m_byBus}) {
+        side->client.reset();
+        side->program.reset();
+    }
+    m_bus.reset();
+}
+
+QStringList tst_ProgramsShareDatabase::planOwners() const
+{
+    QStringList owners;
+    for (const QVariant& owner :
+         DatabaseTestSupport::valuesWithoutOpen(databaseFile(), QStringLiteral("SELECT Owner FROM ZelvorinPicturePlan")))
+        owners.append(owner.toString());
+    return owners;
+}
+
+void tst_ProgramsShareDatabase::readBack(const QList<Saved>& saved)
+{
+    const QString file = databaseFile();
+    QCOMPARE(DatabaseTestSupport::valuesWithoutOpen(file, QStringLiteral("PRAGMA integrity_check")),
+             QVariantList{QStringLiteral("ok")});
+    const QVariantList colonies = DatabaseTestSupport::valuesWithoutOpen(
+        file, QStringLiteral("SELECT COUNT(c.ColonyID) FROM ZelvorinContainer k JOIN ZelvorinColony c "
+                             "ON c.ContainerID = k.ContainerID WHERE k.RackID = %1")
+                  .arg(saved.first().rackId));
+    QCOMPARE(colonies.size(), 1);
+    QVERIFY(colonies.first().toInt() > 0);
+    for (const Saved& rack : saved) {
+        const QString where = QStringLiteral(" WHERE RackID = %1").arg(rack.rackId);
+        QCOMPARE(DatabaseTestSupport::valuesWithoutOpen(
+                     file, QStringLiteral("SELECT RackBarcode || '|' || Description FROM ZelvorinRack") + where),
+                 QVariantList{QString(rack.barcode + QLatin1Char('|') + rack.description)});
+        QCOMPARE(DatabaseTestSupport::valuesWithoutOpen(
+                     file, QStringLiteral("SELECT COUNT(c.ColonyID) FROM ZelvorinContainer k JOIN ZelvorinColony c "
+                                          "ON c.ContainerID = k.ContainerID WHERE k.RackID = %1")
+                               .arg(rack.rackId)),
+                 colonies);
+        const QVariantList picture = DatabaseTestSupport::valuesWithoutOpen(
+            file, QStringLiteral("SELECT PictureFilePath FROM ZelvorinRack") + where);
+        QCOMPARE(picture.size(), 1);
+        Halcon::Hobject loaded;
+        QCOMPARE(Halcon_Helper::LoadImageFile(QDir(m_folder->path()).absoluteFilePath(picture.first().toString()), loaded),
+                 Errors::Type_Error(0));
+    }
+}
+
+// In each round one program holds its write lock inside its save's commit; the other program's
+// save meets it and waits, answering its client's other calls meanwhile. Then the holder goes
+// on: both saves are stored, one at once and one in the background.
+void tst_ProgramsShareDatabase::savesAtTheSameMoments()
+{
+    QList<Saved> saved;
+    qint64 slowest = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        Side& holder = round % 2 == 0 ? m_byHand : m_byBus;
+        Side& waiter = round % 2 == 0 ? m_byBus : m_byHand;
+        const bool holderInBackground = (round / 2) % 2 == 1;
+        const QString holderBarcode = QStringLiteral("HOLDER-%1").arg(round);
+        const QString waiterBarcode = QStringLiteral("WAITER-%1").arg(round);
+        const QString holderText = QStringLiteral("round %1, written first").arg(round);
+        const QString waiterText = QStringLiteral("round %1, waited").arg(round);
+
+        holder.control("hold commit");
+        waiter.control("watch lock");
+        QDBusPendingCall held = holder.save(holderInBackground, holderBarcode, holderText);
+        QVERIFY2(holder.told("held commit"), qPrintable(QStringLiteral("round %1").arg(round)));
+        QDBusPendingCall waiting = waiter.save(!holderInBackground, waiterBarcode, waiterText);
+        QVERIFY2(waiter.told("locked"), qPrintable(QStringLiteral("round %1").arg(round)));
+        for (int call = 0; call < 3; ++call) {
+            QElapsedTimer answer;
+            answer.start();
+            QCOMPARE(resultOf(waiter.client->call(QStringLiteral("AnalyseColonies_CheckRunning"))), 0);
+            slowest = std::max(slowest, answer.elapsed());
+        }
+        QVERIFY(!waiting.isFinished());
+
+        holder.control("release commit");
+        QCOMPARE(Side::answer(held, holderBarcode, holderText, saved), 0);
+        QCOMPARE(Side::answer(waiting, waiterBarcode, waiterText, saved), 0);
+    }
+    QVERIFY2(slowest <= AnswerBoundMs, QByteArray::number(slowest));
+    QCOMPARE(saved.size(), 2 * kRounds);
+    QVERIFY(m_byHand.picturesWritten());
+    QVERIFY(m_byBus.picturesWritten());
+    readBack(saved);
+}
+
+// The by-hand program's direct save has its picture named when the other program takes the
+// write lock: its plan row cannot go then. It goes before that program ends, whose close waits
+// for the other's write, and the other program's plan row stays while that program lives.
+void tst_ProgramsShareDatabase::planRowGoesBeforeTheEndAndOnlyItsOwn()
+{
+    QList<Saved> saved;
+    m_byHand.control("hold named");
+    QDBusPendingCall ownRow = m_byHand.save(false, QStringLiteral("ROW"), QStringLiteral("cleanup kept out"));
+    QVERIFY(m_byHand.told("held named"));
+    m_byBus.control("hold commit");
+    QDBusPendingCall other = m_byBus.save(true, QStringLiteral("OTHER"), QStringLiteral("writing meanwhile"));
+    QVERIFY(m_byBus.told("held commit"));
+    m_byHand.control("watch lock");
+    m_byHand.control("release named");
+    QVERIFY(m_byHand.told("locked"));
+    QCOMPARE(Side::answer(ownRow, QStringLiteral("ROW"), QStringLiteral("cleanup kept out"), saved), 0);
+    m_byBus.control("release commit");
+    QCOMPARE(Side::answer(other, QStringLiteral("OTHER"), QStringLiteral("writing meanwhile"), saved), 0);
+    QVERIFY(planOwners().contains(m_byHand.identity));
+
+    // The other program holds its write lock when the operator ends his program, then goes on
+    // to hold its next picture, its plan row recorded.
+    m_byBus.control("hold commit");
+    m_byBus.control("hold written");
+    QDBusPendingCall next = m_byBus.save(false, QStringLiteral("NEXT"), QStringLiteral("while the other ends"));
+    QVERIFY(m_byBus.told("held commit"));
+    QString error;
+    QVERIFY2(m_byHand.client->release(error), qPrintable(error));
+    m_byHand.client.reset();
+    m_byHand.control("watch lock");
+    m_byHand.control("exit");
+    QVERIFY(m_byHand.told("locked"));
+    m_byBus.control("release commit");
+    QVERIFY(m_byHand.program->waitForExit());
+    QCOMPARE(m_byHand.program->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_byHand.program->process().exitCode(), 0);
+    QVERIFY(m_byBus.told("held written"));
+    const QStringList owners = planOwners();
+    QVERIFY2(!owners.contains(m_byHand.identity), qPrintable(owners.join(QLatin1Char('\n'))));
+    QVERIFY2(owners.contains(m_byBus.identity), qPrintable(owners.join(QLatin1Char('\n'))));
+
+    m_byBus.control("release written");
+    QCOMPARE(Side::answer(next, QStringLiteral("NEXT"), QStringLiteral("while the other ends"), saved), 0);
+    QVERIFY(m_byBus.picturesWritten());
+    QVERIFY2(m_byBus.client->release(error), qPrintable(error));
+    m_byBus.client.reset();
+    QVERIFY(m_byBus.program->waitForExit());
+    QCOMPARE(m_byBus.program->process().exitCode(), 0);
+    QCOMPARE(planOwners(), QStringList());
+    QCOMPARE(DatabaseTestSupport::workFolderEntries(pictureFolder()), QStringList());
+    readBack(saved);
+}
+
+int main(int argc, char** argv)
+{
+    return ProgramEntry::testMain<tst_ProgramsShareDatabase>(argc, argv, g_asProgram);
+}
+
+#include "tst_ProgramsShareDatabase.moc"
