@@ -390,10 +390,9 @@ void Database::setLockObserver(LockObserver observer)
 int Database::busyWait(void* database, int count)
 {
     auto* self = static_cast<Database*>(database);
-    if (count == 0) {
-        if (const LockObserver observer = g_lockObserver.load())
-            observer(self->m_sqlite3File);
-    }
+    const LockObserver observer = g_lockObserver.load();
+    if (count == 0 && observer)
+        observer(self->m_sqlite3File, false);
     // The steps of SQLite's own busy wait: short at first, longer while the other goes on.
     static constexpr int steps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
     constexpr int lastStep = int(std::size(steps)) - 1;
@@ -403,6 +402,8 @@ int Database::busyWait(void* database, int count)
     const qint64 step = std::min<qint64>(steps[std::min(count, lastStep)], self->m_busyWaitMs.load() - waited);
     if (step <= 0) {
         ++self->m_lockRefusals;
+        if (observer)
+            observer(self->m_sqlite3File, true);
         return 0;
     }
     sqlite3_sleep(int(step));

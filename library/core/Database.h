@@ -89,8 +89,9 @@ public:
     };
 
     // Seam for tests: told, from the statement's thread, whenever a statement of an SQLite3
-    // connection finds the database locked by another connection, before it waits. Null: nobody.
-    using LockObserver = void (*)(const QString& filePath);
+    // connection finds the database locked by another connection, before it waits (gaveUp
+    // false), and when it gives up (true). Null: nobody.
+    using LockObserver = void (*)(const QString& filePath, bool gaveUp);
     static void setLockObserver(LockObserver observer);
     Errors::Type_Error execScriptFile(QString filePath, bool quiet = false);
 

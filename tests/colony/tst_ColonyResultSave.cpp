@@ -292,9 +292,9 @@ void otherProgramStaysFromStep(const char* step)
 }
 
 // The other program's write ends when this process's connection finds the database locked.
-void otherEndsWhenMet(const QString&)
+void otherEndsWhenMet(const QString&, bool gaveUp)
 {
-    if (g_otherIn) {
+    if (g_otherIn && !gaveUp) {
         g_otherIn = false;
         g_other->end();
     }

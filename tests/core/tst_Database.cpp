@@ -34,16 +34,18 @@ QList<Database_SQLite3Check::Depth> g_checks;
 QSqlDatabase* g_lockHolder = nullptr;
 int g_locksMet = 0;
 
-void countLockMet(const QString&)
+int g_refusalsSeen = 0;
+
+void countLocks(const QString&, bool gaveUp)
 {
-    ++g_locksMet;
+    ++(gaveUp ? g_refusalsSeen : g_locksMet);
 }
 
 // The other connection ends its write once the lock is met.
-void endHoldersWrite(const QString&)
+void endHoldersWrite(const QString&, bool gaveUp)
 {
-    ++g_locksMet;
-    if (g_lockHolder)
+    countLocks(QString(), gaveUp);
+    if (g_lockHolder && !gaveUp)
         g_lockHolder->commit();
 }
 
@@ -1036,7 +1038,8 @@ void tst_Database::anotherConnectionsWriteLock()
         QVERIFY(other.open());
         g_lockHolder = &other;
         g_locksMet = 0;
-        Database::setLockObserver(&countLockMet);
+        g_refusalsSeen = 0;
+        Database::setLockObserver(&countLocks);
         const auto unobserved = qScopeGuard([] {
             Database::setLockObserver(nullptr);
             g_lockHolder = nullptr;
@@ -1048,6 +1051,7 @@ void tst_Database::anotherConnectionsWriteLock()
         QVERIFY(!db.beginWriteTransaction());
         QCOMPARE(db.lockRefusals(), quint64(1));
         QCOMPARE(g_locksMet, 1);
+        QCOMPARE(g_refusalsSeen, 1);
         QVERIFY(m_callback.errorTexts.isEmpty());
         QCOMPARE(db.execCommand(QStringLiteral("INSERT INTO t VALUES('mine')")), Errors::Type_Error(85));
         QCOMPARE(db.lockRefusals(), quint64(2));
@@ -1072,6 +1076,8 @@ void tst_Database::anotherConnectionsWriteLock()
         QCOMPARE(db.execCommand(QStringLiteral("INSERT INTO t VALUES('mine')")), Errors::Type_Error(0));
         QCOMPARE(db.setBusyWait(usual), 60000);
         QCOMPARE(db.lockRefusals(), quint64(3));
+        QCOMPARE(g_locksMet, 4);
+        QCOMPARE(g_refusalsSeen, 3);
         QCOMPARE(columnValues(db, QStringLiteral("SELECT v FROM t ORDER BY rowid")), (QStringList{"other", "mine"}));
 
         // Begun, though nothing is written yet, the transaction keeps the other's writes out.

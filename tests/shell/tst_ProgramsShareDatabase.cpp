@@ -8,11 +8,12 @@
 //
 // This test program is the program too: started under the program's name from a program
 // folder, it runs the program's own entry with the controls below, told on its input:
-// "hold commit" holds its next commit inside SQLite's commit, its write lock taken ("held
-// commit" on its output); "hold named" holds its next direct save once its picture has its
+// "hold commit" holds its next commit inside SQLite's commit, the file locked for the write,
+// so that no other connection reads or writes it ("held commit" on its output); "hold named" holds its next direct save once its picture has its
 // name, before its plan row goes ("held named"); "hold written" holds its next picture once
 // written ("held written"); "release <what>" lets a hold go; "watch lock" tells "locked" once
-// its connection next finds the database locked; "exit" is the operator's Exit. It tells
+// its connection next finds the database locked, "watch refusal" tells "refused" once a
+// statement next gives up its busy wait for it; "exit" is the operator's Exit. It tells
 // "identity <text>" at its start, the owner its plan rows carry.
 
 #include "ClientSession.h"
@@ -93,11 +94,14 @@ void heldSteps(const char* step)
 }
 
 std::atomic<bool> g_watchLock{false};
+std::atomic<bool> g_watchRefusal{false};
 
-void lockMet(const QString&)
+void lockMet(const QString&, bool gaveUp)
 {
-    if (g_watchLock.exchange(false))
+    if (!gaveUp && g_watchLock.exchange(false))
         tell("locked");
+    if (gaveUp && g_watchRefusal.exchange(false))
+        tell("refused");
 }
 
 void chooseExit()
@@ -133,6 +137,8 @@ void readControls()
                 HeldWritten::released().release();
             else if (line == "watch lock")
                 g_watchLock = true;
+            else if (line == "watch refusal")
+                g_watchRefusal = true;
             else if (line == "exit")
                 QMetaObject::invokeMethod(QCoreApplication::instance(), &chooseExit, Qt::QueuedConnection);
         }
@@ -175,7 +181,12 @@ struct Side {
     QString identity;
     QByteArrayList toldLines;
 
-    void control(const QByteArray& line) { program->process().write(line + '\n'); }
+    // Written before the test waits on anything else.
+    bool control(const QByteArray& line)
+    {
+        program->process().write(line + '\n');
+        return program->process().waitForBytesWritten(ProgramUnderTest::TimeoutMs);
+    }
 
     // Waits for a line the program tells, unless it told it already, and takes it.
     bool told(const QByteArray& line)
@@ -224,6 +235,8 @@ struct Side {
         call.waitForFinished();
         const QDBusMessage reply = call.reply();
         const int code = resultOf(reply);
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            qWarning("%s: %s", qPrintable(barcode), qPrintable(reply.errorMessage()));
         if (code == 0 && reply.arguments().size() >= 2)
             saved.append({barcode, description, reply.arguments().at(1).toInt()});
         return code;
@@ -370,12 +383,12 @@ void tst_ProgramsShareDatabase::savesAtTheSameMoments()
         const QString holderText = QStringLiteral("round %1, written first").arg(round);
         const QString waiterText = QStringLiteral("round %1, waited").arg(round);
 
-        holder.control("hold commit");
-        waiter.control("watch lock");
+        QVERIFY(holder.control("hold commit"));
+        QVERIFY(waiter.control("watch refusal"));
         QDBusPendingCall held = holder.save(holderInBackground, holderBarcode, holderText);
         QVERIFY2(holder.told("held commit"), qPrintable(QStringLiteral("round %1").arg(round)));
         QDBusPendingCall waiting = waiter.save(!holderInBackground, waiterBarcode, waiterText);
-        QVERIFY2(waiter.told("locked"), qPrintable(QStringLiteral("round %1").arg(round)));
+        QVERIFY2(waiter.told("refused"), qPrintable(QStringLiteral("round %1").arg(round)));
         for (int call = 0; call < 3; ++call) {
             QElapsedTimer answer;
             answer.start();
@@ -384,7 +397,7 @@ void tst_ProgramsShareDatabase::savesAtTheSameMoments()
         }
         QVERIFY(!waiting.isFinished());
 
-        holder.control("release commit");
+        QVERIFY(holder.control("release commit"));
         QCOMPARE(Side::answer(held, holderBarcode, holderText, saved), 0);
         QCOMPARE(Side::answer(waiting, waiterBarcode, waiterText, saved), 0);
     }
@@ -401,33 +414,33 @@ void tst_ProgramsShareDatabase::savesAtTheSameMoments()
 void tst_ProgramsShareDatabase::planRowGoesBeforeTheEndAndOnlyItsOwn()
 {
     QList<Saved> saved;
-    m_byHand.control("hold named");
+    QVERIFY(m_byHand.control("hold named"));
     QDBusPendingCall ownRow = m_byHand.save(false, QStringLiteral("ROW"), QStringLiteral("cleanup kept out"));
     QVERIFY(m_byHand.told("held named"));
-    m_byBus.control("hold commit");
+    QVERIFY(m_byBus.control("hold commit"));
     QDBusPendingCall other = m_byBus.save(true, QStringLiteral("OTHER"), QStringLiteral("writing meanwhile"));
     QVERIFY(m_byBus.told("held commit"));
-    m_byHand.control("watch lock");
-    m_byHand.control("release named");
-    QVERIFY(m_byHand.told("locked"));
+    QVERIFY(m_byHand.control("watch refusal"));
+    QVERIFY(m_byHand.control("release named"));
+    QVERIFY(m_byHand.told("refused"));
+    QVERIFY(m_byBus.control("release commit"));
     QCOMPARE(Side::answer(ownRow, QStringLiteral("ROW"), QStringLiteral("cleanup kept out"), saved), 0);
-    m_byBus.control("release commit");
     QCOMPARE(Side::answer(other, QStringLiteral("OTHER"), QStringLiteral("writing meanwhile"), saved), 0);
     QVERIFY(planOwners().contains(m_byHand.identity));
 
     // The other program holds its write lock when the operator ends his program, then goes on
     // to hold its next picture, its plan row recorded.
-    m_byBus.control("hold commit");
-    m_byBus.control("hold written");
+    QVERIFY(m_byBus.control("hold commit"));
+    QVERIFY(m_byBus.control("hold written"));
     QDBusPendingCall next = m_byBus.save(false, QStringLiteral("NEXT"), QStringLiteral("while the other ends"));
     QVERIFY(m_byBus.told("held commit"));
     QString error;
     QVERIFY2(m_byHand.client->release(error), qPrintable(error));
     m_byHand.client.reset();
-    m_byHand.control("watch lock");
-    m_byHand.control("exit");
+    QVERIFY(m_byHand.control("watch lock"));
+    QVERIFY(m_byHand.control("exit"));
     QVERIFY(m_byHand.told("locked"));
-    m_byBus.control("release commit");
+    QVERIFY(m_byBus.control("release commit"));
     QVERIFY(m_byHand.program->waitForExit());
     QCOMPARE(m_byHand.program->process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_byHand.program->process().exitCode(), 0);
@@ -436,7 +449,7 @@ void tst_ProgramsShareDatabase::planRowGoesBeforeTheEndAndOnlyItsOwn()
     QVERIFY2(!owners.contains(m_byHand.identity), qPrintable(owners.join(QLatin1Char('\n'))));
     QVERIFY2(owners.contains(m_byBus.identity), qPrintable(owners.join(QLatin1Char('\n'))));
 
-    m_byBus.control("release written");
+    QVERIFY(m_byBus.control("release written"));
     QCOMPARE(Side::answer(next, QStringLiteral("NEXT"), QStringLiteral("while the other ends"), saved), 0);
     QVERIFY(m_byBus.picturesWritten());
     QVERIFY2(m_byBus.client->release(error), qPrintable(error));
