@@ -36,7 +36,6 @@ constexpr Errors::Type_Error ErrorStatement = 85;
 constexpr Errors::Type_Error ErrorScriptFile = 90;
 
 constexpr int OdbcTimeoutSeconds = 10;
-constexpr int SQLiteBusyTimeoutMilliseconds = 10;
 
 const QString TemplateMSAccess = QStringLiteral("DRIVER={Microsoft Access Driver (*.mdb)};FIL={MS Access};DBQ=%1");
 const QString TemplateMSSQLServer = QStringLiteral("DRIVER={SQL Server};SERVER=%1;DATABASE=%2");
@@ -68,7 +67,7 @@ Database::Database(CallbackFunctions* callback, QString connectionName, QObject*
     , m_kind(KindNone)
     , m_connection(nullptr)
     , m_connectionName(std::move(connectionName))
-    , m_busyWaitMs(SQLiteBusyTimeoutMilliseconds)
+    , m_busyWaitMs(BusyWaitMs)
 {
     qRegisterMetaType<Database::ID>("Database::ID");
 }
@@ -184,7 +183,7 @@ Errors::Type_Error Database::openSQLite3(QString filePath)
     // Decided before SQLite rolls back a journal a killed run left beside the file.
     const Database_SQLite3Check::Depth depth = Database_SQLite3Check::depthFor(filePath);
     m_connection->setDatabaseName(TemplateSQLite3.arg(filePath));
-    m_connection->setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=") + QString::number(SQLiteBusyTimeoutMilliseconds)
+    m_connection->setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=") + QString::number(BusyWaitMs)
                                     + QStringLiteral(";") + QStringLiteral("QSQLITE_ENABLE_SHARED_CACHE"));
     result = finishOpen(tr("Open the 'SQLite3' database"));
     if (result != NoError)
@@ -390,23 +389,21 @@ void Database::setLockObserver(LockObserver observer)
 int Database::busyWait(void* database, int count)
 {
     auto* self = static_cast<Database*>(database);
-    const LockObserver observer = g_lockObserver.load();
-    if (count == 0 && observer)
-        observer(self->m_sqlite3File, false);
     // The steps of SQLite's own busy wait: short at first, longer while the other goes on.
     static constexpr int steps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
     constexpr int lastStep = int(std::size(steps)) - 1;
-    qint64 waited = 0;
+    int waited = 0;
     for (int i = 0; i < count; ++i)
         waited += steps[std::min(i, lastStep)];
-    const qint64 step = std::min<qint64>(steps[std::min(count, lastStep)], self->m_busyWaitMs.load() - waited);
+    const int step = std::min(steps[std::min(count, lastStep)], self->m_busyWaitMs.load() - waited);
+    const LockObserver observer = g_lockObserver.load();
+    if (observer)
+        observer(self->m_sqlite3File, waited, step <= 0);
     if (step <= 0) {
         ++self->m_lockRefusals;
-        if (observer)
-            observer(self->m_sqlite3File, true);
         return 0;
     }
-    sqlite3_sleep(int(step));
+    sqlite3_sleep(step);
     return 1;
 }
 

@@ -73,7 +73,9 @@ public:
     // connection (another program) for longer than the busy wait and gave up. A step that
     // failed while this grew may be tried again once the other has written.
     quint64 lockRefusals() const { return m_lockRefusals.load(); }
-    // The busy wait of an SQLite3 statement in milliseconds, 10 unless set; the previous value.
+    // The busy wait of an SQLite3 statement in milliseconds, BusyWaitMs unless set; the
+    // previous value.
+    static constexpr int BusyWaitMs = 10;
     int setBusyWait(int milliseconds);
     // While one lives, a statement refused for another connection's lock is not reported
     // (showQueryError): its caller waits for the other and tries again, or does it later.
@@ -88,10 +90,10 @@ public:
         Database* m_database;
     };
 
-    // Seam for tests: told, from the statement's thread, whenever a statement of an SQLite3
-    // connection finds the database locked by another connection, before it waits (gaveUp
-    // false), and when it gives up (true). Null: nobody.
-    using LockObserver = void (*)(const QString& filePath, bool gaveUp);
+    // Seam for tests: told, from the statement's thread, each time a statement of an SQLite3
+    // connection finds the database locked by another connection, with how long it has waited
+    // for it so far: before it waits on (gaveUp false), or as it gives up. Null: nobody.
+    using LockObserver = void (*)(const QString& filePath, int waitedMs, bool gaveUp);
     static void setLockObserver(LockObserver observer);
     Errors::Type_Error execScriptFile(QString filePath, bool quiet = false);
 

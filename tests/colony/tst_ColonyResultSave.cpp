@@ -291,10 +291,11 @@ void otherProgramStaysFromStep(const char* step)
         otherComesIn();
 }
 
-// The other program's write ends when this process's connection finds the database locked.
-void otherEndsWhenMet(const QString&, bool gaveUp)
+// The other program's write ends once this process's connection has waited for it longer
+// than its usual busy wait.
+void otherEndsWhenWaitedFor(const QString&, int waitedMs, bool gaveUp)
 {
-    if (g_otherIn && !gaveUp) {
+    if (g_otherIn && !gaveUp && waitedMs > Database::BusyWaitMs) {
         g_otherIn = false;
         g_other->end();
     }
@@ -405,7 +406,7 @@ void tst_ColonyResultSave::ownPlanRowGoesByTheCloseAndNoOther()
     QCOMPARE(DatabaseTestSupport::valuesWithoutOpen(saving.db->filePath, planOwners),
              QVariantList{Process_Identity::current()});
     if (writingAtTheClose)
-        Database::setLockObserver(&otherEndsWhenMet);
+        Database::setLockObserver(&otherEndsWhenWaitedFor);
     else
         QVERIFY(other.end());
     database.close();

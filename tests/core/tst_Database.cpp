@@ -30,28 +30,31 @@ namespace {
 
 QList<Database_SQLite3Check::Depth> g_checks;
 
-// Another connection to the file, and how often a connection found its lock.
-QSqlDatabase* g_lockHolder = nullptr;
-int g_locksMet = 0;
-
-int g_refusalsSeen = 0;
-
-void countLocks(const QString&, bool gaveUp)
-{
-    ++(gaveUp ? g_refusalsSeen : g_locksMet);
-}
-
-// The other connection ends its write once the lock is met.
-void endHoldersWrite(const QString&, bool gaveUp)
-{
-    countLocks(QString(), gaveUp);
-    if (g_lockHolder && !gaveUp)
-        g_lockHolder->commit();
-}
-
 void recordCheck(Database_SQLite3Check::Depth depth)
 {
     g_checks.append(depth);
+}
+
+// Another connection to the file; how often a statement found its lock, and gave up.
+QSqlDatabase* g_lockHolder = nullptr;
+int g_locksMet = 0;
+int g_refusalsSeen = 0;
+
+void countLocks(const QString&, int waitedMs, bool gaveUp)
+{
+    if (gaveUp)
+        ++g_refusalsSeen;
+    else if (waitedMs == 0)
+        ++g_locksMet;
+}
+
+// The other connection ends its write once a statement has waited for it longer than the
+// usual busy wait.
+void endHoldersWrite(const QString& file, int waitedMs, bool gaveUp)
+{
+    countLocks(file, waitedMs, gaveUp);
+    if (g_lockHolder && !gaveUp && waitedMs > Database::BusyWaitMs)
+        g_lockHolder->commit();
 }
 
 // Records every call the connection makes to its owner.

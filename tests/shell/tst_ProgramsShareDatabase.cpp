@@ -96,9 +96,9 @@ void heldSteps(const char* step)
 std::atomic<bool> g_watchLock{false};
 std::atomic<bool> g_watchRefusal{false};
 
-void lockMet(const QString&, bool gaveUp)
+void lockMet(const QString&, int waitedMs, bool gaveUp)
 {
-    if (!gaveUp && g_watchLock.exchange(false))
+    if (!gaveUp && waitedMs == 0 && g_watchLock.exchange(false))
         tell("locked");
     if (gaveUp && g_watchRefusal.exchange(false))
         tell("refused");
