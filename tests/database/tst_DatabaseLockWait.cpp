@@ -8,6 +8,7 @@
 #include "OtherProgramConnection.h"
 
 #include "Automation_Call.h"
+#include "DatabaseTableAll.h"
 #include "DatabaseTableZelvorinRack.h"
 #include "DatabaseTransaction.h"
 
@@ -51,6 +52,7 @@ private slots:
     void otherFailureIsAnsweredAtOnce();
     void keptOutLongerThanTheBoundWritesNothing();
     void withoutCallWaitsInPlace();
+    void pruningThatReadsFirstWaitsToo();
 };
 
 void tst_DatabaseLockWait::callWaitsForTheOtherProgramsWrite()
@@ -147,6 +149,29 @@ void tst_DatabaseLockWait::withoutCallWaitsInPlace()
     QVERIFY(ended);
     QVERIFY(db.database()->lockRefusals() > 0);
     QCOMPARE(racksWithBarcode(db, QStringLiteral("MINE")), 1);
+}
+
+// The pruning reads its racks inside its transaction before it deletes them: begun as a
+// reader, it could not wait for the other's write when it comes to delete, and would fail.
+void tst_DatabaseLockWait::pruningThatReadsFirstWaitsToo()
+{
+    QTemporaryDir dir;
+    const auto made = createDatabase(dir);
+    QCOMPARE(made->createResult, Errors::Type_Error(0));
+    ApplicationDatabase& db = *made->holder;
+    for (int rack = 0; rack < 3; ++rack) {
+        DatabaseTableZelvorinRack::Dataset row = rackRow(QStringLiteral("MINE-%1").arg(rack), baseTime().addSecs(rack));
+        QCOMPARE(db.tableRack()->Insert(row), Errors::Type_Error(0));
+    }
+    OtherProgramConnection other(made->filePath);
+    QVERIFY(other.beginWrite());
+    bool ended = false;
+    QTimer::singleShot(0, this, [&other, &ended] { ended = other.end(); });
+    QCOMPARE(DatabaseLockWait::run(&db, nullptr, [&db] { return db.tableAll()->DeleteOldRacks(1, true); }), 0);
+    QVERIFY(ended);
+    QCOMPARE(racksWithBarcode(db, QStringLiteral("MINE-2")), 1);
+    QCOMPARE(rowCount(db, QStringLiteral("ZelvorinRack")), 1);
+    QVERIFY(made->handler.reports.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_DatabaseLockWait)
