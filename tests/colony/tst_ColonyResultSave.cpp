@@ -348,11 +348,7 @@ void tst_ColonyResultSave::saveWaitsForAnotherProgram()
     QCOMPARE(ColonyResultSave::save(rack, &database, background ? &writer : nullptr, saving.folder), Errors::Type_Error(0));
     QVERIFY(g_otherIn);
     QVERIFY(database.database()->lockRefusals() > 0);
-    QVERIFY(QTest::qWaitFor([&] {
-        bool idle = false;
-        writer.isIdle(idle);
-        return idle;
-    }, 30000));
+    writer.waitUntilWritten();
 
     QCOMPARE(DatabaseTestSupport::rowCount(database, QStringLiteral("ZelvorinRack")), reads ? 1 : 2);
     QCOMPARE(DatabaseTestSupport::rowCount(database, QStringLiteral("ZelvorinContainer")), 2);

@@ -43,6 +43,38 @@ int racksWithBarcode(ApplicationDatabase& db, const QString& barcode)
     return query.value(0).toInt();
 }
 
+// A new database with another program on it, and a client's call that writes it.
+struct Writing {
+    QTemporaryDir dir;
+    std::unique_ptr<OpenDatabase> made = createDatabase(dir);
+    std::unique_ptr<OtherProgramConnection> other;
+    const int owner = 0;
+    std::shared_ptr<Automation_Call> call = Automation_Call::create(&owner);
+    int finished = Automation_Call::Pending;
+
+    Writing()
+    {
+        call->setFinished([this](int code) { finished = code; });
+    }
+    bool ready() const { return made->createResult == 0; }
+    ApplicationDatabase& db() { return *made->holder; }
+    // The other program takes the write lock, with a rack of its own written.
+    bool otherWrites()
+    {
+        other = std::make_unique<OtherProgramConnection>(made->filePath);
+        return other->beginWrite();
+    }
+    // The step, run again while it is refused, for the call or, without it, in place.
+    int run(const DatabaseLockWait::Step& step, bool forCall = true, int timeoutMs = DatabaseLockWait::DefaultTimeoutMs)
+    {
+        return DatabaseLockWait::run(&db(), forCall ? call.get() : nullptr, step, timeoutMs);
+    }
+    int saveMine(bool forCall = true, int timeoutMs = DatabaseLockWait::DefaultTimeoutMs)
+    {
+        return run([this] { return insertRack(db(), QStringLiteral("MINE")); }, forCall, timeoutMs);
+    }
+};
+
 } // namespace
 
 class tst_DatabaseLockWait : public QObject {
@@ -57,121 +89,93 @@ private slots:
 
 void tst_DatabaseLockWait::callWaitsForTheOtherProgramsWrite()
 {
-    QTemporaryDir dir;
-    const auto made = createDatabase(dir);
-    QCOMPARE(made->createResult, Errors::Type_Error(0));
-    ApplicationDatabase& db = *made->holder;
-    OtherProgramConnection other(made->filePath);
-    QVERIFY(other.beginWrite());
-
-    const int owner = 0;
-    const std::shared_ptr<Automation_Call> call = Automation_Call::create(&owner);
-    int finished = Automation_Call::Pending;
-    call->setFinished([&finished](int code) { finished = code; });
-    const quint64 refusals = db.database()->lockRefusals();
-    const int answer = DatabaseLockWait::run(&db, call.get(), [&db] { return insertRack(db, QStringLiteral("MINE")); });
-    QCOMPARE(answer, Automation_Call::Pending);
-    QVERIFY(db.database()->lockRefusals() > refusals);
+    Writing w;
+    QVERIFY(w.ready());
+    QVERIFY(w.otherWrites());
+    QCOMPARE(w.saveMine(), Automation_Call::Pending);
+    const quint64 refusals = w.db().database()->lockRefusals();
+    QVERIFY(refusals > 0);
 
     // Meanwhile the event loop turns, and the call tries again without the other's end.
     int turns = 0;
     QTimer ticker;
     connect(&ticker, &QTimer::timeout, this, [&turns] { ++turns; });
     ticker.start(0);
-    QTRY_VERIFY_WITH_TIMEOUT(db.database()->lockRefusals() >= refusals + 3, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.db().database()->lockRefusals() >= refusals + 2, 60000);
     QVERIFY(turns > 0);
-    QCOMPARE(finished, Automation_Call::Pending);
+    QCOMPARE(w.finished, Automation_Call::Pending);
 
-    QVERIFY(other.end());
-    QTRY_VERIFY_WITH_TIMEOUT(finished != Automation_Call::Pending, 60000);
-    QCOMPARE(finished, 0);
-    QCOMPARE(racksWithBarcode(db, QStringLiteral("MINE")), 1);
-    QCOMPARE(racksWithBarcode(db, QStringLiteral("OTHER")), 1);
-    QVERIFY(made->handler.reports.isEmpty());
+    QVERIFY(w.other->end());
+    QTRY_VERIFY_WITH_TIMEOUT(w.finished != Automation_Call::Pending, 60000);
+    QCOMPARE(w.finished, 0);
+    QCOMPARE(racksWithBarcode(w.db(), QStringLiteral("MINE")), 1);
+    QCOMPARE(racksWithBarcode(w.db(), QStringLiteral("OTHER")), 1);
+    QVERIFY(w.made->handler.reports.isEmpty());
 }
 
 void tst_DatabaseLockWait::otherFailureIsAnsweredAtOnce()
 {
-    QTemporaryDir dir;
-    const auto made = createDatabase(dir);
-    QCOMPARE(made->createResult, Errors::Type_Error(0));
-    ApplicationDatabase& db = *made->holder;
-    QVERIFY(execute(db, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ZelvorinRack "
-                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
-
-    const int owner = 0;
-    const std::shared_ptr<Automation_Call> call = Automation_Call::create(&owner);
+    Writing w;
+    QVERIFY(w.ready());
+    QVERIFY(execute(w.db(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ZelvorinRack "
+                                           "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     int tries = 0;
-    const int answer = DatabaseLockWait::run(&db, call.get(), [&db, &tries] {
+    QCOMPARE(w.run([&w, &tries] {
         ++tries;
-        return insertRack(db, QStringLiteral("MINE"));
-    });
-    QCOMPARE(answer, 85);
+        return insertRack(w.db(), QStringLiteral("MINE"));
+    }),
+             85);
     QCOMPARE(tries, 1);
-    QCOMPARE(db.database()->lockRefusals(), quint64(0));
+    QCOMPARE(w.db().database()->lockRefusals(), quint64(0));
 }
 
 void tst_DatabaseLockWait::keptOutLongerThanTheBoundWritesNothing()
 {
-    QTemporaryDir dir;
-    const auto made = createDatabase(dir);
-    QCOMPARE(made->createResult, Errors::Type_Error(0));
-    ApplicationDatabase& db = *made->holder;
-    OtherProgramConnection other(made->filePath);
-    QVERIFY(other.beginWrite());
-
-    const int owner = 0;
-    const std::shared_ptr<Automation_Call> call = Automation_Call::create(&owner);
-    int finished = Automation_Call::Pending;
-    call->setFinished([&finished](int code) { finished = code; });
-    QCOMPARE(DatabaseLockWait::run(&db, call.get(), [&db] { return insertRack(db, QStringLiteral("MINE")); }, 100),
-             Automation_Call::Pending);
-    QTRY_VERIFY_WITH_TIMEOUT(finished != Automation_Call::Pending, 60000);
-    QCOMPARE(finished, 85);
-    QVERIFY(other.end());
-    QCOMPARE(racksWithBarcode(db, QStringLiteral("MINE")), 0);
-    QCOMPARE(racksWithBarcode(db, QStringLiteral("OTHER")), 1);
+    Writing w;
+    QVERIFY(w.ready());
+    QVERIFY(w.otherWrites());
+    QCOMPARE(w.saveMine(true, 100), Automation_Call::Pending);
+    QTRY_VERIFY_WITH_TIMEOUT(w.finished != Automation_Call::Pending, 60000);
+    QCOMPARE(w.finished, 85);
+    QVERIFY(w.other->end());
+    QCOMPARE(racksWithBarcode(w.db(), QStringLiteral("MINE")), 0);
+    QCOMPARE(racksWithBarcode(w.db(), QStringLiteral("OTHER")), 1);
 }
 
 // An in-process caller without a call waits where it is, events flowing: the other program
 // ends its write from the event loop.
 void tst_DatabaseLockWait::withoutCallWaitsInPlace()
 {
-    QTemporaryDir dir;
-    const auto made = createDatabase(dir);
-    QCOMPARE(made->createResult, Errors::Type_Error(0));
-    ApplicationDatabase& db = *made->holder;
-    OtherProgramConnection other(made->filePath);
-    QVERIFY(other.beginWrite());
+    Writing w;
+    QVERIFY(w.ready());
+    QVERIFY(w.otherWrites());
     bool ended = false;
-    QTimer::singleShot(0, this, [&other, &ended] { ended = other.end(); });
-    QCOMPARE(DatabaseLockWait::run(&db, nullptr, [&db] { return insertRack(db, QStringLiteral("MINE")); }), 0);
+    QTimer::singleShot(0, this, [&w, &ended] { ended = w.other->end(); });
+    QCOMPARE(w.saveMine(false), 0);
     QVERIFY(ended);
-    QVERIFY(db.database()->lockRefusals() > 0);
-    QCOMPARE(racksWithBarcode(db, QStringLiteral("MINE")), 1);
+    QVERIFY(w.db().database()->lockRefusals() > 0);
+    QCOMPARE(racksWithBarcode(w.db(), QStringLiteral("MINE")), 1);
 }
 
 // The pruning reads its racks inside its transaction before it deletes them: begun as a
-// reader, it could not wait for the other's write when it comes to delete, and would fail.
+// reader, it could not wait for the other's write when it comes to delete, and would delete
+// nothing.
 void tst_DatabaseLockWait::pruningThatReadsFirstWaitsToo()
 {
-    QTemporaryDir dir;
-    const auto made = createDatabase(dir);
-    QCOMPARE(made->createResult, Errors::Type_Error(0));
-    ApplicationDatabase& db = *made->holder;
+    Writing w;
+    QVERIFY(w.ready());
     for (int rack = 0; rack < 3; ++rack) {
         DatabaseTableZelvorinRack::Dataset row = rackRow(QStringLiteral("MINE-%1").arg(rack), baseTime().addSecs(rack));
-        QCOMPARE(db.tableRack()->Insert(row), Errors::Type_Error(0));
+        QCOMPARE(w.db().tableRack()->Insert(row), Errors::Type_Error(0));
     }
-    OtherProgramConnection other(made->filePath);
-    QVERIFY(other.beginWrite());
+    QVERIFY(w.otherWrites());
     bool ended = false;
-    QTimer::singleShot(0, this, [&other, &ended] { ended = other.end(); });
-    QCOMPARE(DatabaseLockWait::run(&db, nullptr, [&db] { return db.tableAll()->DeleteOldRacks(1, true); }), 0);
+    QTimer::singleShot(0, this, [&w, &ended] { ended = w.other->end(); });
+    QCOMPARE(w.run([&w] { return w.db().tableAll()->DeleteOldRacks(1, true); }, false), 0);
     QVERIFY(ended);
-    QCOMPARE(racksWithBarcode(db, QStringLiteral("MINE-2")), 1);
-    QCOMPARE(rowCount(db, QStringLiteral("ZelvorinRack")), 1);
-    QVERIFY(made->handler.reports.isEmpty());
+    QCOMPARE(racksWithBarcode(w.db(), QStringLiteral("MINE-2")), 1);
+    QCOMPARE(rowCount(w.db(), QStringLiteral("ZelvorinRack")), 1);
+    QVERIFY(w.made->handler.reports.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_DatabaseLockWait)
