@@ -288,6 +288,9 @@ private slots:
     void clientServedWhileTheLastPicturesAreWritten();
     void callAnsweredAfterExitWhilePicturesAreWritten_data();
     void callAnsweredAfterExitWhilePicturesAreWritten();
+    void nameComesBackToTheProgramThatEnds();
+    void endOfTheBus_data();
+    void endOfTheBus();
 
 private:
     void start(Program& program, bool byRelease);
@@ -473,6 +476,91 @@ void tst_ProgramEndLeavesNoPictureWork::callAnsweredAfterExitWhilePicturesAreWri
     QCOMPARE(program.process->process().state(), QProcess::Running);
 
     program.process->process().write("release\n");
+    ended(program);
+    QCOMPARE(DatabaseTestSupport::workFolderEntries(pictures), QStringList());
+}
+
+// After the operator's Exit, his program's last client releases while a program the bus started
+// for another client holds the name; that program ends first. The name passes to the program
+// that still writes its pictures, which tells a client that it ends: the bus starts no program
+// beside it on the same database.
+void tst_ProgramEndLeavesNoPictureWork::nameComesBackToTheProgramThatEnds()
+{
+    QTemporaryDir shared;
+    const QString pictures = shared.filePath(QStringLiteral("pictures"));
+    Program program(pictures, QStringLiteral("watcher-queue"), true);
+    start(program, false);
+    if (QTest::currentTestFailed())
+        return;
+    const QDBusConnection connection = program.process->connection();
+    const QString name = ProgramUnderTest::serviceName();
+    const QString server = connection.interface()->serviceOwner(name);
+    ClientSession client(program.bus.environment());
+    QVERIFY(client.started());
+    QVERIFY(saveResults(client));
+    // The program by hand gave its name to its client: another client gets a program of its own.
+    const std::unique_ptr<Automation_Client> other = program.process->attach(QStringLiteral("other client"));
+    QVERIFY(other);
+    const qint64 started = program.process->rememberStartedByBus(other->serverName());
+    QVERIFY(started > 0 && started != program.process->process().processId());
+
+    program.process->process().write("exit\n");
+    QVERIFY(program.told("window closed"));
+    client.finish();
+    QCOMPARE(client.exitCode(), 0);
+    QVERIFY(program.told("held"));
+    const QDBusReply<QStringList> queue = connection.interface()->call(QStringLiteral("ListQueuedOwners"), name);
+    QCOMPARE(queue.value(), (QStringList{other->serverName(), server}));
+
+    QString error;
+    QVERIFY2(other->release(error), qPrintable(error));
+    QVERIFY(ProgramUnderTest::waitForProcessEnd(started));
+    QCOMPARE(connection.interface()->serviceOwner(name).value(), server);
+    QCOMPARE(createObjectError(connection, name), Automation_BusNames::errorName(Automation_BusNames::Error::Ending));
+    QCOMPARE(connection.interface()->serviceOwner(name).value(), server);
+
+    program.process->process().write("release\n");
+    ended(program);
+    QVERIFY(!program.process->isServiceRegistered());
+    QCOMPARE(DatabaseTestSupport::workFolderEntries(pictures), QStringList());
+}
+
+void tst_ProgramEndLeavesNoPictureWork::endOfTheBus_data()
+{
+    QTest::addColumn<bool>("asServer");
+    QTest::newRow("started as server") << true;
+    QTest::newRow("started by hand, its window open") << false;
+}
+
+// The session bus ends, as at the end of a login, while a client holds the program and its
+// pictures are still to be written. A server ends as after its last client: once the pictures
+// are written, with its database closed. The program started by hand stays with its window,
+// until the operator ends it.
+void tst_ProgramEndLeavesNoPictureWork::endOfTheBus()
+{
+    QFETCH(bool, asServer);
+    QTemporaryDir shared;
+    const QString pictures = shared.filePath(QStringLiteral("pictures"));
+    Program program(pictures, QStringLiteral("watcher-bus-end"), true);
+    // Its console line that it learnt of the end.
+    program.process->process().setProcessChannelMode(QProcess::MergedChannels);
+    start(program, asServer);
+    if (QTest::currentTestFailed())
+        return;
+    ClientSession client(program.bus.environment());
+    QVERIFY(client.started());
+    QVERIFY(saveResults(client));
+    QVERIFY(program.told("held"));
+
+    QVERIFY(program.bus.stop());
+    QVERIFY(program.told("The session bus has ended: no automation client can reach the program any more"));
+    // The pictures are held: nothing has ended yet.
+    QCOMPARE(program.process->process().state(), QProcess::Running);
+    program.process->process().write("release\n");
+    if (!asServer) {
+        program.process->process().write("exit\n");
+        QVERIFY(program.told("window closed"));
+    }
     ended(program);
     QCOMPARE(DatabaseTestSupport::workFolderEntries(pictures), QStringList());
 }
