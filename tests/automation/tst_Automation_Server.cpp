@@ -366,6 +366,8 @@ void tst_Automation_Server::endOfTheBusReleasesEveryObject()
         QVERIFY(!pathOf(createObject(client, serviceName())).isEmpty());
         QCOMPARE(AutomationTestClass::liveObjects(), 2);
         QSignalSpy ended(&server, &Automation_Server::signal_busEnded);
+        QTest::ignoreMessage(QtWarningMsg,
+                             "The session bus has ended: no automation client can reach the program any more");
 
         QVERIFY(session.stop());
         QVERIFY(ended.wait(30000));

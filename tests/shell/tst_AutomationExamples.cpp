@@ -24,16 +24,24 @@ QString sourceText(const QString& relativePath)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// The text of a section, from its heading to the next heading of its level or above.
+// The text of a section, from its heading to the next heading of its level or above; the lines
+// of a fenced block (a Python comment among them) are no headings.
 QString section(const QString& text, const QString& heading)
 {
-    const qsizetype begin = text.indexOf(QLatin1Char('\n') + heading + QLatin1Char('\n'));
-    if (begin < 0)
-        return QString();
     const qsizetype level = heading.indexOf(QLatin1Char(' '));
-    const QRegularExpression nextHeading(QStringLiteral("\n#{1,%1} ").arg(level));
-    const qsizetype end = text.indexOf(nextHeading, begin + 1);
-    return text.mid(begin, end < 0 ? -1 : end - begin);
+    const QRegularExpression headingOfLevel(QStringLiteral("^#{1,%1} ").arg(level));
+    QStringList lines;
+    bool inside = false;
+    bool fenced = false;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("```")))
+            fenced = !fenced;
+        else if (!fenced && headingOfLevel.match(line).hasMatch())
+            inside = line == heading;
+        if (inside)
+            lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 QStringList manualPythonExamples()
