@@ -10,6 +10,7 @@
 #include <QDBusPendingReply>
 #include <QDBusReply>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -356,27 +357,26 @@ void tst_Automation_Server::endOfTheBusReleasesEveryObject()
     QVERIFY2(session.start(), qPrintable(session.error()));
     const QDBusConnection serverConnection = session.connect(QStringLiteral("session server"));
     const QDBusConnection client = session.connect(QStringLiteral("session client"));
+    const auto disconnect = qScopeGuard([] {
+        QDBusConnection::disconnectFromBus(QStringLiteral("session server"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("session client"));
+    });
     int quitCount = 0;
-    {
-        Automation_Server server(new AutomationTestFactory(false), serverConnection);
-        server.setStartedAsServer(startedAsServer);
-        server.setQuitFunction([&quitCount] { ++quitCount; });
-        QVERIFY(server.start(QAxFactory::MultipleInstances));
-        QVERIFY(!pathOf(createObject(client, serviceName())).isEmpty());
-        QVERIFY(!pathOf(createObject(client, serviceName())).isEmpty());
-        QCOMPARE(AutomationTestClass::liveObjects(), 2);
-        QSignalSpy ended(&server, &Automation_Server::signal_busEnded);
-        QTest::ignoreMessage(QtWarningMsg,
-                             "The session bus has ended: no automation client can reach the program any more");
+    Automation_Server server(new AutomationTestFactory(false), serverConnection);
+    server.setStartedAsServer(startedAsServer);
+    server.setQuitFunction([&quitCount] { ++quitCount; });
+    QVERIFY(server.start(QAxFactory::MultipleInstances));
+    QVERIFY(!pathOf(createObject(client, serviceName())).isEmpty());
+    QVERIFY(!pathOf(createObject(client, serviceName())).isEmpty());
+    QCOMPARE(AutomationTestClass::liveObjects(), 2);
+    QSignalSpy ended(&server, &Automation_Server::signal_busEnded);
+    QTest::ignoreMessage(QtWarningMsg, "The session bus has ended: no automation client can reach the program any more");
 
-        QVERIFY(session.stop());
-        QVERIFY(ended.wait(30000));
-        QCOMPARE(server.objectCount(), 0);
-        QCOMPARE(AutomationTestClass::liveObjects(), 0);
-        QCOMPARE(quitCount, quits);
-    }
-    QDBusConnection::disconnectFromBus(QStringLiteral("session server"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("session client"));
+    QVERIFY(session.stop());
+    QVERIFY(ended.wait(30000));
+    QCOMPARE(server.objectCount(), 0);
+    QCOMPARE(AutomationTestClass::liveObjects(), 0);
+    QCOMPARE(quitCount, quits);
 }
 
 void tst_Automation_Server::unknownClass()
