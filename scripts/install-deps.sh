@@ -8,7 +8,7 @@ packages=(
     cmake g++ make ccache pkg-config lld
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libsqlite3-dev libgl-dev libxcb1-dev libxcb-xtest0-dev
     libquazip1-qt6-dev libopencv-dev qt6-image-formats-plugins
-    zip unzip strace
+    zip unzip strace python3-dbus
     unixodbc unixodbc-dev tdsodbc libsqliteodbc
     dbus xvfb xauth openbox fonts-dejavu-core
 )

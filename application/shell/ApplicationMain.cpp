@@ -44,6 +44,7 @@ int applicationMain(int argc, char* argv[])
     setAutomationMainWindow(window);
 
     setApplicationRunning(true);
+    endServerUnlessHeldAfterStart();
     const int result = QApplication::exec();
     setApplicationRunning(false);
 

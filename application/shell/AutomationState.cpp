@@ -9,6 +9,8 @@
 #include "QAxFactory.h"
 
 #include <QCoreApplication>
+#include <QObject>
+#include <QTimer>
 
 #include <atomic>
 
@@ -30,6 +32,11 @@ std::function<void()> g_quit;
 // short by it.
 constexpr int kCallsEndBoundMs = 120000;
 std::atomic<int> g_callsEndBoundMs{kCallsEndBoundMs};
+
+// Room for a control program that started the server itself to ask it for its object; one the
+// bus starts for a client is asked at once.
+constexpr int kUnheldServerBoundMs = 30000;
+std::atomic<int> g_unheldServerBoundMs{kUnheldServerBoundMs};
 
 // The calls the last client left are answered first, with their own codes, the operator's own
 // run to their end, and then every picture queued is written, with the event loop turning. The
@@ -86,6 +93,8 @@ Errors::Type_Error setupAutomationServer(const QString& applicationName, const Q
     // A started server already offers its classes to any number of clients; this changes
     // nothing then.
     QAxFactory::startServer(QAxFactory::SingleInstance);
+    if (Automation_Server* server = Automation_Server::current())
+        QObject::connect(server, &Automation_Server::signal_busEnded, server, &endServerUnlessHeld);
     return 0;
 }
 
@@ -168,6 +177,24 @@ void endApplication()
     if (Automation_Server* server = Automation_Server::current())
         server->setEnding(true);
     endOnceDone();
+}
+
+void endServerUnlessHeld()
+{
+    // An end under way starts afresh, to the same effect.
+    if (g_automationServer && g_running && g_objectCount == 0)
+        endOnceDone();
+}
+
+void endServerUnlessHeldAfterStart()
+{
+    if (g_automationServer)
+        QTimer::singleShot(g_unheldServerBoundMs.load(), QCoreApplication::instance(), &endServerUnlessHeld);
+}
+
+void setUnheldServerBound(int milliseconds)
+{
+    g_unheldServerBoundMs = milliseconds;
 }
 
 void setApplicationQuitFunction(std::function<void()> quit)

@@ -46,6 +46,16 @@ void endApplication();
 // How long the end waits at most for the calls the last client left (two minutes); tests
 // shorten it. The operator's own work is never cut short by it.
 void setCallsEndBound(int milliseconds);
+// A started server that no client holds an object of ends as after its last client: nobody
+// could reach it, and it would hold its names and its database for good. It is checked once a
+// while (30 s) after the event loop began, for a client that asked the bus for the program and
+// went away without an object, and when the session bus ends. A stand-alone program stays: its
+// window holds it.
+void endServerUnlessHeld();
+// Arms the check after the start; call as the event loop begins.
+void endServerUnlessHeldAfterStart();
+// The while after the start (30 s); tests shorten it.
+void setUnheldServerBound(int milliseconds);
 
 // Whether an automation method is being carried out. A box that a part shows then would wait
 // for an operator while the client waits for its answer; the code goes back instead.

@@ -7,6 +7,7 @@
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDBusServiceWatcher>
 
 #include <atomic>
@@ -31,6 +32,9 @@ Automation_Server::Automation_Server(QAxFactory* factory, const QDBusConnection&
     m_clientWatcher->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
     connect(m_clientWatcher, &QDBusServiceWatcher::serviceUnregistered, this,
             &Automation_Server::slot_clientUnregistered);
+    m_connection.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
+                         QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this,
+                         SLOT(slot_busDisconnected()));
     if (!g_current)
         g_current = this;
 }
@@ -57,6 +61,10 @@ bool Automation_Server::start(QAxFactory::ServerType type)
     if (!m_factory || !m_connection.isConnected())
         return false;
     m_ending = false;
+    // A queued claim would hand this server a name later, while it takes no clients by it.
+    for (const QString& key : std::as_const(m_queued))
+        m_connection.unregisterService(serviceName(key));
+    m_queued.clear();
     m_type = m_startedAsServer ? QAxFactory::MultipleInstances : type;
     if (!m_factoryRegistered) {
         // The factory object stays for the life of the server: clients release through it
@@ -70,17 +78,31 @@ bool Automation_Server::start(QAxFactory::ServerType type)
     return offerClasses();
 }
 
-bool Automation_Server::offerClasses()
+bool Automation_Server::offerClasses(bool queue)
 {
     bool allOffered = true;
     const QStringList keys = m_factory->featureList();
     for (const QString& key : keys) {
         if (m_offered.contains(key))
             continue;
-        if (m_connection.registerService(serviceName(key)))
+        if (!queue) {
+            if (m_connection.registerService(serviceName(key)))
+                m_offered.insert(key);
+            else
+                allOffered = false;
+            continue;
+        }
+        const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply
+            = m_connection.interface()->registerService(serviceName(key), QDBusConnectionInterface::QueueService,
+                                                        QDBusConnectionInterface::DontAllowReplacement);
+        if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
             m_offered.insert(key);
-        else
+            m_queued.remove(key);
+        } else {
+            if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceQueued)
+                m_queued.insert(key);
             allOffered = false;
+        }
     }
     return allOffered;
 }
@@ -88,16 +110,21 @@ bool Automation_Server::offerClasses()
 void Automation_Server::setEnding(bool ending)
 {
     m_ending = ending;
-    // A name another program holds by now stays with it: its clients go on there.
-    if (ending && m_factoryRegistered)
-        offerClasses();
+    // A name another program holds by now stays with it while it serves its clients; should it
+    // end first, the name passes to this one, which tells a client that it ends, and the bus
+    // starts no program beside this one for it.
+    if (ending && m_factoryRegistered && m_connection.interface())
+        offerClasses(true);
 }
 
 bool Automation_Server::stop()
 {
     for (const QString& key : std::as_const(m_offered))
         m_connection.unregisterService(serviceName(key));
+    for (const QString& key : std::as_const(m_queued))
+        m_connection.unregisterService(serviceName(key));
     m_offered.clear();
+    m_queued.clear();
     return true;
 }
 
@@ -199,6 +226,18 @@ void Automation_Server::slot_clientUnregistered(const QString& client)
         if (i < m_objects.size() && m_objects[i].client == client)
             releaseObjectAt(i);
     }
+}
+
+void Automation_Server::slot_busDisconnected()
+{
+    if (m_busEnded)
+        return;
+    m_busEnded = true;
+    qWarning("The session bus has ended: no automation client can reach the program any more");
+    // Every client left with the bus, as far as the server can ever learn.
+    while (!m_objects.empty())
+        releaseObjectAt(m_objects.size() - 1);
+    emit signal_busEnded();
 }
 
 void Automation_Server::releaseObjectAt(std::size_t index)

@@ -18,9 +18,9 @@ class QDBusServiceWatcher;
 
 // The bus side of an automation server: owns the factory, offers its classes under their
 // well-known names, makes objects for clients (CreateObject answers the object's path) and
-// deletes them on Release or when their client leaves the bus. Objects are deleted in the
-// thread that runs the event loop, so a class may decide the end of the process in its
-// destructor.
+// deletes them on Release or when their client leaves the bus, every one when the bus itself
+// ends. Objects are deleted in the thread that runs the event loop, so a class may decide the
+// end of the process in its destructor.
 //
 // The first server constructed is the process-wide one that QAxFactory's static functions
 // reach; the program's entry makes it. GUI thread only.
@@ -47,8 +47,9 @@ public:
     // Gives up the names; existing objects stay and may still be released.
     bool stop();
     // The program ends and makes no more objects: it holds its names until it stops (takes back
-    // a single-use name its client took), so that no second program is started for a client
-    // meanwhile, and CreateObject answers Ending, by the names as by the unique name.
+    // a single-use name its client took, or waits in the bus's queue for one another program
+    // holds, which passes to it when that one lets go), so that no second program is started
+    // for a client meanwhile, and CreateObject answers Ending, by the names as by the unique name.
     void setEnding(bool ending);
     bool isOffered(const QString& key) const { return m_offered.contains(key); }
     int objectCount() const { return int(m_objects.size()); }
@@ -78,6 +79,15 @@ public:
     // default quits the application's event loop. Tests replace it.
     void setQuitFunction(std::function<void()> quit) { m_quit = std::move(quit); }
 
+signals:
+    // The connection to the bus ended (the session ended with its daemon): no client can reach
+    // the server any more, and every object was released as its client left with the bus.
+    void signal_busEnded();
+
+private slots:
+    // Named to the bus connection, which delivers its own end as a signal of the local path.
+    void slot_busDisconnected();
+
 private:
     struct LiveObject {
         QString path;
@@ -90,7 +100,8 @@ private:
     void releaseObjectAt(std::size_t index);
     bool hasObjectsOf(const QString& client) const;
     // Offers every class not offered yet under its name; false when a name could not be had.
-    bool offerClasses();
+    // queue: a name another connection holds is asked for in the bus's queue of its owners.
+    bool offerClasses(bool queue = false);
     // The calls that change the connection's object tree and its watched names, and nothing
     // else: the thread checker's note on Qt's lock there names these two.
     bool busPublish(const QString& path, const QString& key, QObject* object, const QString& client);
@@ -105,8 +116,11 @@ private:
     bool m_factoryRegistered = false;
     bool m_tearingDown = false;
     bool m_ending = false;
+    bool m_busEnded = false;
     QAxFactory::ServerType m_type = QAxFactory::SingleInstance;
     QSet<QString> m_offered;
+    // Classes whose names this server waits for in the bus's queue; given up as offered ones.
+    QSet<QString> m_queued;
     std::vector<LiveObject> m_objects;
     QString m_run;
     quint64 m_serial = 0;

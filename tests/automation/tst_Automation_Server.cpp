@@ -8,7 +8,9 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
+#include <QDBusReply>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -32,6 +34,9 @@ private slots:
     void startedServerServesEveryClient();
     void stopKeepsObjectsReleasable();
     void endingServerKeepsItsNamesAndMakesNoObjects();
+    void endingServerWaitsForTheNameAnotherHolds();
+    void endOfTheBusReleasesEveryObject_data();
+    void endOfTheBusReleasesEveryObject();
     void unknownClass();
     void errorNamesClientsKnow_data();
     void errorNamesClientsKnow();
@@ -305,6 +310,73 @@ void tst_Automation_Server::endingServerKeepsItsNamesAndMakesNoObjects()
     // Offered again, it takes clients again.
     QVERIFY(m_server->start(QAxFactory::MultipleInstances));
     QVERIFY(!pathOf(createObject(m_clientB, serviceName())).isEmpty());
+}
+
+// Another program holds the name when this one begins to end: that one's clients go on there.
+// Should it let the name go first, the name passes to the program that ends, not to a new one
+// the bus would start for the next client.
+void tst_Automation_Server::endingServerWaitsForTheNameAnotherHolds()
+{
+    QVERIFY(m_clientB.registerService(serviceName()));
+    QVERIFY(!m_server->start(QAxFactory::SingleInstance));
+
+    m_server->setEnding(true);
+    const QDBusReply<QStringList> queue
+        = m_clientA.interface()->call(QStringLiteral("ListQueuedOwners"), serviceName());
+    QCOMPARE(queue.value(), (QStringList{m_clientB.baseService(), serverName()}));
+    QCOMPARE(createObject(m_clientA, serverName()).errorName(), Automation_BusNames::errorName(Error::Ending));
+
+    QVERIFY(m_clientB.unregisterService(serviceName()));
+    QCOMPARE(m_clientA.interface()->serviceOwner(serviceName()).value(), serverName());
+    QCOMPARE(createObject(m_clientA, serviceName()).errorName(), Automation_BusNames::errorName(Error::Ending));
+    QCOMPARE(m_server->objectCount(), 0);
+
+    // Its end lets the name go, and it waits for it no longer.
+    QVERIFY(m_server->stop());
+    QVERIFY(!m_clientA.interface()->isServiceRegistered(serviceName()));
+    QVERIFY(m_clientB.registerService(serviceName()));
+    QVERIFY(m_clientB.unregisterService(serviceName()));
+    QVERIFY(!m_clientA.interface()->isServiceRegistered(serviceName()));
+}
+
+void tst_Automation_Server::endOfTheBusReleasesEveryObject_data()
+{
+    QTest::addColumn<bool>("startedAsServer");
+    QTest::addColumn<int>("quits");
+    QTest::newRow("started server") << true << 1;
+    QTest::newRow("stand-alone") << false << 0;
+}
+
+// The session's bus ends, as at the end of a login: every client left with it, and the server
+// learns it at once, releases their objects as for clients that left, and says so.
+void tst_Automation_Server::endOfTheBusReleasesEveryObject()
+{
+    QFETCH(bool, startedAsServer);
+    QFETCH(int, quits);
+    PrivateSessionBus session;
+    QVERIFY2(session.start(), qPrintable(session.error()));
+    const QDBusConnection serverConnection = session.connect(QStringLiteral("session server"));
+    const QDBusConnection client = session.connect(QStringLiteral("session client"));
+    const auto disconnect = qScopeGuard([] {
+        QDBusConnection::disconnectFromBus(QStringLiteral("session server"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("session client"));
+    });
+    int quitCount = 0;
+    Automation_Server server(new AutomationTestFactory(false), serverConnection);
+    server.setStartedAsServer(startedAsServer);
+    server.setQuitFunction([&quitCount] { ++quitCount; });
+    QVERIFY(server.start(QAxFactory::MultipleInstances));
+    QVERIFY(!pathOf(createObject(client, serviceName())).isEmpty());
+    QVERIFY(!pathOf(createObject(client, serviceName())).isEmpty());
+    QCOMPARE(AutomationTestClass::liveObjects(), 2);
+    QSignalSpy ended(&server, &Automation_Server::signal_busEnded);
+    QTest::ignoreMessage(QtWarningMsg, "The session bus has ended: no automation client can reach the program any more");
+
+    QVERIFY(session.stop());
+    QVERIFY(ended.wait(30000));
+    QCOMPARE(server.objectCount(), 0);
+    QCOMPARE(AutomationTestClass::liveObjects(), 0);
+    QCOMPARE(quitCount, quits);
 }
 
 void tst_Automation_Server::unknownClass()

@@ -17,7 +17,11 @@
 
 #include <memory>
 
+#include <cerrno>
+
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 // The built program in a folder of one test executable's own: the program file hard-linked
@@ -168,6 +172,34 @@ public:
             return -1;
         m_startedByBus << pid.value();
         return pid.value();
+    }
+
+    // The processes that run the program file now: those the test started and those the bus
+    // started for clients.
+    static QList<qint64> runningPrograms()
+    {
+        const QString program = QFileInfo(programPath()).canonicalFilePath();
+        QList<qint64> pids;
+        const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& entry : entries) {
+            bool isNumber = false;
+            const qint64 pid = entry.toLongLong(&isNumber);
+            if (isNumber && QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) == program)
+                pids << pid;
+        }
+        return pids;
+    }
+
+    // Waits for a process to end, one the test did not start too; false when it still runs.
+    static bool waitForProcessEnd(qint64 pid, int timeoutMs = TimeoutMs)
+    {
+        const int handle = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+        if (handle < 0)
+            return errno == ESRCH;
+        pollfd ended{handle, POLLIN, 0};
+        const bool done = ::poll(&ended, 1, timeoutMs) == 1;
+        ::close(handle);
+        return done;
     }
 
     static QString commandLineOf(qint64 pid)

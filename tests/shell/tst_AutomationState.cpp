@@ -29,6 +29,8 @@ private slots:
     void endWaitsForThePictures_data();
     void endWaitsForThePictures();
     void endAfterTheOperatorTakesBackTheClientsName();
+    void serverNoClientHoldsEnds_data();
+    void serverNoClientHoldsEnds();
 
 private:
     // A saver with a picture queued behind a wait of ten minutes; false when none could be.
@@ -226,6 +228,43 @@ void tst_AutomationState::endAfterTheOperatorTakesBackTheClientsName()
     QCOMPARE(m_quits, 1);
     QVERIFY(!clientConnection.interface()->isServiceRegistered(name).value());
     QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+}
+
+void tst_AutomationState::serverNoClientHoldsEnds_data()
+{
+    QTest::addColumn<bool>("startedAsServer");
+    QTest::addColumn<bool>("objectHeld");
+    QTest::addColumn<int>("window"); // 0 none, 1 shown
+    QTest::addColumn<int>("quits");
+    QTest::newRow("started server, no object") << true << false << 1 << 1;
+    QTest::newRow("started server, an object held") << true << true << 1 << 0;
+    QTest::newRow("stand-alone, its window shown") << false << false << 1 << 0;
+    QTest::newRow("stand-alone, no window yet") << false << false << 0 << 0;
+}
+
+// What a while after the start and the end of the bus decide: a server no client holds ends as
+// after its last client; a stand-alone program is its operator's to end.
+void tst_AutomationState::serverNoClientHoldsEnds()
+{
+    QFETCH(bool, startedAsServer);
+    QFETCH(bool, objectHeld);
+    QFETCH(int, window);
+    QFETCH(int, quits);
+    setAutomationServer(startedAsServer);
+    m_server->setStartedAsServer(startedAsServer);
+    QVERIFY(m_server->start(QAxFactory::MultipleInstances));
+    m_window.hidden = false;
+    setAutomationMainWindow(window == 0 ? nullptr : &m_window);
+    setApplicationRunning(true);
+    std::unique_ptr<COM_Class> object;
+    if (objectHeld)
+        object = std::make_unique<COM_Class>();
+
+    endServerUnlessHeld();
+    QVERIFY(allWritten());
+    QCOMPARE(m_quits, quits);
+    QCOMPARE(m_server->isOffered(QStringLiteral("COM_Class")), quits == 0);
+    object.reset();
 }
 
 QTEST_GUILESS_MAIN(tst_AutomationState)

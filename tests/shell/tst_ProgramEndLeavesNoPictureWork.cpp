@@ -14,9 +14,10 @@
 // folder, it runs the program's own entry and, told "exit" on its input, chooses Exit in the
 // main window's menu as the operator does ("window closed" on its output once the window
 // went). Asked to by the test, it holds its first picture once encoded ("held" on its output)
-// until told "release".
+// until told "release", or waits longer for its first client than a server does.
 
 #include "AppSettings.h"
+#include "AutomationState.h"
 #include "ClientSession.h"
 #include "Halcon_Helper.h"
 #include "Halcon_PictureSpool.h"
@@ -47,6 +48,7 @@ using namespace ClientSessions;
 namespace {
 
 const char* const kHoldVariable = "ZELVORIN_TEST_HOLD_PICTURE";
+const char* const kUnheldBoundVariable = "ZELVORIN_TEST_UNHELD_SERVER_MS";
 bool g_asProgram = false;
 
 // A client's answer within this is at once; a call that waited for the held pictures would wait
@@ -97,6 +99,8 @@ void chooseExitWhenTold()
         return;
     if (qEnvironmentVariableIsSet(kHoldVariable))
         Halcon_PictureSpool::setStepHook(&HeldPicture::hook);
+    if (qEnvironmentVariableIsSet(kUnheldBoundVariable))
+        setUnheldServerBound(qEnvironmentVariableIntValue(kUnheldBoundVariable));
     // Whatever the end asks is answered as nobody answering would: no box ever waits.
     MessageBox_Helper::setAnswerFunction(&MessageBox_Helper::defaultAnswer);
     auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, QCoreApplication::instance());
@@ -188,12 +192,15 @@ QString answered(ClientSession& client, const QString& line, int outputs, const 
     return client.call(line, outputs).value(value);
 }
 
-// Racks in the background and at once, and one stitched tray in the background; true when
-// every save answered 0.
-bool saveResults(ClientSession& client)
+QString programFolder(ClientSession& client)
 {
-    const QString folder = answered(client, QStringLiteral("Application_Get_ProgrammPath"), 1,
-                                    QStringLiteral("oProgrammPath"));
+    return answered(client, QStringLiteral("Application_Get_ProgrammPath"), 1, QStringLiteral("oProgrammPath"));
+}
+
+// Racks in the background and at once; true when every save answered 0.
+bool saveRacks(ClientSession& client)
+{
+    const QString folder = programFolder(client);
     const QString plate = folder + QStringLiteral("settings/ColonyDemo/Demo_Plate_gray.tif");
     if (answered(client, QStringLiteral("Camera_LoadPicture \"%1\"").arg(plate), 0) != QLatin1String("0")
         || answered(client, QStringLiteral("AnalyseColonies_Start Demo_Plate_gray"), 0) != QLatin1String("0")
@@ -210,7 +217,16 @@ bool saveResults(ClientSession& client)
                      1)
             != QLatin1String("0"))
             return false;
-    const QString views = folder + QStringLiteral("settings/ImageStitcherDemo/");
+    return true;
+}
+
+// Racks in the background and at once, and one stitched tray in the background; true when
+// every save answered 0.
+bool saveResults(ClientSession& client)
+{
+    if (!saveRacks(client))
+        return false;
+    const QString views = programFolder(client) + QStringLiteral("settings/ImageStitcherDemo/");
     for (int position = 0; position < 6; ++position)
         if (answered(client,
                      QStringLiteral("Camera_LoadPicture \"%1QTray-Plate-0%2.png\"").arg(views).arg(position + 1), 0)
@@ -288,6 +304,9 @@ private slots:
     void clientServedWhileTheLastPicturesAreWritten();
     void callAnsweredAfterExitWhilePicturesAreWritten_data();
     void callAnsweredAfterExitWhilePicturesAreWritten();
+    void nameComesBackToTheProgramThatEnds();
+    void endOfTheBus_data();
+    void endOfTheBus();
 
 private:
     void start(Program& program, bool byRelease);
@@ -473,6 +492,104 @@ void tst_ProgramEndLeavesNoPictureWork::callAnsweredAfterExitWhilePicturesAreWri
     QCOMPARE(program.process->process().state(), QProcess::Running);
 
     program.process->process().write("release\n");
+    ended(program);
+    QCOMPARE(DatabaseTestSupport::workFolderEntries(pictures), QStringList());
+}
+
+// After the operator's Exit, his program's last client releases while a program the bus started
+// for another client holds the name; that program ends first. The name passes to the program
+// that still writes its pictures, which tells a client that it ends: the bus starts no program
+// beside it on the same database.
+void tst_ProgramEndLeavesNoPictureWork::nameComesBackToTheProgramThatEnds()
+{
+    QTemporaryDir shared;
+    const QString pictures = shared.filePath(QStringLiteral("pictures"));
+    Program program(pictures, QStringLiteral("watcher-queue"), true);
+    start(program, false);
+    if (QTest::currentTestFailed())
+        return;
+    const QDBusConnection connection = program.process->connection();
+    const QString name = ProgramUnderTest::serviceName();
+    const QString server = connection.interface()->serviceOwner(name);
+    ClientSession client(program.bus.environment());
+    QVERIFY(client.started());
+    QVERIFY(saveRacks(client));
+    // The program by hand gave its name to its client: another client gets a program of its own.
+    const std::unique_ptr<Automation_Client> other = program.process->attach(QStringLiteral("other client"));
+    QVERIFY(other);
+    const qint64 started = program.process->rememberStartedByBus(other->serverName());
+    QVERIFY(started > 0 && started != program.process->process().processId());
+
+    program.process->process().write("exit\n");
+    QVERIFY(program.told("window closed"));
+    client.finish();
+    QCOMPARE(client.exitCode(), 0);
+    QVERIFY(program.told("held"));
+    const QDBusReply<QStringList> queue = connection.interface()->call(QStringLiteral("ListQueuedOwners"), name);
+    QCOMPARE(queue.value(), (QStringList{other->serverName(), server}));
+
+    QString error;
+    QVERIFY2(other->release(error), qPrintable(error));
+    QVERIFY(ProgramUnderTest::waitForProcessEnd(started));
+    QCOMPARE(connection.interface()->serviceOwner(name).value(), server);
+    QCOMPARE(createObjectError(connection, name), Automation_BusNames::errorName(Automation_BusNames::Error::Ending));
+    QCOMPARE(connection.interface()->serviceOwner(name).value(), server);
+
+    program.process->process().write("release\n");
+    ended(program);
+    QVERIFY(!program.process->isServiceRegistered());
+    QCOMPARE(DatabaseTestSupport::workFolderEntries(pictures), QStringList());
+}
+
+void tst_ProgramEndLeavesNoPictureWork::endOfTheBus_data()
+{
+    QTest::addColumn<bool>("asServer");
+    QTest::addColumn<bool>("clientHolds");
+    QTest::newRow("started as server, a client holds it") << true << true;
+    QTest::newRow("started as server, no client came yet") << true << false;
+    QTest::newRow("started by hand, its window open") << false << true;
+}
+
+// The session bus ends, as at the end of a login, while a client holds the program and its
+// pictures are still to be written. A server ends as after its last client: once the pictures
+// are written, with its database closed; so does one that no client came to yet, long before it
+// would end for that. The program started by hand stays with its window, until the operator
+// ends it.
+void tst_ProgramEndLeavesNoPictureWork::endOfTheBus()
+{
+    QFETCH(bool, asServer);
+    QFETCH(bool, clientHolds);
+    QTemporaryDir shared;
+    const QString pictures = shared.filePath(QStringLiteral("pictures"));
+    Program program(pictures, QStringLiteral("watcher-bus-end"), clientHolds);
+    QProcess& process = program.process->process();
+    QProcessEnvironment environment = process.processEnvironment();
+    environment.insert(QString::fromLatin1(kUnheldBoundVariable), QString::number(10 * ProgramUnderTest::TimeoutMs));
+    process.setProcessEnvironment(environment);
+    // Its console line that it learnt of the end.
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    start(program, asServer);
+    if (QTest::currentTestFailed())
+        return;
+    std::unique_ptr<ClientSession> client;
+    if (clientHolds) {
+        client = std::make_unique<ClientSession>(program.bus.environment());
+        QVERIFY(client->started());
+        QVERIFY(saveRacks(*client));
+        QVERIFY(program.told("held"));
+    }
+
+    QVERIFY(program.bus.stop());
+    QVERIFY(program.told("The session bus has ended: no automation client can reach the program any more"));
+    // The pictures are held: nothing has ended yet.
+    if (clientHolds) {
+        QCOMPARE(process.state(), QProcess::Running);
+        process.write("release\n");
+    }
+    if (!asServer) {
+        process.write("exit\n");
+        QVERIFY(program.told("window closed"));
+    }
     ended(program);
     QCOMPARE(DatabaseTestSupport::workFolderEntries(pictures), QStringList());
 }

@@ -1,5 +1,6 @@
 #include "Automation_Client.h"
 #include "ProgramUnderTest.h"
+#include "ResultPictureNames.h"
 
 #include <QtTest>
 
@@ -17,6 +18,8 @@ private slots:
     void standAloneServesOneClientAtATimeAndGoesOn();
     void startedServerThatCannotServeEnds_data();
     void startedServerThatCannotServeEnds();
+    void serverNoClientHoldsEndsByItself_data();
+    void serverNoClientHoldsEndsByItself();
 
 private:
     QVariantList call(Automation_Client& client, const QString& method, const QVariantList& arguments = {});
@@ -153,6 +156,9 @@ void tst_ProgramLifetime::startedServerThatCannotServeEnds()
     QFETCH(bool, busThere);
     m_program->start({QStringLiteral("-activex")});
     QVERIFY(m_program->waitForService());
+    // Held meanwhile: a server no client holds ends by itself.
+    std::unique_ptr<Automation_Client> client = m_program->attach(QStringLiteral("client"));
+    QVERIFY(client);
 
     QProcess second;
     QProcessEnvironment environment = m_bus->environment();
@@ -165,10 +171,58 @@ void tst_ProgramLifetime::startedServerThatCannotServeEnds()
     QVERIFY(second.readAllStandardError().contains("cannot offer its classes"));
 
     // The first server is untouched.
-    std::unique_ptr<Automation_Client> client = m_program->attach(QStringLiteral("client"));
-    QVERIFY(client);
-    QCOMPARE(qint64(m_program->connection().interface()->servicePid(client->serverName()).value()),
+    QCOMPARE(call(*client, QStringLiteral("Application_IsRunning")), (QVariantList{0, true}));
+    std::unique_ptr<Automation_Client> other = m_program->attach(QStringLiteral("other"));
+    QVERIFY(other);
+    QCOMPARE(qint64(m_program->connection().interface()->servicePid(other->serverName()).value()),
              m_program->process().processId());
+}
+
+void tst_ProgramLifetime::serverNoClientHoldsEndsByItself_data()
+{
+    QTest::addColumn<bool>("byTheBus");
+    QTest::newRow("started with -activex, no client came") << false;
+    QTest::newRow("started by the bus, its client went without an object") << true;
+}
+
+// Nobody could reach such a server any more, and it would hold its name and its database for
+// good: every later client by the name would be served by it, unseen.
+void tst_ProgramLifetime::serverNoClientHoldsEndsByItself()
+{
+    QFETCH(bool, byTheBus);
+    qint64 server = -1;
+    if (byTheBus) {
+        QProcess registration;
+        registration.setProcessEnvironment(m_bus->environment());
+        registration.start(ProgramUnderTest::programPath(), {QStringLiteral("-regserver")});
+        QVERIFY(registration.waitForFinished(ProgramUnderTest::TimeoutMs));
+        QCOMPARE(registration.exitCode(), 0);
+        // A client looks the factory up by the name, which starts the program, and goes.
+        const QDBusMessage reply = m_program->connection().call(
+            QDBusMessage::createMethodCall(ProgramUnderTest::serviceName(), Automation_BusNames::factoryPath(),
+                                           QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                           QStringLiteral("Introspect")),
+            QDBus::Block, ProgramUnderTest::TimeoutMs);
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        server = m_program->rememberStartedByBus(reply.service());
+        QVERIFY(server > 0);
+    } else {
+        m_program->start({QStringLiteral("-activex")});
+        QVERIFY(m_program->waitForService());
+        server = m_program->process().processId();
+    }
+
+    QVERIFY(ProgramUnderTest::waitForProcessEnd(server));
+    if (!byTheBus) {
+        QVERIFY(m_program->waitForExit());
+        QCOMPARE(m_program->process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_program->process().exitCode(), 0);
+    }
+    QVERIFY(m_program->waitForServiceGone());
+    const QString pictures = QFileInfo(ProgramUnderTest::programPath()).absolutePath() + QStringLiteral("/database/pictures");
+    QCOMPARE(QDir(ResultPictureNames::workFolder(pictures))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_ProgramLifetime)
