@@ -1,12 +1,12 @@
 #pragma once
 
 // A window manager of the test's own on an X server, for a program started there as a process:
-// one that takes the program's windows in late, or never. Until the test lets it, it holds every
-// map and every move or size the program asks for, as a manager busy elsewhere (or hung) does;
-// let, it carries out what it held, in order, and from then on what comes: it maps a window (over
-// the whole screen where the program shows it maximised) and answers a request for a window's
-// place as a manager must (ICCCM 4.1.5). A window the program withdraws meanwhile is not mapped.
-// It runs on a thread of its own, so the test may wait on the program meanwhile.
+// one that shows the program's windows late, or never. It carries out the moves and sizes the
+// program asks for and answers a request for a window's place at once, as a manager must (ICCCM
+// 4.1.5), but holds every map until the test lets it, as a manager busy elsewhere does; let, it
+// maps what it held and from then on what comes, over the whole screen where the program shows a
+// window maximised. A window the program withdraws meanwhile is not mapped. It runs on a thread
+// of its own, so the test may wait on the program meanwhile.
 
 #include <QList>
 #include <QRect>
@@ -84,8 +84,7 @@ public:
     bool isRunning() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
 
-    // Carries out what it held, and from then on what comes; true once it has carried out what it
-    // held.
+    // Maps what it held, and from then on what comes; true once it has mapped what it held.
     bool let()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -98,8 +97,7 @@ public:
     int heldMaps()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return int(std::count_if(m_held.cbegin(), m_held.cend(),
-                                 [](const Held& held) { return held.kind == XCB_MAP_REQUEST; }));
+        return int(m_held.size());
     }
 
     // The windows the server shows now, by a word of its own (not through the manager's thread).
@@ -129,12 +127,6 @@ public:
     }
 
 private:
-    struct Held {
-        uint8_t kind;
-        xcb_window_t window;
-        xcb_configure_request_event_t configure;
-    };
-
     xcb_atom_t atom(const char* name)
     {
         xcb_intern_atom_reply_t* reply =
@@ -166,8 +158,8 @@ private:
             }
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_letAsked && !m_let) {
-                for (const Held& held : m_held)
-                    carryOut(held);
+                for (const xcb_window_t window : m_held)
+                    show(window);
                 m_held.clear();
                 xcb_flush(m_connection);
                 m_let = true;
@@ -180,40 +172,33 @@ private:
     {
         const uint8_t kind = event->response_type & 0x7f;
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (kind == XCB_MAP_REQUEST || kind == XCB_CONFIGURE_REQUEST) {
-            Held held{kind, 0, {}};
-            if (kind == XCB_MAP_REQUEST) {
-                held.window = reinterpret_cast<const xcb_map_request_event_t*>(event)->window;
-            } else {
-                held.configure = *reinterpret_cast<const xcb_configure_request_event_t*>(event);
-                held.window = held.configure.window;
-            }
+        if (kind == XCB_MAP_REQUEST) {
+            const xcb_window_t window = reinterpret_cast<const xcb_map_request_event_t*>(event)->window;
             if (m_let)
-                carryOut(held);
+                show(window);
             else
-                m_held.push_back(held);
+                m_held.push_back(window);
+        } else if (kind == XCB_CONFIGURE_REQUEST) {
+            configure(*reinterpret_cast<const xcb_configure_request_event_t*>(event));
         } else if (kind == XCB_UNMAP_NOTIFY) {
             // A window the program withdraws (ICCCM 4.1.4: it tells the root) is not to be shown.
             const xcb_window_t window = reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window;
-            m_held.erase(std::remove_if(m_held.begin(), m_held.end(),
-                                        [window](const Held& held) {
-                                            return held.kind == XCB_MAP_REQUEST && held.window == window;
-                                        }),
-                         m_held.end());
+            m_held.erase(std::remove(m_held.begin(), m_held.end(), window), m_held.end());
         }
     }
 
-    void carryOut(const Held& held)
+    void show(xcb_window_t window)
     {
-        if (held.kind == XCB_MAP_REQUEST) {
-            if (isMaximised(held.window))
-                place(held.window, m_screen);
-            const uint32_t normal[] = {1, XCB_WINDOW_NONE};
-            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, held.window, m_wmState, m_wmState, 32, 2, normal);
-            xcb_map_window(m_connection, held.window);
-            return;
-        }
-        const xcb_configure_request_event_t& asked = held.configure;
+        m_shown.push_back(window);
+        if (isMaximised(window))
+            place(window, m_screen);
+        const uint32_t normal[] = {1, XCB_WINDOW_NONE};
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, m_wmState, m_wmState, 32, 2, normal);
+        xcb_map_window(m_connection, window);
+    }
+
+    void configure(const xcb_configure_request_event_t& asked)
+    {
         xcb_get_geometry_reply_t* now =
             xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, asked.window), nullptr);
         if (!now)
@@ -228,8 +213,9 @@ private:
             geometry.setWidth(asked.width);
         if (asked.value_mask & XCB_CONFIG_WINDOW_HEIGHT)
             geometry.setHeight(asked.height);
-        // A maximised window keeps the screen.
-        place(asked.window, isMaximised(asked.window) ? m_screen : geometry);
+        // A maximised window it shows keeps the screen.
+        const bool shown = std::find(m_shown.cbegin(), m_shown.cend(), asked.window) != m_shown.cend();
+        place(asked.window, shown && isMaximised(asked.window) ? m_screen : geometry);
     }
 
     // Puts the window there and tells it where it stands, also where nothing changed.
@@ -281,8 +267,10 @@ private:
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    // Under the mutex.
-    std::vector<Held> m_held;
+    // Under the mutex: the maps it holds.
+    std::vector<xcb_window_t> m_held;
+    // The windows it has mapped.
+    std::vector<xcb_window_t> m_shown;
     bool m_letAsked = false;
     bool m_let = false;
 };

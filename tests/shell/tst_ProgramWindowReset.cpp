@@ -119,10 +119,15 @@ void tst_ProgramWindowReset::sizeBeforeComesBack()
     ProgramRun program;
     QVERIFY(program.start(folder, folder.environment(m_bus, server)));
     QVERIFY2(!program.waitFor("painted").isNull(), program.log().constData());
-    QVERIFY(program.act("place 100 80 1000 600"));
+    // Restored from a first start's maximised window before it is placed: a window manager's
+    // restore still on its way would undo the place.
     const auto normal = [](const QByteArray& client) { return client.startsWith("maximised 0 client "); };
-    const QByteArray placed = program.stateWhere(normal, "client");
-    QVERIFY2(placed.contains(" 1000x600"), placed.constData());
+    QVERIFY(program.act("unmaximise"));
+    QVERIFY(normal(program.stateWhere(normal, "client")));
+    QVERIFY(program.act("place 100 80 1000 600"));
+    const auto placedAsked = [&](const QByteArray& client) { return normal(client) && client.endsWith(" 1000x600 "); };
+    const QByteArray placed = program.stateWhere(placedAsked, "client");
+    QVERIFY2(placedAsked(placed), placed.constData());
     QVERIFY(program.act("reset"));
     const auto maximised = [](const QByteArray& client) { return client.startsWith("maximised 1 "); };
     QVERIFY(maximised(program.stateWhere(maximised, "client")));
