@@ -55,9 +55,10 @@ void giveBack(QMainWindow* window, const Parts& before, const Parts& now, bool s
             continue;
         const auto then = std::find_if(before.cbegin(), before.cend(),
                                        [&part](const Part& earlier) { return earlier.widget == part.widget; });
-        if (then == before.cend() || changed(*then, part))
+        const bool left = then == before.cend() || changed(*then, part);
+        if (left)
             putBack(window, part);
-        if (then == before.cend() || changed(*then, part) || shownAsNow)
+        if (left || shownAsNow)
             part.widget->setHidden(part.hidden);
     }
 }

@@ -34,8 +34,8 @@ bool isReadableWindowState(const QByteArray& bytes);
 // The size the central widget had when a readable state was saved; none where it names no dock
 // areas.
 QSize centralSize(const QByteArray& state);
-// A readable state whose dock areas have no size of their own: laid out from it, each takes the
-// size its panels ask for, as at a first start, where an edge dragged before stayed.
+// The same readable state with no size of their own for its dock areas: laid out from it, each
+// area takes the size its panels ask for, as at a first start.
 QByteArray withoutDockAreaSizes(QByteArray state);
 // Whether the panels of a shown main window, as Qt laid them out from a state it took, lie where
 // the operator sees them: each has a place in the window's dock areas, and each shown docked one

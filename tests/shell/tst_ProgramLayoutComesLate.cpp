@@ -28,6 +28,21 @@ LayoutFiles asServers(const LayoutFiles& files)
     return server;
 }
 
+// The files that are not in now as they were before.
+QStringList changedFiles(const LayoutFiles& now, const LayoutFiles& before)
+{
+    QStringList changed;
+    for (auto file = before.begin(); file != before.end(); ++file) {
+        if (now.value(file.key()) != file.value())
+            changed << file.key();
+    }
+    for (const QString& name : now.keys()) {
+        if (!before.contains(name))
+            changed << name;
+    }
+    return changed;
+}
+
 } // namespace
 
 class tst_ProgramLayoutComesLate : public QObject, LaptopLayouts {
@@ -88,7 +103,7 @@ void tst_ProgramLayoutComesLate::layoutKeptUnderALateManager()
         QVERIFY2(program.exit(), program.log().constData());
         QCOMPARE(droppedFiles(program.log()), QStringList());
         if (!shown)
-            QCOMPARE(folder.layoutFiles(), made);
+            QCOMPARE(changedFiles(folder.layoutFiles(), made), QStringList());
     }
     ProgramRun next;
     QVERIFY(next.start(folder, folder.environment(m_bus[1], laptop(ScreenOfSize::Windows::Framed))));
