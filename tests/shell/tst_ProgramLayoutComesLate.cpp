@@ -106,8 +106,8 @@ void tst_ProgramLayoutComesLate::layoutKeptUnderALateManager()
             QCOMPARE(changedFiles(folder.layoutFiles(), made), QStringList());
     }
     ProgramRun next;
-    QVERIFY(next.start(folder, folder.environment(m_bus[1], laptop(ScreenOfSize::Windows::Framed))));
-    QVERIFY2(!next.waitFor("painted").isNull(), next.log().constData());
+    QVERIFY2(next.startPainted(folder, folder.environment(m_bus[1], laptop(ScreenOfSize::Windows::Framed))),
+             next.log().constData());
     const QByteArray state = next.stateWhere(panelsAsLeft);
     QVERIFY2(panelsAsLeft(state), state.constData());
     next.kill();

@@ -58,16 +58,12 @@ void tst_ProgramWindowReset::panelsAsAtAFirstStart()
     QFETCH(QSize, screen);
     QFETCH(ScreenOfSize::Windows, windows);
     const ScreenOfSize::XServer server(screen, windows);
-    if (!server.isRunning())
-        QSKIP(qPrintable(QStringLiteral("no X server: ") + server.error()));
-    const auto start = [&](ProgramRun& program, const LayoutFolder& folder) {
-        return program.start(folder, folder.environment(m_bus, server)) && !program.waitFor("painted").isNull();
-    };
+    QVERIFY2(server.isRunning(), qPrintable(server.error()));
     QByteArray firstStart;
     {
         LayoutFolder folder;
         ProgramRun program;
-        QVERIFY2(start(program, folder), program.log().constData());
+        QVERIFY2(program.startPainted(folder, folder.environment(m_bus, server)), program.log().constData());
         QVERIFY(program.act("open colony"));
         firstStart = program.stateWhere(colonyShown, "docks");
         QVERIFY2(colonyShown(firstStart), firstStart.constData());
@@ -76,7 +72,7 @@ void tst_ProgramWindowReset::panelsAsAtAFirstStart()
     LayoutFolder folder;
     {
         ProgramRun program;
-        QVERIFY2(start(program, folder), program.log().constData());
+        QVERIFY2(program.startPainted(folder, folder.environment(m_bus, server)), program.log().constData());
         QVERIFY(program.act("open colony"));
         QVERIFY(colonyShown(program.stateWhere(colonyShown, "docks")));
         QVERIFY(program.act("size colony 858"));
@@ -94,7 +90,7 @@ void tst_ProgramWindowReset::panelsAsAtAFirstStart()
         QVERIFY(program.exit());
     }
     ProgramRun program;
-    QVERIFY2(start(program, folder), program.log().constData());
+    QVERIFY2(program.startPainted(folder, folder.environment(m_bus, server)), program.log().constData());
     QVERIFY(program.act("open colony"));
     const QByteArray next = program.stateWhere([&](const QByteArray& docks) { return docks == firstStart; }, "docks");
     QCOMPARE(next, firstStart);
@@ -113,12 +109,10 @@ void tst_ProgramWindowReset::sizeBeforeComesBack()
     QFETCH(QSize, screen);
     QFETCH(ScreenOfSize::Windows, windows);
     const ScreenOfSize::XServer server(screen, windows);
-    if (!server.isRunning())
-        QSKIP(qPrintable(QStringLiteral("no X server: ") + server.error()));
+    QVERIFY2(server.isRunning(), qPrintable(server.error()));
     LayoutFolder folder;
     ProgramRun program;
-    QVERIFY(program.start(folder, folder.environment(m_bus, server)));
-    QVERIFY2(!program.waitFor("painted").isNull(), program.log().constData());
+    QVERIFY2(program.startPainted(folder, folder.environment(m_bus, server)), program.log().constData());
     // Restored from a first start's maximised window before it is placed: a window manager's
     // restore still on its way would undo the place.
     const auto normal = [](const QByteArray& client) { return client.startsWith("maximised 0 client "); };
