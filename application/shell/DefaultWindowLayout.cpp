@@ -1,6 +1,7 @@
 #include "DefaultWindowLayout.h"
 
 #include "Gui_Helper.h"
+#include "Gui_Helper_LayoutRecords.h"
 #include "Gui_Helper_ScreenKeeper.h"
 
 #include <QDockWidget>
@@ -69,6 +70,11 @@ void DefaultWindowLayout::apply(const Parts& parts)
     }
     window->tabifyDockWidget(camera, stitcher);
     window->tabifyDockWidget(camera, colony);
+    // A dock area keeps the size its edge was dragged to through all of the above: it takes the
+    // size its panels ask for, as at a first start, where it has none. A window not shown yet is
+    // a first start's.
+    if (window->isVisible())
+        window->restoreState(Gui_Helper_LayoutRecords::withoutDockAreaSizes(window->saveState(0)), 0);
     // The pages' dividers too, also where the operator moved them or a layout was restored.
     for (QSplitter* splitter : window->findChildren<QSplitter*>())
         Gui_Helper::resetSplitterPanes(splitter);

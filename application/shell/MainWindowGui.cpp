@@ -448,17 +448,9 @@ void MainWindowGui::showWithLayout(const std::function<void()>& show)
     m_layoutShown = true;
     // A server's window shows the parts its clients opened (the live view), in the places its
     // layout keeps.
-    const QList<QWidget*> parts{m_ui->m_QToolBar_Main, m_cameraSettingsDock, m_liveViewDock, m_colonySettingsDock,
-                                m_imageStitcherSettingsDock};
-    QList<bool> hidden;
-    for (const QWidget* part : parts)
-        hidden << part->isHidden();
-    Gui_Helper::showWithWindowLayout(this, show, [this, parts, hidden] {
-        if (!isAutomationServer())
-            return;
-        for (qsizetype i = 0; i < parts.size(); ++i)
-            parts[i]->setHidden(hidden[i]);
-    });
+    Gui_Helper::showWithWindowLayout(this, show,
+                                     isAutomationServer() ? Gui_Helper::ShownParts::AsShown
+                                                          : Gui_Helper::ShownParts::AsLaidOut);
 }
 
 void MainWindowGui::resetWindowLayout()

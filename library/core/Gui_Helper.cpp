@@ -2,6 +2,7 @@
 
 #include "Automation_Call.h"
 #include "Gui_Helper_LayoutFiles.h"
+#include "Gui_Helper_LayoutParts.h"
 #include "Gui_Helper_LayoutRecords.h"
 #include "Gui_Helper_LayoutRestoreMark.h"
 #include "Gui_Helper_ScreenKeeper.h"
@@ -24,6 +25,7 @@
 #include <QThread>
 #include <QTreeView>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
@@ -615,18 +617,41 @@ std::atomic<void (*)(const QString&)> g_restoreHook{nullptr};
 
 // The parts of a main window's layout that fit only its shown size: its docks and splitters, laid
 // out once the window manager has given the window that size (maximised, framed). Laid out into a
-// size given meanwhile, the docks shrank to fit it and stayed so. Done at once where the layout is
-// saved before that.
+// size given meanwhile, the docks shrank to fit it and stayed so; laid out into a window a late
+// manager had not yet shown, they lay outside it and the layout was dropped. What a client or the
+// operator opened, closed, floated or docked meanwhile stays so. Done at once where the layout is
+// saved once the window was shown; a save before keeps the files as they are.
 class ShownLayout : public QObject {
 public:
     ShownLayout(QMainWindow* window, QString name, std::shared_ptr<Process_LifeLock::Hold> mark,
-                std::function<void()> applied)
+                Gui_Helper::ShownParts shownParts)
         : QObject(window)
         , m_name(std::move(name))
         , m_mark(std::move(mark))
-        , m_applied(std::move(applied))
+        , m_shownParts(shownParts)
+        , m_atShow(Gui_Helper_LayoutParts::of(window))
     {
         setObjectName(QLatin1String(kShownLayout));
+    }
+
+    // Once the window manager shows the window, however late, and tells where it stands.
+    void waitForManager()
+    {
+        QWindow* handle = static_cast<QWidget*>(parent())->windowHandle();
+        if (!handle || !Gui_Helper_WindowManager::takesWindowsIn() || handle->isExposed())
+            seen(handle);
+        else
+            handle->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* handle = qobject_cast<QWindow*>(watched);
+        if (!m_seen && handle && event->type() == QEvent::Expose && handle->isExposed()) {
+            handle->removeEventFilter(this);
+            seen(handle);
+        }
+        return false;
     }
 
     void apply()
@@ -635,26 +660,45 @@ public:
             return;
         m_done = true;
         auto* window = static_cast<QMainWindow*>(parent());
+        const Gui_Helper_LayoutParts::Parts now = Gui_Helper_LayoutParts::of(window);
         applyLayoutSteps(window, m_name, {nullptr, &Gui_Helper::restoreWindowState, &Gui_Helper::restoreSplitterState});
+        Gui_Helper_LayoutParts::giveBack(window, m_atShow, now, m_shownParts == Gui_Helper::ShownParts::AsShown);
         fitRestoredLayout(window);
         Gui_Helper_LayoutRestoreMark::holdUntilPainted(window, std::move(m_mark));
-        if (m_applied)
-            m_applied();
         deleteLater();
     }
 
-    static void applyPending(const QWidget* window)
+    // A layout still to come of the window a widget lies in, before a save: applied where the
+    // window was seen; false where it was not, and the files of the window and of what lies in it
+    // are still what the operator left.
+    static bool applyPending(const QWidget* widget)
     {
-        if (auto* pending = window->findChild<ShownLayout*>(QLatin1String(kShownLayout), Qt::FindDirectChildrenOnly))
+        for (; widget; widget = widget->parentWidget()) {
+            auto* pending = widget->findChild<ShownLayout*>(QLatin1String(kShownLayout), Qt::FindDirectChildrenOnly);
+            if (!pending || pending->m_done)
+                continue;
+            if (!pending->m_seen)
+                return false;
             pending->apply();
+        }
+        return true;
     }
 
 private:
     static constexpr const char* kShownLayout = "Gui_Helper_ShownLayout";
 
+    // The manager has shown the window: where it stands, as it tells.
+    void seen(const QWindow* handle)
+    {
+        m_seen = true;
+        Gui_Helper_WindowManager::askPlace(handle, this, [this] { apply(); });
+    }
+
     const QString m_name;
     std::shared_ptr<Process_LifeLock::Hold> m_mark;
-    const std::function<void()> m_applied;
+    const Gui_Helper::ShownParts m_shownParts;
+    const Gui_Helper_LayoutParts::Parts m_atShow;
+    bool m_seen = false;
     bool m_done = false;
 };
 
@@ -664,8 +708,8 @@ namespace Gui_Helper {
 
 bool saveWindowLayout(QWidget* widget, const QString& name)
 {
-    if (widget)
-        ShownLayout::applyPending(widget);
+    if (widget && !ShownLayout::applyPending(widget))
+        return true;
     return applyLayoutSteps(widget, name, {&saveWindowGeometry, &saveWindowState, &saveSplitterState});
 }
 
@@ -678,7 +722,7 @@ bool restoreWindowLayout(QWidget* widget, const QString& name)
     return result;
 }
 
-void showWithWindowLayout(QMainWindow* window, const std::function<void()>& show, const std::function<void()>& applied)
+void showWithWindowLayout(QMainWindow* window, const std::function<void()>& show, ShownParts shownParts)
 {
     if (!window)
         return;
@@ -686,8 +730,6 @@ void showWithWindowLayout(QMainWindow* window, const std::function<void()>& show
     Gui_Helper_LayoutRestoreMark::Begun begun = Gui_Helper_LayoutRestoreMark::begin(name);
     if (begun.leftOut) {
         show();
-        if (applied)
-            applied();
         return;
     }
     if (const auto hook = g_restoreHook.load())
@@ -696,8 +738,7 @@ void showWithWindowLayout(QMainWindow* window, const std::function<void()>& show
     // a maximised window comes back to.
     restoreWindowGeometry(window, name);
     show();
-    auto* shown = new ShownLayout(window, name, std::move(begun.mark), applied);
-    Gui_Helper_WindowManager::askPlace(window->windowHandle(), shown, [shown] { shown->apply(); });
+    (new ShownLayout(window, name, std::move(begun.mark), shownParts))->waitForManager();
 }
 
 void setLayoutRestoreHook(void (*hook)(const QString& name))

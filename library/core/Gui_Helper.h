@@ -91,20 +91,26 @@ void resetSplitterPanes(QSplitter* splitter);
 bool saveWindowLayout(QWidget* widget, const QString& name = QString());
 bool restoreWindowLayout(QWidget* widget, const QString& name = QString());
 
+// What the docks and tool bars of a main window show once its layout comes: what the layout
+// says (the operator's layout), or what they show then, the layout giving only their places (a
+// window whose clients open its parts).
+enum class ShownParts { AsLaidOut, AsShown };
 // Shows a main window (show shows it: show(), showMaximized() ...) with the layout its files
 // keep over the one it has: its geometry before it shows, its docks, tool bars and splitters
-// once it is shown and a window manager has given it its size (applied runs then), where they fit
-// the window; a save of the layout before that applies them first. A dock state handed to a hidden maximised
-// window is kept by Qt for the window's shown size, pointing into the docks' layout of then;
-// any change to the docks before that size came crashed a later layout. Each part whose file
-// is missing or refused stays as it was.
+// once a window manager has shown it, however late, and given it its size (maximised, framed),
+// where they fit the window. A part someone opened, closed, floated or docked before they came
+// stays as it was left. A save of the layout before they came applies them first, or, where the
+// window was not shown yet, leaves the files as they are: what they hold is what was left.
+// A dock state handed to a hidden maximised window is kept by Qt for the window's shown size,
+// pointing into the docks' layout of then; any change to the docks before that size came crashed
+// a later layout. Each part whose file is missing or refused stays as it was.
 // A start that dies while it restores the layout must not die again on it: the restore leaves a
 // mark of this process beside the files until the window is first painted at its shown size (or
 // goes). Finding the mark of a start that died, the next shows the window as it is, without that
 // layout, and drops the window's layout files with a line in the log, or says in one where the
 // folder cannot be written (Gui_Helper_LayoutRestoreMark).
 void showWithWindowLayout(QMainWindow* window, const std::function<void()>& show,
-                          const std::function<void()>& applied = {});
+                          ShownParts shownParts = ShownParts::AsLaidOut);
 // The restoring marks of a window's layout that lie in its folder now, of any program.
 QStringList layoutRestoringMarks(const QString& name);
 // For tests: runs in each restore once its mark is made, before anything is applied.

@@ -49,6 +49,7 @@ public:
 
     bool ok() const { return m_stream.status() == QDataStream::Ok; }
     bool atEnd() const { return m_stream.atEnd(); }
+    qint64 pos() const { return m_stream.device()->pos(); }
 
     template <typename T>
     T read()
@@ -106,13 +107,22 @@ bool isDockInfo(Record& record, int depth)
     return record.ok();
 }
 
-bool isDockAreas(Record& record, QSize* central)
+// What a main window's state says of its dock areas: the size its central widget had, and where in
+// the record each area's size stands.
+struct DockAreasFound {
+    QSize central;
+    QList<qint64> areaSizesAt;
+};
+
+bool isDockAreas(Record& record, DockAreasFound* found)
 {
     const auto areas = record.read<qint32>();
     if (!record.count(areas, 4 + 8 + 1) || areas > kAreas)
         return false;
     for (qint32 i = 0; i < areas; ++i) {
         const auto area = record.read<qint32>();
+        if (found)
+            found->areaSizesAt << record.pos();
         record.skipInts(2);
         if (area < 0 || area >= kAreas || !isDockInfo(record, 0))
             return false;
@@ -121,8 +131,8 @@ bool isDockAreas(Record& record, QSize* central)
     const auto width = record.read<qint32>();
     const auto height = record.read<qint32>();
     record.skipInts(4);
-    if (central && record.ok())
-        *central = QSize(width, height);
+    if (found && record.ok())
+        found->central = QSize(width, height);
     return record.ok();
 }
 
@@ -155,8 +165,8 @@ bool isPlace(const QRect& rect)
     return rect.isValid() && near(rect.left()) && near(rect.top()) && near(rect.right()) && near(rect.bottom());
 }
 
-// A main window's state as Qt reads it, with the size its central widget had when it was saved.
-bool isWindowState(const QByteArray& bytes, QSize* central)
+// A main window's state as Qt reads it, with what it says of its dock areas.
+bool isWindowState(const QByteArray& bytes, DockAreasFound* found)
 {
     Record record(bytes);
     if (record.read<qint32>() != kVersionMarker)
@@ -168,7 +178,7 @@ bool isWindowState(const QByteArray& bytes, QSize* central)
         if (section == kToolBarLines || section == kToolBarLinesWithPlaces) {
             whole = isToolBarLines(record, section == kToolBarLinesWithPlaces);
         } else if (section == kDockAreas) {
-            whole = isDockAreas(record, central);
+            whole = isDockAreas(record, found);
         } else if (section == kFloatingTabs) {
             record.skipInts(4);
             whole = isDockInfo(record, 0);
@@ -267,8 +277,22 @@ bool isReadableWindowState(const QByteArray& bytes)
 
 QSize centralSize(const QByteArray& state)
 {
-    QSize central;
-    return isWindowState(state, &central) ? central : QSize();
+    DockAreasFound found;
+    return isWindowState(state, &found) ? found.central : QSize();
+}
+
+QByteArray withoutDockAreaSizes(QByteArray state)
+{
+    DockAreasFound found;
+    if (!isWindowState(state, &found))
+        return state;
+    QDataStream stream(&state, QIODevice::ReadWrite);
+    stream.setVersion(QDataStream::Qt_5_0);
+    for (const qint64 at : std::as_const(found.areaSizesAt)) {
+        stream.device()->seek(at);
+        stream << qint32(0) << qint32(0);
+    }
+    return state;
 }
 
 bool docksLieWithin(const QMainWindow* window)

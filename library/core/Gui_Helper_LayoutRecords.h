@@ -34,6 +34,9 @@ bool isReadableWindowState(const QByteArray& bytes);
 // The size the central widget had when a readable state was saved; none where it names no dock
 // areas.
 QSize centralSize(const QByteArray& state);
+// The same readable state with no size of their own for its dock areas: laid out from it, each
+// area takes the size its panels ask for, as at a first start.
+QByteArray withoutDockAreaSizes(QByteArray state);
 // Whether the panels of a shown main window, as Qt laid them out from a state it took, lie where
 // the operator sees them: each has a place in the window's dock areas, and each shown docked one
 // lies within the window, or behind the tab of one that does. Qt takes positions and sizes of any

@@ -56,8 +56,9 @@ xcb_connection_t* x11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-// A manager that answers nothing (hung, or gone meanwhile) must not hold up what waits for it.
-constexpr int kAnswerBoundMs = 5000;
+// A manager that answers nothing (hung, gone meanwhile, or one that leaves a request that changes
+// nothing unanswered) must not keep the operator waiting for what waits for it.
+constexpr int kAnswerBoundMs = 1000;
 
 // Waits for the manager's answer to one empty configure request: the first configure notice of
 // the window that another client sent, after the server took the request.
@@ -125,6 +126,11 @@ bool Gui_Helper_WindowManager::maximisesWindows()
             return true;
     }
     return false;
+}
+
+bool Gui_Helper_WindowManager::takesWindowsIn()
+{
+    return x11Connection() && maximisesWindows();
 }
 
 std::optional<QMargins> Gui_Helper_WindowManager::frameExtents(const QWindow* window)

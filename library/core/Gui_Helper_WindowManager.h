@@ -15,6 +15,10 @@ class QWindow;
 namespace Gui_Helper_WindowManager {
 
 bool maximisesWindows();
+// Whether a window manager on an X server takes the program's windows in: it frames, places and
+// maps a shown window in its own time, which may be long after the program showed it. False off
+// an X server and where none runs.
+bool takesWindowsIn();
 // The frame's borders a window manager told for this window (_NET_FRAME_EXTENTS); none where
 // it told none, or off an X server.
 std::optional<QMargins> frameExtents(const QWindow* window);
@@ -24,8 +28,9 @@ std::optional<QMargins> frameExtents(const QWindow* window);
 // runs, the window stays as it is; off an X server, nothing.
 // answered, where given, runs once the toolkit has taken the manager's answer: the window then
 // has the place and size the manager gives it as it takes it in (maximised, framed). It runs at
-// once where no manager runs or off an X server, after a bound where no answer comes, and never
-// once context is gone.
+// once where no manager runs or off an X server, after a short bound where no answer comes (ask
+// once the manager has shown the window: one that answers does so at once), and never once
+// context is gone.
 void askPlace(const QWindow* window, QObject* context = nullptr, std::function<void()> answered = {});
 
 } // namespace Gui_Helper_WindowManager

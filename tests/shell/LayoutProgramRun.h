@@ -112,6 +112,12 @@ public:
         return m_process.waitForStarted(ProgramUnderTest::TimeoutMs);
     }
 
+    // A start that goes on until its window was first painted.
+    bool startPainted(const LayoutFolder& folder, const QProcessEnvironment& environment)
+    {
+        return start(folder, environment) && !waitFor("painted").isNull();
+    }
+
     // A start that holds its restore of the layout once it has made its mark: killed then, a start
     // that died while it restored.
     bool startHoldingRestore(const LayoutFolder& folder, QProcessEnvironment environment)
