@@ -188,13 +188,14 @@ inline QByteArray windowOf(const QDockWidget& dock)
     return "panel " + QByteArray::number(dock.isVisible() && dock.isFloating() ? quint32(dock.winId()) : 0);
 }
 
-// Where the operator takes a docked panel by its title bar: "title <window> x y", the point in
-// that window's own coordinates.
+// Where the operator takes a panel by its title bar: "title <window> x y", the point in the own
+// coordinates of the window that shows it (the main window, or the panel's own where it floats).
 inline QByteArray titleOf(MainWindowGui& window, QDockWidget& dock)
 {
+    QWidget* shownIn = dock.isFloating() ? static_cast<QWidget*>(&dock) : &window;
     const int titleBottom = dock.widget() ? dock.widget()->geometry().top() : 0;
-    const QPoint grip = dock.mapTo(&window, QPoint(dock.width() / 3, titleBottom / 2));
-    return "title " + QByteArray::number(quint32(window.winId())) + ' ' + QByteArray::number(grip.x()) + ' '
+    const QPoint grip = dock.mapTo(shownIn, QPoint(dock.width() / 3, titleBottom / 2));
+    return "title " + QByteArray::number(quint32(shownIn->winId())) + ' ' + QByteArray::number(grip.x()) + ' '
         + QByteArray::number(grip.y());
 }
 
@@ -281,9 +282,10 @@ inline std::optional<Qt::DockWidgetArea> areaNamed(const QByteArray& name)
     return areas.contains(name) ? std::optional(areas.value(name)) : std::nullopt;
 }
 
-// A line of the test: "open colony", "float colony", "dock camera", "dock colony right", "size
-// colony 900", "place 60 50 1200 650", "maximise", "unmaximise", "report", "client", "docks",
-// "tables", "exit", "reset", "demo stitcher", "title colony", "panel colony", "window", "sync".
+// A line of the test: "open colony", "close colony", "show colony" (its tab), "float colony",
+// "dock camera", "dock colony right", "size colony 900", "place 60 50 1200 650", "maximise",
+// "unmaximise", "report", "client", "docks", "tables", "exit", "reset", "demo stitcher", "title
+// colony", "panel colony", "window", "sync".
 inline void act(const QByteArray& line)
 {
     MainWindowGui* window = mainWindow();
@@ -328,6 +330,17 @@ inline void act(const QByteArray& line)
         tell("placed");
     } else if (verb == "reset") {
         window->form()->m_QAction_Menubar_View_ResetWindowLayout->trigger();
+        tell("done");
+    } else if (verb == "close" || verb == "show") {
+        for (const Panel& panel : panels(*window)) {
+            if (panel.name.toLatin1() != words.value(1))
+                continue;
+            // The View command closes a shown panel; a click on its tab shows it in its group.
+            if (verb == "close" && panel.dock->isVisible())
+                panel.command->trigger();
+            else if (verb == "show")
+                panel.dock->raise();
+        }
         tell("done");
     } else if (verb == "open" || verb == "float" || verb == "dock") {
         for (const Panel& panel : panels(*window)) {
