@@ -39,14 +39,25 @@ void Gui_Helper_FittedLayout::geometryTaken(QWidget* window, const QByteArray& f
     record->m_fittedNormal = Gui_Helper_ScreenKeeper::normalGeometry(window);
 }
 
+bool Gui_Helper_FittedLayout::standsAsItCame(const QWidget* window)
+{
+    const Gui_Helper_FittedLayout* record = of(window);
+    return record && !record->m_fileGeometry.isEmpty() && window->isMaximized() == record->m_maximised
+        && Gui_Helper_ScreenKeeper::normalGeometry(window) == record->m_fittedNormal;
+}
+
+void Gui_Helper_FittedLayout::fittedAgain(const QWidget* window)
+{
+    if (Gui_Helper_FittedLayout* record = of(window))
+        record->m_fittedNormal = Gui_Helper_ScreenKeeper::normalGeometry(window);
+}
+
 QByteArray Gui_Helper_FittedLayout::geometryToSave(QWidget* window)
 {
-    const QRect normal = Gui_Helper_ScreenKeeper::normalGeometry(window);
-    const Gui_Helper_FittedLayout* record = of(window);
-    if (record && !record->m_fileGeometry.isEmpty() && window->isMaximized() == record->m_maximised
-        && normal == record->m_fittedNormal)
-        return record->m_fileGeometry;
-    return Gui_Helper_LayoutRecords::withNormalGeometry(window->saveGeometry(), normal);
+    if (standsAsItCame(window))
+        return of(window)->m_fileGeometry;
+    return Gui_Helper_LayoutRecords::withNormalGeometry(window->saveGeometry(),
+                                                        Gui_Helper_ScreenKeeper::normalGeometry(window));
 }
 
 void Gui_Helper_FittedLayout::stateFitted(QWidget* window, const QByteArray& file, const QByteArray& fitted)

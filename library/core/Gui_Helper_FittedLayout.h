@@ -17,6 +17,11 @@ public:
     static void geometryTaken(QWidget* window, const QByteArray& file);
     // The geometry record to save for the window now: the file's where the window is as it came.
     static QByteArray geometryToSave(QWidget* window);
+    // Whether the window stands as its geometry record came (maximised or not, its normal geometry).
+    static bool standsAsItCame(const QWidget* window);
+    // The window was fitted anew (by the frame a window manager gave it): where it stands is as it
+    // came.
+    static void fittedAgain(const QWidget* window);
     // The state read from the file, and the state the window has with its docks fitted here.
     static void stateFitted(QWidget* window, const QByteArray& file, const QByteArray& fitted);
     // The state to save for the window's state now: the file's where the panels stand as they came.

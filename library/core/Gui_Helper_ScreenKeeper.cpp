@@ -1,6 +1,7 @@
 #include "Gui_Helper_ScreenKeeper.h"
 
 #include "Gui_Helper_DockPlaces.h"
+#include "Gui_Helper_FittedLayout.h"
 #include "Gui_Helper_ScrollColumn.h"
 #include "Gui_Helper_WindowManager.h"
 
@@ -199,11 +200,14 @@ bool Gui_Helper_ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
         if (auto* window = qobject_cast<QMainWindow*>(widget))
             takeLeastSize(window);
     }
-    // Restored where nobody restores it: back to the normal geometry it had before.
+    // Restored where nobody restores it: back to the normal geometry it had before. Also where a
+    // window manager came meanwhile: it takes the window in as it finds it, and keeps the maximised
+    // place the keeper gave it as the place to restore it to. Qt's note is of the restored window by
+    // now: a layout restored since set the keeper's as the keeper fitted it again.
     if (type == QEvent::WindowStateChange && isPlacedWindow(widget)
         && !(widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
-        const QRect normal = keptNormal(widget);
-        const bool placedHere = widget->property(kNormal).isValid();
+        const QRect normal = widget->property(kNormal).toRect();
+        const bool placedHere = normal.isValid();
         widget->setProperty(kNormal, QVariant());
         widget->setProperty(kPlaced, QVariant());
         if (placedHere && normal.isValid() && normal != widget->geometry()) {
@@ -319,8 +323,13 @@ bool Gui_Helper_ScreenKeeper::fit(QWidget* window)
     // Placed by its client area: a window manager frames it where it is, and the widget's own
     // idea of the frame may lag behind.
     const QRect placed(target.topLeft() + client.topLeft() - outer.topLeft(), size);
-    if (placed != client)
+    if (placed != client) {
+        // Fitted by the frame it got, a window that stood as its layout came still does.
+        const bool asItCame = Gui_Helper_FittedLayout::standsAsItCame(window);
         place(window, placed);
+        if (asItCame)
+            Gui_Helper_FittedLayout::fittedAgain(window);
+    }
     return available.contains(frameOf(window));
 }
 
