@@ -132,7 +132,6 @@ private slots:
     void startsWithAPanelLeftOpen();
     void resetGivesThePagesDividersBack_data();
     void resetGivesThePagesDividersBack();
-    void movedDividerKeepsItsPlaceThroughAPageTurn();
     void restoreMarkGoesOnceShown_data();
     void restoreMarkGoesOnceShown();
 };
@@ -567,56 +566,6 @@ void tst_MainWindowScreens::resetGivesThePagesDividersBack()
     startAndClose([&](MainWindowGui& window) {
         QCOMPARE(pageDividers(window), moved);
         resetGivesFirstBack(window);
-    });
-}
-
-// On a desk screen the operator moves the divider between the reference points and their
-// metrics, makes the window too narrow for them side by side (they stand on top of each other
-// then) and maximises it again: the divider is where he left it, and so at the next start.
-void tst_MainWindowScreens::movedDividerKeepsItsPlaceThroughAPageTurn()
-{
-    ZELVORIN_ON_SCREEN_OF_SIZE(QSize(1920, 1080));
-    ProgramFolder folder;
-    QVERIFY(folder.isValid());
-    const auto points = [](MainWindowGui& window) {
-        auto* report = window.colonyAnalyserGui()->findChild<QTabWidget*>(QStringLiteral("m_AnalysisReportTab"));
-        window.analyserGui()->findChild<QTabWidget*>(QStringLiteral("m_TabWidgetAnalyserViews"))
-            ->setCurrentWidget(window.analyserGui()->colonyAnalyserPage());
-        report->setCurrentIndex(0);
-        settle();
-        return window.colonyAnalyserGui()->findChild<QSplitter*>(QStringLiteral("m_QSplitter_ReferencePoints"));
-    };
-    const auto near = [](const QList<int>& sizes, const QList<int>& wanted) {
-        return sizes.size() == wanted.size()
-            && std::equal(sizes.cbegin(), sizes.cend(), wanted.cbegin(), [](int one, int other) {
-                   return std::abs(one - other) <= 2;
-               });
-    };
-    QList<int> moved;
-    startAndClose([&](MainWindowGui& window) {
-        QSplitter* splitter = points(window);
-        QCOMPARE(splitter->orientation(), Qt::Horizontal);
-        const QList<int> first = splitter->sizes();
-        WidgetInput::dragSplitterHandle(splitter, -300);
-        moved = splitter->sizes();
-        QVERIFY2(!near(moved, first), qPrintable(QStringLiteral("%1 %2").arg(first.value(0)).arg(moved.value(0))));
-        window.showNormal();
-        window.setGeometry(QRect(100, 100, 800, 700));
-        QTRY_COMPARE(splitter->orientation(), Qt::Vertical);
-        window.showMaximized();
-        QTRY_COMPARE(splitter->orientation(), Qt::Horizontal);
-        settle();
-        QVERIFY2(near(splitter->sizes(), moved),
-                 qPrintable(QStringLiteral("left %1 | %2, now %3 | %4")
-                                .arg(moved.value(0))
-                                .arg(moved.value(1))
-                                .arg(splitter->sizes().value(0))
-                                .arg(splitter->sizes().value(1))));
-    });
-    QVERIFY(!QTest::currentTestFailed());
-    startAndClose([&](MainWindowGui& window) {
-        QTRY_VERIFY(window.isMaximized());
-        QTRY_VERIFY2(near(points(window)->sizes(), moved), qPrintable(QString::number(points(window)->sizes().value(0))));
     });
 }
 

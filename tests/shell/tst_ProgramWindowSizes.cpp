@@ -159,6 +159,7 @@ private slots:
     void deskLayoutLookedAtOnTheLaptop();
     void maximisedLayoutKeepsItsNormalSize_data();
     void maximisedLayoutKeepsItsNormalSize();
+    void movedDividerKeepsItsPlaceThroughAPageTurn();
 
 private:
     // A start of the program on the folder's layout under that server, shown and painted.
@@ -651,6 +652,51 @@ void tst_ProgramWindowSizes::maximisedLayoutKeepsItsNormalSize()
         program.kill();
         QCOMPARE(droppedFiles(program.log()), QStringList());
     }
+}
+
+// At a desk screen the operator moves the divider between the reference points and their metrics,
+// makes the window too narrow for them side by side (they stand on top of each other then) and
+// maximises it again: the divider is where he left it, and so at the next start.
+void tst_ProgramWindowSizes::movedDividerKeepsItsPlaceThroughAPageTurn()
+{
+    const ScreenOfSize::XServer desk(kDesk, ScreenOfSize::Windows::Framed);
+    QVERIFY2(desk.isRunning(), qPrintable(desk.error()));
+    LayoutFolder folder;
+    // Its orientation and sizes, each within a few px.
+    const auto same = [](const QByteArray& one, const QByteArray& other) {
+        const QList<QByteArray> these = one.simplified().split(' ');
+        const QList<QByteArray> those = other.simplified().split(' ');
+        if (these.size() != those.size() || these.value(1) != those.value(1))
+            return false;
+        for (qsizetype i = 2; i < these.size(); ++i) {
+            if (std::abs(these[i].toInt() - those[i].toInt()) > 2)
+                return false;
+        }
+        return true;
+    };
+    QByteArray moved;
+    {
+        ProgramRun program;
+        QVERIFY2(start(program, folder, desk), program.log().constData());
+        const QByteArray first = program.ask("divider", "state");
+        QVERIFY2(first.startsWith("divider 1 "), first.constData());
+        moved = program.ask("divider -300", "state");
+        QVERIFY2(moved.startsWith("divider 1 ") && !same(moved, first), (first + moved).constData());
+        QVERIFY(program.act("place 100 100 800 700"));
+        const auto turned = [](const QByteArray& divider) { return divider.startsWith("divider 2 "); };
+        QVERIFY(turned(program.stateWhere(turned, "divider")));
+        QVERIFY(program.act("maximise"));
+        const auto asLeft = [&](const QByteArray& divider) { return same(divider, moved); };
+        const QByteArray back = program.stateWhere(asLeft, "divider");
+        QVERIFY2(asLeft(back), (moved + back).constData());
+        QVERIFY(program.exit());
+    }
+    ProgramRun program;
+    QVERIFY2(start(program, folder, desk), program.log().constData());
+    const auto asLeft = [&](const QByteArray& divider) { return same(divider, moved); };
+    const QByteArray back = program.stateWhere(asLeft, "divider");
+    QVERIFY2(asLeft(back), (moved + back).constData());
+    program.kill();
 }
 
 int main(int argc, char** argv)
