@@ -8,7 +8,7 @@
 // The test as a window manager that has stopped answering (hung, or busy for long): it runs, as
 // managers say on the root window, and every map, move and size that a program asks of its
 // windows comes to it and goes no further. The program's windows stay unmapped where they were
-// put. Gone with the object.
+// put, unless the test frames them on its connection. Gone with the object.
 class SilentWindowManager {
 public:
     // On the X server the program uses (DISPLAY). Running where no other manager runs.
@@ -38,6 +38,24 @@ public:
     SilentWindowManager& operator=(const SilentWindowManager&) = delete;
 
     bool isRunning() const { return m_running; }
+    // Its connection, for a frame of its own (ManagerFrame).
+    xcb_connection_t* connection() const { return m_connection; }
+
+    // How many times since the last call the program asked for another size of that window; what
+    // the program sent before it, the server has passed on.
+    int sizeRequests(xcb_window_t window)
+    {
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        int asked = 0;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            const auto* request = reinterpret_cast<const xcb_configure_request_event_t*>(event);
+            if ((event->response_type & 0x7f) == XCB_CONFIGURE_REQUEST && request->window == window
+                && (request->value_mask & (XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT)))
+                ++asked;
+            std::free(event);
+        }
+        return asked;
+    }
 
 private:
     xcb_atom_t atom(const char* name)
