@@ -183,15 +183,15 @@ void ColonyTablesRoom::arrange() const
         {m_form.m_QSplitter_ReferencePoints, pointsSideBySide ? Qt::Horizontal : Qt::Vertical},
     };
     for (const auto& [splitter, orientation] : splitters) {
-        if (splitter->orientation() == orientation)
-            continue;
-        splitter->setOrientation(orientation);
-        // Its handle's picture goes with the orientation.
-        Gui_Helper::setSplitterHandleStyle(splitter);
-        // The picture's splitter is sized next by its own sizes, which arrange first. Sizes kept
-        // from the other orientation (a restored state, a handle moved) mean nothing in this one.
-        if (splitter != m_form.m_QSplitter_Info)
-            Gui_Helper::resetSplitterPanes(splitter);
+        // The picture's splitter is sized next by its own sizes, which arrange first; the others
+        // take the sizes the operator left them in that orientation, else their first ones.
+        if (splitter != m_form.m_QSplitter_Info) {
+            Gui_Helper::turnSplitter(splitter, orientation);
+        } else if (splitter->orientation() != orientation) {
+            splitter->setOrientation(orientation);
+            // Its handle's picture goes with the orientation.
+            Gui_Helper::setSplitterHandleStyle(splitter);
+        }
     }
 }
 

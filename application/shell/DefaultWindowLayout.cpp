@@ -12,6 +12,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -21,9 +22,9 @@ QRect availableArea(const QWidget* window)
     return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
 }
 
-} // namespace
-
-bool DefaultWindowLayout::roomForPanels(const Parts& parts)
+// The width of the settings panels tabbed as a first start docks them, and the least width of the
+// pages beside them.
+std::pair<int, int> panelsAndPages(const DefaultWindowLayout::Parts& parts)
 {
     // The tabbed panels are as wide as the widest of them, with their tabs on their side and
     // the separator beside them; the pages sit in a tab widget of their own.
@@ -34,7 +35,21 @@ bool DefaultWindowLayout::roomForPanels(const Parts& parts)
     panels += 2 * parts.window->fontMetrics().height()
         + style->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, parts.window);
     const int pagesFrame = 4 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, parts.window);
-    return availableArea(parts.window).width() - panels >= parts.leastPageWidth() + pagesFrame;
+    return {panels, parts.leastPageWidth() + pagesFrame};
+}
+
+} // namespace
+
+bool DefaultWindowLayout::roomForPanels(const Parts& parts)
+{
+    const auto [panels, pages] = panelsAndPages(parts);
+    return availableArea(parts.window).width() - panels >= pages;
+}
+
+int DefaultWindowLayout::leastPagesWidth(const Parts& parts)
+{
+    const auto [panels, pages] = panelsAndPages(parts);
+    return std::min(pages, availableArea(parts.window).width() - panels);
 }
 
 void DefaultWindowLayout::apply(const Parts& parts)

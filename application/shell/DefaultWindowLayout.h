@@ -28,4 +28,7 @@ public:
     static void apply(const Parts& parts);
     // Whether the settings panels and the pages beside them fit the window's screen.
     static bool roomForPanels(const Parts& parts);
+    // The least width the pages keep beside panels docked in more than one place: what they need,
+    // or where the screen has not that room beside the panels, what a first start's panels leave.
+    static int leastPagesWidth(const Parts& parts);
 };

@@ -20,6 +20,7 @@
 #include "DatabaseQueries.h"
 #include "DefaultWindowLayout.h"
 #include "Gui_Helper.h"
+#include "Gui_Helper_DockPlaces.h"
 #include "Gui_Helper_OperatorCall.h"
 #include "Gui_Helper_ScreenKeeper.h"
 #include "Hobject_View_Gui.h"
@@ -145,6 +146,9 @@ MainWindowGui::MainWindowGui(QWidget* parent, Qt::WindowFlags flags)
     QDir().mkpath(QFileInfo(Gui_Helper::windowStatePath(objectName())).path());
     // What the operator left goes over it as the window is first shown.
     resetWindowLayout();
+    // Panels docked beside each other leave the pages the room they need, or a first start's.
+    Gui_Helper_DockPlaces::setLeastCentralWidth(
+        this, [this] { return DefaultWindowLayout::leastPagesWidth(defaultLayoutParts()); });
     connectActions();
     // Reading the records at start is no change: a debounced notice still pending would make
     // the Colony Analyser page restart the first analysis a client asks for.
@@ -453,12 +457,15 @@ void MainWindowGui::showWithLayout(const std::function<void()>& show)
                                                           : Gui_Helper::ShownParts::AsLaidOut);
 }
 
+DefaultWindowLayout::Parts MainWindowGui::defaultLayoutParts()
+{
+    return {this, m_ui->m_QToolBar_Main, {m_colonySettingsDock, m_cameraSettingsDock, m_imageStitcherSettingsDock},
+            m_liveViewDock, [this] { return m_colonyAnalyserGui->leastTablesWidth(); }};
+}
+
 void MainWindowGui::resetWindowLayout()
 {
-    DefaultWindowLayout::apply({this, m_ui->m_QToolBar_Main,
-                                {m_colonySettingsDock, m_cameraSettingsDock, m_imageStitcherSettingsDock},
-                                m_liveViewDock,
-                                [this] { return m_colonyAnalyserGui->leastTablesWidth(); }});
+    DefaultWindowLayout::apply(defaultLayoutParts());
 }
 
 void MainWindowGui::closeEvent(QCloseEvent* event)

@@ -8,6 +8,7 @@
 #include "DatabaseQueries.h"
 #include "DatabaseTableZelvorinColony.h"
 #include "DatabaseTableZelvorinContainer.h"
+#include "DefaultWindowLayout.h"
 #include "IAutomationOperations.h"
 #include "IColonySettingsHost.h"
 #include "IImageStitcherSettingsHost.h"
@@ -336,6 +337,8 @@ private:
     void createOperations();
     void connectActions();
     static void toggleDock(QDockWidget* dock, bool raise);
+    // The parts of the window a first start lays out.
+    DefaultWindowLayout::Parts defaultLayoutParts();
     void setCameraConnectActions(bool open);
     // True when the analysis is over and the close may go on; else its stop is waited for from
     // the event loop and the window is closed again once it has ended.

@@ -1,6 +1,8 @@
 #include "Gui_Helper.h"
 
 #include "Automation_Call.h"
+#include "Gui_Helper_DockPlaces.h"
+#include "Gui_Helper_FittedLayout.h"
 #include "Gui_Helper_LayoutFiles.h"
 #include "Gui_Helper_LayoutParts.h"
 #include "Gui_Helper_LayoutRecords.h"
@@ -17,6 +19,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLayout>
+#include <QMap>
 #include <QMainWindow>
 #include <QPalette>
 #include <QRect>
@@ -36,12 +39,6 @@ const char* const kHorizontalHandle = "pictures:/Symbols/QSplitter_horizontal.pn
 const char* const kVerticalHandle = "pictures:/Symbols/QSplitter_vertical.png";
 constexpr int kSplitterHandleWidth = 20;
 const char* const kSplitterFirstSizes = "Gui_Helper_SplitterFirstSizes";
-// The normal geometry a window's layout file held, and the one it got on this screen.
-const char* const kFileNormal = "Gui_Helper_FileNormal";
-const char* const kFittedNormal = "Gui_Helper_FittedNormal";
-// A main window's state as its file held it, and as it was fitted to this window.
-const char* const kFileState = "Gui_Helper_FileState";
-const char* const kFittedState = "Gui_Helper_FittedState";
 
 bool isClass(const QObject* object, const char* className)
 {
@@ -65,40 +62,6 @@ QString nameOf(const QWidget* widget, const QString& name)
 void dropLayoutFile(const QString& path, const QByteArray& judged, const char* why)
 {
     Gui_Helper_LayoutFiles::drop(path, judged, QLatin1String(why));
-}
-
-// A state saved in a larger window (on a larger screen) keeps its docks' sizes, and leaves the
-// central widget only what remains: a panel widened there took most of a small screen. Where the
-// central widget is narrower (lower) than when the state was saved, docks wider (higher) than a
-// first start shows them give way to their size hint across that direction. True when any did.
-bool narrowDocksOfLargerWindow(QMainWindow* window, const QSize& savedCentral)
-{
-    const QWidget* central = window->centralWidget();
-    bool narrowed = false;
-    if (!central || !savedCentral.isValid())
-        return narrowed;
-    for (const Qt::Orientation across : {Qt::Horizontal, Qt::Vertical}) {
-        const bool horizontal = across == Qt::Horizontal;
-        if ((horizontal ? central->width() : central->height())
-            >= (horizontal ? savedCentral.width() : savedCentral.height()))
-            continue;
-        QList<QDockWidget*> docks;
-        QList<int> sizes;
-        for (QDockWidget* dock : window->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
-            const Qt::DockWidgetArea area = window->dockWidgetArea(dock);
-            const bool sideways = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
-            const int hint = horizontal ? dock->sizeHint().width() : dock->sizeHint().height();
-            if (dock->isHidden() || dock->isFloating() || sideways != horizontal
-                || (horizontal ? dock->width() : dock->height()) <= hint)
-                continue;
-            docks << dock;
-            sizes << hint;
-        }
-        if (!docks.isEmpty())
-            window->resizeDocks(docks, sizes, across);
-        narrowed = narrowed || !docks.isEmpty();
-    }
-    return narrowed;
 }
 
 QString splitterWindowName(const QSplitter* splitter, const QString& name)
@@ -128,7 +91,29 @@ public:
     {
         m_moved = false;
         m_restored = false;
+        m_left.clear();
         apply();
+    }
+
+    // The sizes the operator left in an orientation (a handle moved, a state restored) come back
+    // as the splitter turns to it again; in one he left none in, the panes get their first sizes.
+    void turn(Qt::Orientation orientation)
+    {
+        auto* splitter = static_cast<QSplitter*>(parent());
+        const Qt::Orientation from = splitter->orientation();
+        if (m_moved || m_restored)
+            m_left[from] = splitter->sizes();
+        else
+            m_left.remove(from);
+        splitter->setOrientation(orientation);
+        // Its handle's picture goes with the orientation, and its width with the picture.
+        Gui_Helper::setSplitterHandleStyle(splitter);
+        m_restored = false;
+        m_moved = m_left.contains(orientation);
+        if (m_moved)
+            splitter->setSizes(m_left.take(orientation));
+        else
+            apply();
     }
 
     void apply()
@@ -164,6 +149,7 @@ private:
     std::function<void()> m_arrange;
     bool m_moved = false;
     bool m_restored = false;
+    QMap<Qt::Orientation, QList<int>> m_left;
 };
 
 SplitterFirstSizes* firstSizesOf(const QSplitter* splitter)
@@ -427,14 +413,8 @@ bool saveWindowGeometry(QWidget* widget, const QString& name)
 {
     if (!widget)
         return false;
-    QRect normal = Gui_Helper_ScreenKeeper::normalGeometry(widget);
-    // A maximised window whose normal geometry was fitted to this screen and not changed since
-    // keeps the one it was left with: whole again on the larger screen it came from.
-    const QRect fromFile = widget->property(kFileNormal).toRect();
-    if (widget->isMaximized() && fromFile.isValid() && widget->property(kFittedNormal).toRect() == normal)
-        normal = fromFile;
     return Gui_Helper_LayoutFiles::write(windowGeometryPath(nameOf(widget, name)),
-                                         Gui_Helper_LayoutRecords::withNormalGeometry(widget->saveGeometry(), normal));
+                                         Gui_Helper_FittedLayout::geometryToSave(widget));
 }
 
 bool restoreWindowGeometry(QWidget* widget, const QString& name)
@@ -451,10 +431,8 @@ bool restoreWindowGeometry(QWidget* widget, const QString& name)
         dropLayoutFile(path, bytes, "not a whole window geometry");
     else if (!widget->restoreGeometry(Gui_Helper_LayoutRecords::geometryForScreen(bytes)))
         dropLayoutFile(path, bytes, "refused");
-    else {
-        widget->setProperty(kFileNormal, Gui_Helper_LayoutRecords::normalGeometry(bytes));
-        widget->setProperty(kFittedNormal, Gui_Helper_ScreenKeeper::normalGeometry(widget));
-    }
+    else
+        Gui_Helper_FittedLayout::geometryTaken(widget, bytes);
     return true;
 }
 
@@ -462,12 +440,8 @@ bool saveWindowState(QMainWindow* window, const QString& name)
 {
     if (!window)
         return false;
-    // Docks narrowed for this smaller window and not changed since keep the sizes they were left
-    // with, for the larger window they came from.
-    QByteArray state = window->saveState(0);
-    if (state == window->property(kFittedState).toByteArray())
-        state = window->property(kFileState).toByteArray();
-    return Gui_Helper_LayoutFiles::write(windowStatePath(nameOf(window, name)), state);
+    return Gui_Helper_LayoutFiles::write(windowStatePath(nameOf(window, name)),
+                                         Gui_Helper_FittedLayout::stateToSave(window, window->saveState(0)));
 }
 
 bool restoreWindowState(QMainWindow* window, const QString& name)
@@ -490,16 +464,17 @@ bool restoreWindowState(QMainWindow* window, const QString& name)
     // A hidden window is laid out from the state only as it shows.
     if (!window->isVisible())
         return true;
-    // Panels beside each other that a smaller screen has no room for share a place instead.
+    // Docks widened in a larger window leave the pages their room; panels beside each other that a
+    // smaller screen has no room for share a place instead.
+    const bool narrowed = Gui_Helper_DockPlaces::narrowForSmallerWindow(window, Gui_Helper_LayoutRecords::centralSize(bytes));
     const bool gathered = Gui_Helper_ScreenKeeper::gatherDocks(window);
+    // As the docks are laid out now.
+    window->layout()->activate();
     if (!Gui_Helper_LayoutRecords::docksLieWithin(window)) {
         window->restoreState(before, 0);
         dropLayoutFile(path, bytes, "it lays a docked panel outside the window");
-    } else if (narrowDocksOfLargerWindow(window, Gui_Helper_LayoutRecords::centralSize(bytes)) || gathered) {
-        // As the docks are laid out at those sizes.
-        window->layout()->activate();
-        window->setProperty(kFileState, bytes);
-        window->setProperty(kFittedState, window->saveState(0));
+    } else if (narrowed || gathered) {
+        Gui_Helper_FittedLayout::stateFitted(window, bytes, window->saveState(0));
     }
     return true;
 }
@@ -567,6 +542,18 @@ void resetSplitterPanes(QSplitter* splitter)
 {
     if (SplitterFirstSizes* firstSizes = firstSizesOf(splitter))
         firstSizes->reset();
+}
+
+void turnSplitter(QSplitter* splitter, Qt::Orientation orientation)
+{
+    if (!splitter || splitter->orientation() == orientation)
+        return;
+    if (SplitterFirstSizes* firstSizes = firstSizesOf(splitter)) {
+        firstSizes->turn(orientation);
+        return;
+    }
+    splitter->setOrientation(orientation);
+    setSplitterHandleStyle(splitter);
 }
 
 } // namespace Gui_Helper

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -87,6 +88,11 @@ void resizeSplitterPanes(QSplitter* splitter);
 // Gives the panes their first sizes again, as a first start does, and keeps them as the
 // splitter's size changes, also where the operator moved a handle or a state was restored.
 void resetSplitterPanes(QSplitter* splitter);
+// Turns a splitter to that orientation, with the handle's picture of it. Sizes set by
+// setSplitterSizes: the sizes the operator left the panes in that orientation (a handle moved, a
+// state restored) come back, as long as the splitter is turned to it again before a reset; sizes
+// kept from the other orientation mean nothing in this one, and the panes get their first sizes.
+void turnSplitter(QSplitter* splitter, Qt::Orientation orientation);
 // Geometry of a top-level window, state of a QMainWindow and every splitter of the window.
 bool saveWindowLayout(QWidget* widget, const QString& name = QString());
 bool restoreWindowLayout(QWidget* widget, const QString& name = QString());

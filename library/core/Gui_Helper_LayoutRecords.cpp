@@ -20,6 +20,7 @@ constexpr quint32 kGeometryMagic = 0x1D9D0CB;
 constexpr int kNormalAt = 8 + 16;
 constexpr int kScreenNumberAt = kNormalAt + 16;
 constexpr int kScreenWidthAt = kScreenNumberAt + 4 + 1 + 1;
+constexpr int kClientAt = kScreenWidthAt + 4;
 
 // Qt's markers of a main window's state.
 constexpr qint32 kVersionMarker = 0xff;
@@ -76,14 +77,18 @@ private:
     QDataStream m_stream;
 };
 
-// A dock area's sequence or tab group, with what it holds.
-bool isDockInfo(Record& record, int depth)
+// A dock area's sequence or tab group, with what it holds; where each tab group's shown tab is
+// told goes to tabsShown.
+bool isDockInfo(Record& record, int depth, QList<qint64>* tabsShown)
 {
     const auto marker = record.read<quint8>();
     if (depth > kMostNesting || (marker != kSequence && marker != kTabs))
         return false;
-    if (marker == kTabs)
+    if (marker == kTabs) {
+        if (tabsShown)
+            *tabsShown << record.pos();
         record.read<qint32>();
+    }
     record.read<quint8>();
     const auto items = record.read<qint32>();
     if (!record.count(items, 1 + 4 * 4))
@@ -96,7 +101,7 @@ bool isDockInfo(Record& record, int depth)
             record.skipInts(4);
         } else if (item == kSequence) {
             record.skipInts(4);
-            if (!isDockInfo(record, depth + 1))
+            if (!isDockInfo(record, depth + 1, tabsShown))
                 return false;
         } else {
             return false;
@@ -107,11 +112,12 @@ bool isDockInfo(Record& record, int depth)
     return record.ok();
 }
 
-// What a main window's state says of its dock areas: the size its central widget had, and where in
-// the record each area's size stands.
+// What a main window's state says of its dock areas: the size its central widget had, where in
+// the record each area's size stands and where its tab groups tell their shown tab.
 struct DockAreasFound {
     QSize central;
     QList<qint64> areaSizesAt;
+    QList<qint64> tabsShown;
 };
 
 bool isDockAreas(Record& record, DockAreasFound* found)
@@ -124,7 +130,7 @@ bool isDockAreas(Record& record, DockAreasFound* found)
         if (found)
             found->areaSizesAt << record.pos();
         record.skipInts(2);
-        if (area < 0 || area >= kAreas || !isDockInfo(record, 0))
+        if (area < 0 || area >= kAreas || !isDockInfo(record, 0, found ? &found->tabsShown : nullptr))
             return false;
     }
     // The central widget's size and the four corners' areas.
@@ -181,7 +187,7 @@ bool isWindowState(const QByteArray& bytes, DockAreasFound* found)
             whole = isDockAreas(record, found);
         } else if (section == kFloatingTabs) {
             record.skipInts(4);
-            whole = isDockInfo(record, 0);
+            whole = isDockInfo(record, 0, found ? &found->tabsShown : nullptr);
         }
         if (!whole)
             return false;
@@ -216,10 +222,15 @@ QByteArray geometryForScreen(QByteArray bytes)
     quint16 major = 0;
     qint32 screenNumber = 0;
     QRect normal;
+    QRect client;
     stream.device()->seek(4);
     stream >> major;
     stream.device()->seek(kNormalAt);
     stream >> normal >> screenNumber;
+    if (major >= 3) {
+        stream.device()->seek(kClientAt);
+        stream >> client;
+    }
     const QList<QScreen*> screens = QGuiApplication::screens();
     if (stream.status() != QDataStream::Ok || screens.isEmpty())
         return bytes;
@@ -230,19 +241,26 @@ QByteArray geometryForScreen(QByteArray bytes)
     }
     const QScreen* screen = screens.at(screenNumber);
     const QRect available = screen->availableGeometry();
-    const bool placed = isPlace(normal);
-    if (!placed || !available.contains(normal)) {
-        // A size that fits the screen is kept, the place moved in as far as it must.
+    // A size that fits the screen is kept, the place moved in as far as it must: the normal
+    // geometry, and the window's own area that Qt takes for a window that is not maximised.
+    const auto fitted = [&available](const QRect& rect) {
+        if (isPlace(rect) && available.contains(rect))
+            return rect;
         const QRect room = available.marginsRemoved(Gui_Helper_ScreenKeeper::usualFrame());
-        QRect fitted = placed ? QRect(normal.topLeft(), normal.size().boundedTo(room.size())) : room;
+        QRect fitted = isPlace(rect) ? QRect(rect.topLeft(), rect.size().boundedTo(room.size())) : room;
         fitted.moveLeft(std::clamp(fitted.left(), room.left(), room.left() + room.width() - fitted.width()));
         fitted.moveTop(std::clamp(fitted.top(), room.top(), room.top() + room.height() - fitted.height()));
-        stream.device()->seek(kNormalAt);
-        stream << fitted;
-    }
+        return fitted;
+    };
+    stream.device()->seek(kNormalAt);
+    stream << fitted(normal);
     if (major >= 2) {
         stream.device()->seek(kScreenWidthAt);
         stream << qint32(screen->geometry().width());
+    }
+    if (major >= 3) {
+        stream.device()->seek(kClientAt);
+        stream << fitted(client);
     }
     return bytes;
 }
@@ -273,6 +291,19 @@ QRect normalGeometry(const QByteArray& bytes)
 bool isReadableWindowState(const QByteArray& bytes)
 {
     return isWindowState(bytes, nullptr);
+}
+
+QByteArray arrangement(QByteArray state)
+{
+    DockAreasFound found;
+    if (!isWindowState(state, &found))
+        return state;
+    QDataStream stream(&state, QIODevice::ReadWrite);
+    for (const qint64 at : std::as_const(found.tabsShown)) {
+        stream.device()->seek(at);
+        stream << qint32(-1);
+    }
+    return state;
 }
 
 QSize centralSize(const QByteArray& state)

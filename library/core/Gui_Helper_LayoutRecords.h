@@ -20,7 +20,9 @@ bool isWholeGeometry(const QByteArray& bytes);
 // the normal geometry lies within the screen the window comes back on. Qt refuses a record
 // saved on a screen much narrower or wider than this one, or on a screen that is not here: an
 // operator moving between a laptop and a desk screen would lose his window's place at every
-// move. The record is taken as saved on this screen (the first where its own is not here).
+// move. The record is taken as saved on this screen (the first where its own is not here), and a
+// place that does not lie on it is fitted to it, the size kept where it fits: the normal geometry,
+// and the window's own area that Qt restores a window to that is not maximised.
 QByteArray geometryForScreen(QByteArray bytes);
 // A whole geometry record with that normal geometry (the place and size of the window when it is
 // not maximised) where it is valid.
@@ -31,6 +33,9 @@ QRect normalGeometry(const QByteArray& bytes);
 // QMainWindow::saveState: the dock areas with their nested sequences and tabs, floating tab
 // groups and tool bar lines.
 bool isReadableWindowState(const QByteArray& bytes);
+// A readable state without what a look at the panels changes (the tab a tab group shows): two
+// states of one arrangement of the panels are the same. Other bytes come back as they are.
+QByteArray arrangement(QByteArray state);
 // The size the central widget had when a readable state was saved; none where it names no dock
 // areas.
 QSize centralSize(const QByteArray& state);

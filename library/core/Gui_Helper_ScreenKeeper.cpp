@@ -1,10 +1,11 @@
 #include "Gui_Helper_ScreenKeeper.h"
 
+#include "Gui_Helper_DockPlaces.h"
+#include "Gui_Helper_FittedLayout.h"
 #include "Gui_Helper_ScrollColumn.h"
 #include "Gui_Helper_WindowManager.h"
 
 #include <QApplication>
-#include <QDockWidget>
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
@@ -31,8 +32,6 @@ const char* const kCentring = "Gui_Helper_ScreenKeeper_centring";
 // which then becomes that place (kept too, to tell it from a note Qt takes later).
 const char* const kNormal = "Gui_Helper_ScreenKeeper_normal";
 const char* const kPlaced = "Gui_Helper_ScreenKeeper_placed";
-// The panels docked in a main window at its last layout.
-const char* const kDocked = "Gui_Helper_ScreenKeeper_docked";
 
 // The client area a window has now. Once shown, the handle's: it hears of a window manager's
 // move before the widget does, and its frame comes with it.
@@ -134,26 +133,6 @@ void centre(QWidget* dialog)
     place(dialog, QRect(outer.topLeft() + QPoint(room.left(), room.top()), client.size()));
 }
 
-// The docked panels of a window that are shown.
-QList<QDockWidget*> dockedPanels(const QMainWindow* window)
-{
-    QList<QDockWidget*> docked;
-    for (QDockWidget* dock : window->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (!dock->isHidden() && !dock->isFloating())
-            docked << dock;
-    }
-    return docked;
-}
-
-// What stood docked at a main window's last layout: where gathered panels go.
-void noteDocked(QMainWindow* window, const QList<QDockWidget*>& docked)
-{
-    QVariantList noted;
-    for (QDockWidget* dock : docked)
-        noted << QVariant::fromValue(static_cast<QObject*>(dock));
-    window->setProperty(kDocked, noted);
-}
-
 // A main window's least size is the keeper's to give it: its layout would grow it to that size as
 // soon as a panel shows (from the View menu, a floating one docked again, a state restored), on
 // a small screen beyond the screen, before the panels could be gathered.
@@ -221,11 +200,14 @@ bool Gui_Helper_ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
         if (auto* window = qobject_cast<QMainWindow*>(widget))
             takeLeastSize(window);
     }
-    // Restored where nobody restores it: back to the normal geometry it had before.
+    // Restored where nobody restores it: back to the normal geometry it had before. Also where a
+    // window manager came meanwhile: it takes the window in as it finds it, and keeps the maximised
+    // place the keeper gave it as the place to restore it to. Qt's note is of the restored window by
+    // now: a layout restored since set the keeper's as the keeper fitted it again.
     if (type == QEvent::WindowStateChange && isPlacedWindow(widget)
         && !(widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
-        const QRect normal = keptNormal(widget);
-        const bool placedHere = widget->property(kNormal).isValid();
+        const QRect normal = widget->property(kNormal).toRect();
+        const bool placedHere = normal.isValid();
         widget->setProperty(kNormal, QVariant());
         widget->setProperty(kPlaced, QVariant());
         if (placedHere && normal.isValid() && normal != widget->geometry()) {
@@ -269,28 +251,10 @@ bool Gui_Helper_ScreenKeeper::gatherDocks(QMainWindow* window)
     const QScreen* screen = window ? window->screen() : nullptr;
     if (!screen)
         return false;
-    const QList<QDockWidget*> docked = dockedPanels(window);
     const QSize decoration = frameSize(window);
-    const QSize room = screen->availableGeometry().size()
-        - (decoration.isNull() ? QRect().marginsAdded(usualFrame()).size() : decoration);
-    const QSize least = window->minimumSizeHint();
-    bool moved = false;
-    if (least.width() > room.width() || least.height() > room.height()) {
-        const QVariantList stood = window->property(kDocked).toList();
-        const auto first = std::find_if(docked.cbegin(), docked.cend(), [&](QDockWidget* dock) {
-            return stood.contains(QVariant::fromValue(static_cast<QObject*>(dock)));
-        });
-        QDockWidget* const target = first != docked.cend() ? *first : docked.value(0);
-        const QList<QDockWidget*> tabs = target ? window->tabifiedDockWidgets(target) : QList<QDockWidget*>();
-        for (QDockWidget* dock : docked) {
-            if (dock == target || tabs.contains(dock))
-                continue;
-            window->tabifyDockWidget(target, dock);
-            moved = true;
-        }
-    }
-    noteDocked(window, docked);
-    return moved;
+    return Gui_Helper_DockPlaces::gather(
+        window, screen->availableGeometry().size()
+                    - (decoration.isNull() ? QRect().marginsAdded(usualFrame()).size() : decoration));
 }
 
 QRect Gui_Helper_ScreenKeeper::frame(const QWidget* window)
@@ -359,8 +323,13 @@ bool Gui_Helper_ScreenKeeper::fit(QWidget* window)
     // Placed by its client area: a window manager frames it where it is, and the widget's own
     // idea of the frame may lag behind.
     const QRect placed(target.topLeft() + client.topLeft() - outer.topLeft(), size);
-    if (placed != client)
+    if (placed != client) {
+        // Fitted by the frame it got, a window that stood as its layout came still does.
+        const bool asItCame = Gui_Helper_FittedLayout::standsAsItCame(window);
         place(window, placed);
+        if (asItCame)
+            Gui_Helper_FittedLayout::fittedAgain(window);
+    }
     return available.contains(frameOf(window));
 }
 

@@ -36,11 +36,10 @@ public:
     // note of them goes with the geometry it gives the window), and gives them back when the
     // window is restored.
     static QRect normalGeometry(const QWidget* window);
-    // Docked panels of a shown main window that together need more room than the window has on
-    // its screen (on both sides of a small screen, a layout from a larger one) go into one tab
-    // group, in the place of the first that stood docked at the window's last layout. True when
-    // any moved. The keeper does so for every main window it watches before the window takes a
-    // new least size: it, not the window's layout, grows the window to that size.
+    // Docked panels of a shown main window that leave it no room on its screen go into fewer
+    // places (Gui_Helper_DockPlaces::gather): panels on both sides of a small screen, a layout from
+    // a larger one. True when any moved. The keeper does so for every main window it watches before
+    // the window takes a new least size: it, not the window's layout, grows the window to that size.
     static bool gatherDocks(QMainWindow* window);
 
     // A scroll area around content (which it takes as its child), for editors that may be

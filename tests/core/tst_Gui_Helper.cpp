@@ -5,6 +5,8 @@
 #include "MutationLoop.h"
 #include "PanelsInView.h"
 #include "QuendralLibrary.h"
+#include "ScreenOfSize.h"
+#include "SilentWindowManager.h"
 #include "WidgetInput.h"
 
 #include <QDir>
@@ -128,6 +130,9 @@ private slots:
     void splitterSizesFollowTheRoomUntilMoved();
     void splitterSizesComeBackOnReset_data();
     void splitterSizesComeBackOnReset();
+    void turnedSplitterKeepsTheSizesOfEachOrientation_data();
+    void turnedSplitterKeepsTheSizesOfEachOrientation();
+    void saveBeforeTheManagersAnswerKeepsTheLayout();
     void restoredLayoutStaysOnScreen();
     void maximisedLayoutWithoutNormalSize();
     void geometryFromAnotherScreen_data();
@@ -488,6 +493,88 @@ void tst_Gui_Helper::splitterSizesComeBackOnReset()
     QVERIFY(arranged > 0);
     QVERIFY(widen());
     QCOMPARE(window.splitter->sizes().value(1), Fixed);
+}
+
+void tst_Gui_Helper::turnedSplitterKeepsTheSizesOfEachOrientation_data()
+{
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("handle moved by the operator") << false;
+    QTest::newRow("state restored") << true;
+}
+
+// A divider turned to the other orientation (its page grown too narrow for its panes side by
+// side) gets its first sizes there: the shares left in the other mean nothing in this one.
+// Turned back (the page wide again), it has the sizes the operator left it with.
+void tst_Gui_Helper::turnedSplitterKeepsTheSizesOfEachOrientation()
+{
+    QFETCH(bool, restored);
+    constexpr int Fixed = 150;
+    if (restored) {
+        LayoutWindow saved;
+        saved.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&saved.window));
+        saved.splitter->setSizes({100, 400});
+        QVERIFY(Gui_Helper::saveWindowLayout(&saved.window));
+    }
+    LayoutWindow window;
+    // Styled, as the program's are: the handle's width goes with its picture.
+    QVERIFY(Gui_Helper::setSplitterHandleStyle(window.splitter));
+    Gui_Helper::setSplitterSizes(window.splitter, [](int length) { return QList<int>{length - Fixed, Fixed}; });
+    window.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.window));
+    QTRY_COMPARE(window.splitter->sizes().value(1), Fixed);
+    if (restored)
+        QVERIFY(Gui_Helper::restoreWindowLayout(&window.window));
+    else
+        WidgetInput::dragSplitterHandle(window.splitter, -100);
+    const QList<int> left = window.splitter->sizes();
+    QVERIFY2(left.value(1) > Fixed + 50, qPrintable(QString::number(left.value(1))));
+
+    Gui_Helper::turnSplitter(window.splitter, Qt::Vertical);
+    QCOMPARE(window.splitter->orientation(), Qt::Vertical);
+    QVERIFY(window.splitter->styleSheet().contains(QStringLiteral("QSplitter_vertical.png")));
+    QCOMPARE(window.splitter->sizes().value(1), Fixed);
+    Gui_Helper::turnSplitter(window.splitter, Qt::Horizontal);
+    QCOMPARE(window.splitter->sizes(), left);
+    // Held until a reset, as the operator's sizes are.
+    window.window.resize(window.window.width() + 100, window.window.height());
+    Gui_Helper::resizeSplitterPanes(window.splitter);
+    QTRY_VERIFY(window.splitter->sizes().value(1) > Fixed + 50);
+}
+
+// Saved before a window manager has given the shown window its size (a manager that answers late,
+// or never), the layout is the one its files hold: the docks and dividers that wait for the
+// manager's answer go to the window first, not the window's own layout over them.
+void tst_Gui_Helper::saveBeforeTheManagersAnswerKeepsTheLayout()
+{
+    ZELVORIN_ON_SCREEN_OF_SIZE(QSize(1366, 768));
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("a window manager of the test's needs an X server");
+    QByteArray splitterState;
+    {
+        LayoutWindow saved;
+        saved.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&saved.window));
+        saved.window.addDockWidget(Qt::RightDockWidgetArea, saved.window.findChild<QDockWidget*>());
+        saved.splitter->setSizes({100, 400});
+        QVERIFY(Gui_Helper::saveWindowLayout(&saved.window));
+        splitterState = saved.splitter->saveState();
+    }
+    const SilentWindowManager manager;
+    QVERIFY(manager.isRunning());
+    LayoutWindow window;
+    auto* dock = window.window.findChild<QDockWidget*>();
+    Gui_Helper::showWithWindowLayout(&window.window, [&window] { window.window.show(); });
+    QVERIFY(Gui_Helper::saveWindowLayout(&window.window));
+    QCOMPARE(window.window.dockWidgetArea(dock), Qt::RightDockWidgetArea);
+    QFile state(layoutFile(QStringLiteral("W.windowstate")));
+    QVERIFY(state.open(QIODevice::ReadOnly));
+    LayoutWindow next;
+    QVERIFY(next.window.restoreState(state.readAll(), 0));
+    QCOMPARE(next.window.dockWidgetArea(next.window.findChild<QDockWidget*>()), Qt::RightDockWidgetArea);
+    QFile splitter(layoutFile(QStringLiteral("W_S.splittergeometry")));
+    QVERIFY(splitter.open(QIODevice::ReadOnly));
+    QCOMPARE(splitter.readAll(), splitterState);
 }
 
 // A layout saved with the window beyond the screen's edge (a larger screen, a window

@@ -2,6 +2,7 @@
 #include "LaggingWindowManager.h"
 #include "ManagerFrame.h"
 #include "ScreenOfSize.h"
+#include "SilentWindowManager.h"
 
 #include <QDialog>
 #include <QDockWidget>
@@ -88,6 +89,7 @@ private slots:
     void frameKeptWhileAMoveIsOnItsWay();
     void finishedFrameIsTaken_data();
     void finishedFrameIsTaken();
+    void restoringManagersFrameIsLeftToIt();
     void editorColumnScrollsOnlyDownwards();
     void downwardsColumnKeepsTheRowBesideIt();
     void panelsWithoutRoomShareOnePlace_data();
@@ -545,6 +547,48 @@ void tst_Gui_Helper_ScreenKeeper::finishedFrameIsTaken()
     QTRY_VERIFY_WITH_TIMEOUT(moves.count > 0, 20000);
     const QRect expected = built && movedIn ? QRect(QPoint(0, 0), frameSize) : window.geometry();
     QCOMPARE(Gui_Helper_ScreenKeeper::frame(&window), expected);
+}
+
+// A window manager restoring a window it maximised puts the frame of a normal window around it
+// while the window still has the maximised size, and sizes the window after. That frame is the
+// manager's: the keeper fits no window to it, also one it fitted maximised before its frame was
+// known (as it shows). Fitted to it, the window asked to be smaller than the screen's area, and the
+// size the manager restored it to next was lost.
+void tst_Gui_Helper_ScreenKeeper::restoringManagersFrameIsLeftToIt()
+{
+    ZELVORIN_ON_SCREEN_OF_SIZE(QSize(1366, 768));
+    if (!x11Connection())
+        QSKIP("needs an X server");
+    const QRect area = available();
+    SilentWindowManager manager;
+    QVERIFY(manager.isRunning());
+    QWidget window;
+    window.setGeometry(QRect(area.topLeft() + QPoint(200, 150), QSize(600, 400)));
+    window.setWindowState(Qt::WindowMaximized);
+    window.show();
+    const auto client = xcb_window_t(window.winId());
+    MovesSeen moves;
+    window.installEventFilter(&moves);
+    manager.sizeRequests(client);
+
+    // No longer maximised, in a normal frame around the maximised size.
+    const QMargins border(1, 20, 1, 5);
+    const QRect maximised = area.marginsRemoved(QMargins(0, border.top(), 0, 0));
+    xcb_connection_t* connection = manager.connection();
+    xcb_intern_atom_reply_t* state = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 13, "_NET_WM_STATE"), nullptr);
+    QVERIFY(state);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, client, state->atom, XCB_ATOM_ATOM, 32, 0, nullptr);
+    std::free(state);
+    const ManagerFrame frame(connection, &window, maximised.marginsAdded(border), QPoint(border.left(), border.top()),
+                             border, maximised.size());
+    xcb_map_window(connection, client);
+    xcb_flush(connection);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isMaximized() && moves.count > 0, 20000);
+    QCoreApplication::processEvents();
+    // What the program asked meanwhile has reached the server.
+    std::free(xcb_get_input_focus_reply(x11Connection(), xcb_get_input_focus(x11Connection()), nullptr));
+    QCOMPARE(manager.sizeRequests(client), 0);
+    QCOMPARE(window.size(), maximised.size());
 }
 
 // An editor taller and wider than its dock's default room: the dock scrolls it downwards and

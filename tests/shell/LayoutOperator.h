@@ -4,6 +4,7 @@
 // it does what the operator does (opens, floats or docks a settings panel, places the window,
 // resets the layout, chooses Exit) and tells on its output what the window shows.
 
+#include "AnalyserGui.h"
 #include "ColonyAnalyserGui.h"
 #include "Gui_Helper.h"
 #include "Gui_Helper_ScreenKeeper.h"
@@ -14,6 +15,7 @@
 #include "ProgramEntry.h"
 #include "ProgramInputLines.h"
 #include "ReadOnlyFolder.h"
+#include "WidgetInput.h"
 #include "ui_MainWindowGui.h"
 
 #include <QAbstractNativeEventFilter>
@@ -21,7 +23,9 @@
 #include <QDockWidget>
 #include <QMap>
 #include <QScreen>
+#include <QSplitter>
 #include <QStackedWidget>
+#include <QTabWidget>
 
 #include <xcb/xcb.h>
 
@@ -188,13 +192,14 @@ inline QByteArray windowOf(const QDockWidget& dock)
     return "panel " + QByteArray::number(dock.isVisible() && dock.isFloating() ? quint32(dock.winId()) : 0);
 }
 
-// Where the operator takes a docked panel by its title bar: "title <window> x y", the point in
-// that window's own coordinates.
+// Where the operator takes a panel by its title bar: "title <window> x y", the point in the own
+// coordinates of the window that shows it (the main window, or the panel's own where it floats).
 inline QByteArray titleOf(MainWindowGui& window, QDockWidget& dock)
 {
+    QWidget* shownIn = dock.isFloating() ? static_cast<QWidget*>(&dock) : &window;
     const int titleBottom = dock.widget() ? dock.widget()->geometry().top() : 0;
-    const QPoint grip = dock.mapTo(&window, QPoint(dock.width() / 3, titleBottom / 2));
-    return "title " + QByteArray::number(quint32(window.winId())) + ' ' + QByteArray::number(grip.x()) + ' '
+    const QPoint grip = dock.mapTo(shownIn, QPoint(dock.width() / 3, titleBottom / 2));
+    return "title " + QByteArray::number(quint32(shownIn->winId())) + ' ' + QByteArray::number(grip.x()) + ' '
         + QByteArray::number(grip.y());
 }
 
@@ -272,6 +277,28 @@ inline QByteArray describeTables(MainWindowGui& window)
     return line;
 }
 
+// The divider between the reference points and their metrics, on its page and tab as the operator
+// sees it.
+inline QSplitter* pointsDivider(MainWindowGui& window)
+{
+    ColonyAnalyserGui& page = *window.colonyAnalyserGui();
+    window.analyserGui()->findChild<QTabWidget*>(QStringLiteral("m_TabWidgetAnalyserViews"))
+        ->setCurrentWidget(window.analyserGui()->colonyAnalyserPage());
+    page.findChild<QTabWidget*>(QStringLiteral("m_AnalysisReportTab"))->setCurrentIndex(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return page.findChild<QSplitter*>(QStringLiteral("m_QSplitter_ReferencePoints"));
+}
+
+// "divider 1 400 791": its orientation (1 side by side, 2 on top of each other) and its panes' sizes.
+inline QByteArray describeDivider(MainWindowGui& window)
+{
+    const QSplitter* divider = pointsDivider(window);
+    QByteArray line = "divider " + QByteArray::number(int(divider->orientation()));
+    for (const int size : divider->sizes())
+        line += ' ' + QByteArray::number(size);
+    return line;
+}
+
 inline std::optional<Qt::DockWidgetArea> areaNamed(const QByteArray& name)
 {
     static const QMap<QByteArray, Qt::DockWidgetArea> areas{{"left", Qt::LeftDockWidgetArea},
@@ -281,9 +308,10 @@ inline std::optional<Qt::DockWidgetArea> areaNamed(const QByteArray& name)
     return areas.contains(name) ? std::optional(areas.value(name)) : std::nullopt;
 }
 
-// A line of the test: "open colony", "float colony", "dock camera", "dock colony right", "size
-// colony 900", "place 60 50 1200 650", "maximise", "unmaximise", "report", "client", "docks",
-// "tables", "exit", "reset", "demo stitcher", "title colony", "panel colony", "window", "sync".
+// A line of the test: "open colony", "close colony", "show colony" (its tab), "float colony",
+// "dock camera", "dock colony right", "size colony 900", "place 60 50 1200 650", "maximise",
+// "unmaximise", "report", "client", "docks", "tables", "exit", "reset", "demo stitcher", "title
+// colony", "panel colony", "window", "sync", "divider", "divider -300".
 inline void act(const QByteArray& line)
 {
     MainWindowGui* window = mainWindow();
@@ -301,6 +329,11 @@ inline void act(const QByteArray& line)
         }
     } else if (verb == "docks") {
         tell("state " + describeDocks(*window));
+    } else if (verb == "divider") {
+        // "divider": where it stands; "divider -300": dragged by the operator that far.
+        if (words.size() == 2)
+            WidgetInput::dragSplitterHandle(pointsDivider(*window), words[1].toInt());
+        tell("state " + describeDivider(*window));
     } else if (verb == "tables") {
         tell("state " + describeTables(*window));
     } else if (verb == "window") {
@@ -328,6 +361,17 @@ inline void act(const QByteArray& line)
         tell("placed");
     } else if (verb == "reset") {
         window->form()->m_QAction_Menubar_View_ResetWindowLayout->trigger();
+        tell("done");
+    } else if (verb == "close" || verb == "show") {
+        for (const Panel& panel : panels(*window)) {
+            if (panel.name.toLatin1() != words.value(1))
+                continue;
+            // The View command closes a shown panel; a click on its tab shows it in its group.
+            if (verb == "close" && panel.dock->isVisible())
+                panel.command->trigger();
+            else if (verb == "show")
+                panel.dock->raise();
+        }
         tell("done");
     } else if (verb == "open" || verb == "float" || verb == "dock") {
         for (const Panel& panel : panels(*window)) {

@@ -5,6 +5,7 @@
 
 #include "SettledPlace.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -94,15 +95,39 @@ bool onBothSides(const QByteArray& docks)
             || (rectOf(docks, "stitcher", &stitcher) && stitcher == "left"));
 }
 
-// Whether the colony and the camera panel are shown in one place, one behind the other's tab.
-bool inOnePlace(const QByteArray& docks)
+const QByteArrayList kPanels{"colony", "camera", "stitcher"};
+
+// How each panel stands in a "docks" answer: its dock area, "tab" behind another's tab, "hidden"
+// or "floating".
+QByteArrayList arrangementOf(const QByteArray& docks)
 {
     const QList<QByteArray> words = docks.simplified().split(' ');
-    const auto behind = [&](const QByteArray& panel) { return words.value(words.indexOf(panel) + 1) == "tab"; };
+    QByteArrayList arrangement;
+    for (const QByteArray& panel : kPanels)
+        arrangement << panel + ' ' + words.value(words.indexOf(panel) + 1);
+    return arrangement;
+}
+
+// Whether the shown docked panels stand in one place, all but one behind its tab.
+bool inOnePlace(const QByteArray& docks)
+{
     int shown = 0;
-    for (const QByteArray panel : {"colony", "camera", "stitcher"})
+    int behind = 0;
+    for (const QByteArray& panel : kPanels) {
         shown += rectOf(docks, panel).has_value();
-    return shown == 1 && (behind("colony") || behind("camera"));
+        behind += arrangementOf(docks).contains(panel + " tab");
+    }
+    return shown == 1 && behind > 0;
+}
+
+// The panel of a tab group a "docks" answer tells behind another's tab; empty where none is.
+QByteArray behindATab(const QByteArray& docks)
+{
+    for (const QByteArray& panel : kPanels) {
+        if (arrangementOf(docks).contains(panel + " tab"))
+            return panel;
+    }
+    return QByteArray();
 }
 
 // The normal geometry a geometry record holds.
@@ -130,8 +155,11 @@ private slots:
     void dockFromALargerScreenLeavesThePageItsRoom();
     void panelsOnBothSidesKeepTheWindowOnTheScreen_data();
     void panelsOnBothSidesKeepTheWindowOnTheScreen();
+    void deskLayoutLookedAtOnTheLaptop_data();
+    void deskLayoutLookedAtOnTheLaptop();
     void maximisedLayoutKeepsItsNormalSize_data();
     void maximisedLayoutKeepsItsNormalSize();
+    void movedDividerKeepsItsPlaceThroughAPageTurn();
 
 private:
     // A start of the program on the folder's layout under that server, shown and painted.
@@ -140,6 +168,55 @@ private:
     {
         return program.start(folder, folder.environment(m_bus[int(windows)], server))
             && !program.waitFor("painted").isNull();
+    }
+
+    // Where a first start on the laptop docks the settings panels, tabbed, once the operator opened
+    // all three: the "docks" answer, empty where the program did not get there.
+    QByteArray firstStartPanels()
+    {
+        LayoutFolder folder;
+        ProgramRun program;
+        if (!start(program, folder, laptop(ScreenOfSize::Windows::Framed)))
+            return QByteArray();
+        for (const QByteArray& panel : kPanels) {
+            if (!program.act("open " + panel))
+                return QByteArray();
+        }
+        const auto shown = [](const QByteArray& docks) { return rectOf(docks, "page") && inOnePlace(docks); };
+        const QByteArray docks = program.stateWhere(shown, "docks");
+        return shown(docks) ? docks : QByteArray();
+    }
+
+    // The operator's step, or his drag of a floating panel by its title onto the main window's
+    // left edge ("drag stitcher left"), where the window offers to dock it.
+    bool operatorStep(ProgramRun& program, ServerPointer& pointer, const QByteArray& step)
+    {
+        if (!step.startsWith("drag "))
+            return program.act(step);
+        const QByteArray panel = step.split(' ').value(1);
+        if (program.ask("sync", "synced").isNull())
+            return false;
+        const QList<QByteArray> title = program.ask("title " + panel, "title").simplified().split(' ');
+        const quint32 window = mainWindowOf(program);
+        const QList<QByteArray> client = program.ask("client", "state").simplified().split(' ');
+        const int height = client.value(4).split('x').value(1).toInt();
+        const std::optional<QPoint> grip =
+            pointer.onScreen(title.value(0).toUInt(), QPoint(title.value(1).toInt(), title.value(2).toInt()));
+        const std::optional<QPoint> edge = pointer.onScreen(window, QPoint(4, height / 2));
+        if (title.size() != 3 || !grip || !edge || height <= 0)
+            return false;
+        pointer.moveTo(*grip);
+        pointer.press();
+        for (int part = 1; part <= 10; ++part)
+            pointer.moveTo(*grip + (*edge - *grip) * part / 10);
+        // Let go where the panel is: the program has followed the pointer that far.
+        if (program.ask("sync", "synced").isNull())
+            return false;
+        pointer.release();
+        const auto docked = [&panel](const QByteArray& docks) {
+            return !arrangementOf(docks).contains(panel + " floating");
+        };
+        return docked(program.stateWhere(docked, "docks"));
     }
 };
 
@@ -188,22 +265,29 @@ void tst_ProgramWindowSizes::sizeBeforeMaximisingComesBack_data()
 {
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<QRect>("placed");
+    // Maximised by the window manager after it was placed, else left so.
+    QTest::addColumn<bool>("maximised");
     // A start between on a screen of this size, that does nothing but Exit; none where invalid.
     QTest::addColumn<QSize>("between");
     QTest::addColumn<int>("rounds");
     // The fault came about two rounds in three: each round tells.
-    QTest::newRow("laptop") << kLaptop << QRect(200, 100, 1000, 600) << QSize() << 6;
-    QTest::newRow("desk") << kDesk << QRect(300, 100, 1500, 900) << QSize() << 6;
-    QTest::newRow("desk, a laptop between") << kDesk << QRect(300, 100, 1500, 900) << kLaptop << 2;
+    QTest::newRow("laptop") << kLaptop << QRect(200, 100, 1000, 600) << true << QSize() << 6;
+    QTest::newRow("desk") << kDesk << QRect(300, 100, 1500, 900) << true << QSize() << 6;
+    QTest::newRow("desk, a laptop between") << kDesk << QRect(300, 100, 1500, 900) << true << kLaptop << 2;
+    QTest::newRow("desk unmaximised, a laptop between")
+        << kDesk << QRect(300, 100, 1500, 900) << false << kLaptop << 2;
+    QTest::newRow("desk unmaximised, a place beyond the laptop's, a laptop between")
+        << kDesk << QRect(700, 300, 1000, 650) << false << kLaptop << 2;
 }
 
-// A window the operator put at a size and place and the window manager then maximised comes back
-// maximised after Exit, and the manager restores it to that size and place, round after round; it
-// keeps them whole through a start on a smaller screen.
+// A window the operator put at a size and place, and the window manager then maximised, comes back
+// maximised after Exit, and the manager restores it to that size and place, round after round; one
+// left unmaximised comes back at them. It keeps them whole through a start on a smaller screen.
 void tst_ProgramWindowSizes::sizeBeforeMaximisingComesBack()
 {
     QFETCH(QSize, screen);
     QFETCH(QRect, placed);
+    QFETCH(bool, maximised);
     QFETCH(QSize, between);
     QFETCH(int, rounds);
     std::unique_ptr<ScreenOfSize::XServer> own;
@@ -217,7 +301,8 @@ void tst_ProgramWindowSizes::sizeBeforeMaximisingComesBack()
     if (between.isValid())
         smaller = std::make_unique<ScreenOfSize::XServer>(between, ScreenOfSize::Windows::Framed);
     LayoutFolder folder;
-    const auto maximised = [](const QByteArray& state) { return state.startsWith("maximised 1 "); };
+    const QByteArray state = maximised ? "maximised 1 " : "maximised 0 ";
+    const auto asLeft = [&state](const QByteArray& client) { return client.startsWith(state); };
     for (int round = 0; round < rounds; ++round) {
         QRect left;
         {
@@ -229,26 +314,28 @@ void tst_ProgramWindowSizes::sizeBeforeMaximisingComesBack()
             const quint32 window = mainWindowOf(program);
             left = settledPlace(program, manager, window);
             QVERIFY2(near(left, placed), qPrintable(described(left)));
-            manager.askMaximised(window, true);
-            QVERIFY(maximised(program.stateWhere(maximised, "client")));
+            if (maximised)
+                manager.askMaximised(window, true);
+            QVERIFY(asLeft(program.stateWhere(asLeft, "client")));
             QVERIFY(program.exit());
         }
         if (smaller) {
             ProgramRun program;
             QVERIFY2(start(program, folder, *smaller), program.log().constData());
-            QVERIFY(maximised(program.stateWhere(maximised, "client")));
+            QVERIFY(asLeft(program.stateWhere(asLeft, "client")));
             QVERIFY(program.exit());
         }
         ProgramRun program;
         QVERIFY2(start(program, folder, server), program.log().constData());
-        QVERIFY(maximised(program.stateWhere(maximised, "client")));
+        QVERIFY(asLeft(program.stateWhere(asLeft, "client")));
         const quint32 window = mainWindowOf(program);
         // The operator restores a window that has come to rest, as the program then waits for
         // what comes: the manager's steps one by one.
         QVERIFY(!settledPlace(program, manager, window).isNull());
-        manager.askMaximised(window, false);
+        if (maximised)
+            manager.askMaximised(window, false);
         const QRect back = settledPlace(program, manager, window);
-        QVERIFY2(near(back, left), qPrintable(QStringLiteral("round %1: left at %2, restored to %3")
+        QVERIFY2(near(back, left), qPrintable(QStringLiteral("round %1: left at %2, back at %3")
                                                   .arg(round)
                                                   .arg(described(left), described(back))));
         QVERIFY(program.exit());
@@ -290,20 +377,10 @@ void tst_ProgramWindowSizes::dockFromALargerScreenLeavesThePageItsRoom()
     const ScreenOfSize::XServer desk(kDesk, ScreenOfSize::Windows::Framed);
     QVERIFY2(desk.isRunning(), qPrintable(desk.error()));
     const auto docked = [](const QByteArray& docks) { return rectOf(docks, "colony").has_value(); };
-    int firstStartPage = 0;
-    {
-        LayoutFolder folder;
-        ProgramRun program;
-        QVERIFY2(start(program, folder, small), program.log().constData());
-        // As on the desk screen, where a first start shows them.
-        for (const QByteArray step : {"open colony", "open camera", "open stitcher"})
-            QVERIFY(program.act(step));
-        const auto shown = [](const QByteArray& docks) { return rectOf(docks, "stitcher").has_value(); };
-        const QByteArray docks = program.stateWhere(shown, "docks");
-        QVERIFY2(shown(docks) && rectOf(docks, "page"), docks.constData());
-        firstStartPage = rectOf(docks, "page")->width();
-        program.kill();
-    }
+    // As on the desk screen, where a first start shows them.
+    const QByteArray firstStart = firstStartPanels();
+    QVERIFY(!firstStart.isEmpty());
+    const int firstStartPage = rectOf(firstStart, "page")->width();
     LayoutFolder folder;
     QRect wide;
     {
@@ -357,22 +434,44 @@ void tst_ProgramWindowSizes::panelsOnBothSidesKeepTheWindowOnTheScreen_data()
     QTest::addColumn<QByteArrayList>("steps");
     // The steps taken on the desk screen, else on the laptop.
     QTest::addColumn<bool>("fromTheDesk");
+    // Panels that stand where the operator put them, in each start on the laptop.
+    QTest::addColumn<QByteArrayList>("staying");
     const QByteArrayList bothSides{"open colony", "dock colony right", "open camera"};
-    QTest::newRow("opened on the other side") << bothSides << false;
-    QTest::newRow("docked again on the other side")
-        << QByteArrayList{"open colony", "dock colony right", "float colony", "open camera", "dock colony"} << false;
-    QTest::newRow("left so on the desk") << bothSides << true;
+    QTest::newRow("camera opened on the other side") << bothSides << false << QByteArrayList();
+    QTest::newRow("camera docked again on the other side")
+        << QByteArrayList{"open colony", "dock colony right", "float colony", "open camera", "dock colony"} << false
+        << QByteArrayList();
+    QTest::newRow("stitcher opened on the other side")
+        << QByteArrayList{"open colony", "dock colony right", "open stitcher"} << false << QByteArrayList();
+    QTest::newRow("stitcher docked again on the other side")
+        << QByteArrayList{"open stitcher", "float stitcher", "open colony", "dock colony right", "dock stitcher"}
+        << false << QByteArrayList();
+    QTest::newRow("stitcher dragged to the other side")
+        << QByteArrayList{"open stitcher", "float stitcher", "open colony", "dock colony right", "drag stitcher left"}
+        << false << QByteArrayList();
+    QTest::newRow("panels that fit and one opened, then closed")
+        << QByteArrayList{"open colony", "dock colony bottom", "open camera",
+                          "dock camera right", "open stitcher", "close stitcher"}
+        << false << QByteArrayList{"colony bottom", "camera right"};
+    QTest::newRow("left so on the desk") << bothSides << true << QByteArrayList();
 }
 
-// Panels docked on both sides need more room than a laptop's screen has beside the page (with the
-// usual fonts): there they share one place, opened from the View menu or docked again, and the
-// window stays maximised on the screen, start after start. Left so on a desk screen, they come
-// back there on both sides.
+// On the laptop, the window maximised, a panel docked on one side and another opened, docked again
+// or dragged on the other: the page keeps at least the room a first start's panels leave it, or
+// the panels share one place, and panels that fit stay where the operator put them. The window
+// stays maximised on the screen, and the next start brings what was shown. Left so on a desk
+// screen, the panels come back there on both sides.
 void tst_ProgramWindowSizes::panelsOnBothSidesKeepTheWindowOnTheScreen()
 {
     QFETCH(QByteArrayList, steps);
     QFETCH(bool, fromTheDesk);
+    QFETCH(QByteArrayList, staying);
+    const QByteArray firstStart = firstStartPanels();
+    QVERIFY(!firstStart.isEmpty());
+    const int firstStartPage = rectOf(firstStart, "page")->width();
     const ScreenOfSize::XServer& small = laptop(ScreenOfSize::Windows::Framed);
+    ServerPointer pointer(small.display());
+    QVERIFY2(pointer.isReady(), qPrintable(pointer.error()));
     const ScreenOfSize::XServer desk(kDesk, ScreenOfSize::Windows::Framed);
     QVERIFY2(desk.isRunning(), qPrintable(desk.error()));
     LayoutFolder folder;
@@ -385,16 +484,27 @@ void tst_ProgramWindowSizes::panelsOnBothSidesKeepTheWindowOnTheScreen()
         QVERIFY2(onBothSides(docks), docks.constData());
         QVERIFY(program.exit());
     }
+    QByteArrayList shown;
     for (int run = 0; run < 2; ++run) {
         ProgramRun program;
         QVERIFY2(start(program, folder, small), program.log().constData());
         for (const QByteArray& step : run == 0 && !fromTheDesk ? steps : QByteArrayList())
-            QVERIFY(program.act(step));
-        // Panels whose texts leave the screen room for both sides keep them; the window on the
-        // screen is what tells.
-        const auto placed = [](const QByteArray& docks) { return inOnePlace(docks) || onBothSides(docks); };
+            QVERIFY2(operatorStep(program, pointer, step), step.constData());
+        const auto placed = [&](const QByteArray& docks) {
+            const std::optional<QRect> page = rectOf(docks, "page");
+            const QByteArrayList arrangement = arrangementOf(docks);
+            return page && (inOnePlace(docks) || page->width() >= firstStartPage - 4)
+                && std::all_of(staying.cbegin(), staying.cend(),
+                               [&](const QByteArray& panel) { return arrangement.contains(panel); })
+                && (run == 0 || arrangement == shown);
+        };
         const QByteArray docks = program.stateWhere(placed, "docks");
-        QVERIFY2(placed(docks), qPrintable(QStringLiteral("start %1: %2").arg(run).arg(QString::fromLatin1(docks))));
+        QVERIFY2(placed(docks), qPrintable(QStringLiteral("start %1, a first start's panels leave the page %2 px, "
+                                                          "shown before %3: %4")
+                                               .arg(run)
+                                               .arg(firstStartPage)
+                                               .arg(QString::fromLatin1(shown.join(", ")), QString::fromLatin1(docks))));
+        shown = arrangementOf(docks);
         const auto onScreen = [&](const QByteArray& client) { return maximisedWithin(client, kLaptop); };
         const QByteArray client = program.stateWhere(onScreen, "client");
         QVERIFY2(onScreen(client), qPrintable(QStringLiteral("start %1: %2").arg(run).arg(QString::fromLatin1(client))));
@@ -409,11 +519,94 @@ void tst_ProgramWindowSizes::panelsOnBothSidesKeepTheWindowOnTheScreen()
     program.kill();
 }
 
+void tst_ProgramWindowSizes::deskLayoutLookedAtOnTheLaptop_data()
+{
+    QTest::addColumn<QByteArrayList>("steps");
+    // How the desk screen shows the panels after that start on the laptop; none: as they were left.
+    QTest::addColumn<QByteArrayList>("back");
+    QTest::newRow("left as it came") << QByteArrayList() << QByteArrayList();
+    // Whichever tab the gathered panels show, the test shows another.
+    QTest::newRow("another tab shown") << QByteArrayList{"show another"} << QByteArrayList();
+    QTest::newRow("a panel closed and opened again")
+        << QByteArrayList{"close camera", "open camera"} << QByteArrayList();
+    QTest::newRow("a panel closed") << QByteArrayList{"close camera"} << QByteArrayList{"camera hidden"};
+}
+
+// A desk layout (the colony panel docked on the right, the camera's and the stitcher's on the left,
+// that dock widened) comes to the laptop gathered in one place, at least as wide as a first start's
+// panels there. Looked at there (another tab shown, a panel closed and opened again into its
+// group), it is whole again on the desk; what the operator changed on the laptop he finds there.
+void tst_ProgramWindowSizes::deskLayoutLookedAtOnTheLaptop()
+{
+    QFETCH(QByteArrayList, steps);
+    QFETCH(QByteArrayList, back);
+    const QByteArray firstStart = firstStartPanels();
+    QVERIFY(!firstStart.isEmpty());
+    const int firstStartWidth = rectOf(firstStart, "stitcher")->width();
+    const ScreenOfSize::XServer& small = laptop(ScreenOfSize::Windows::Framed);
+    const ScreenOfSize::XServer desk(kDesk, ScreenOfSize::Windows::Framed);
+    QVERIFY2(desk.isRunning(), qPrintable(desk.error()));
+    LayoutFolder folder;
+    QByteArray left;
+    {
+        ProgramRun program;
+        QVERIFY2(start(program, folder, desk), program.log().constData());
+        for (const QByteArray step : {"open colony", "dock colony right", "open stitcher", "open camera", "size camera 900"})
+            QVERIFY(program.act(step));
+        const auto made = [](const QByteArray& docks) {
+            const std::optional<QRect> page = rectOf(docks, "page");
+            return onBothSides(docks) && page && page->x() >= 880;
+        };
+        left = program.stateWhere(made, "docks");
+        QVERIFY2(made(left), left.constData());
+        QVERIFY(program.exit());
+    }
+    {
+        ProgramRun program;
+        QVERIFY2(start(program, folder, small), program.log().constData());
+        const auto gathered = [&](const QByteArray& docks) {
+            for (const QByteArray& panel : kPanels) {
+                if (const std::optional<QRect> shown = rectOf(docks, panel))
+                    return inOnePlace(docks) && shown->width() >= firstStartWidth - 2;
+            }
+            return false;
+        };
+        const QByteArray docks = program.stateWhere(gathered, "docks");
+        QVERIFY2(gathered(docks), qPrintable(QStringLiteral("a first start's panels are %1 px wide: %2")
+                                                 .arg(firstStartWidth)
+                                                 .arg(QString::fromLatin1(docks))));
+        for (const QByteArray& step : steps)
+            QVERIFY(program.act(step == "show another" ? "show " + behindATab(docks) : step));
+        QVERIFY(program.exit());
+    }
+    ProgramRun program;
+    QVERIFY2(start(program, folder, desk), program.log().constData());
+    const auto asLeft = [&](const QByteArray& docks) {
+        const QByteArrayList arrangement = arrangementOf(docks);
+        if (!back.isEmpty())
+            return std::all_of(back.cbegin(), back.cend(),
+                               [&](const QByteArray& panel) { return arrangement.contains(panel); });
+        for (const QByteArray& panel : kPanels) {
+            const std::optional<QRect> now = rectOf(docks, panel);
+            const std::optional<QRect> before = rectOf(left, panel);
+            if (now.has_value() != before.has_value() || (now && std::abs(now->width() - before->width()) > 2))
+                return false;
+        }
+        return arrangement == arrangementOf(left);
+    };
+    const QByteArray docks = program.stateWhere(asLeft, "docks");
+    QVERIFY2(asLeft(docks), qPrintable(QStringLiteral("left %1, back %2").arg(QString::fromLatin1(left), QString::fromLatin1(docks))));
+    program.kill();
+}
+
 void tst_ProgramWindowSizes::maximisedLayoutKeepsItsNormalSize_data()
 {
     QTest::addColumn<ScreenOfSize::Windows>("windows");
+    // A window manager that comes only once the window showed.
+    QTest::addColumn<bool>("managerLate");
     for (const auto windows : kWindows)
-        QTest::newRow(qPrintable(windowsName(windows))) << windows;
+        QTest::newRow(qPrintable(windowsName(windows))) << windows << false;
+    QTest::newRow("framed by a manager that came after the window") << ScreenOfSize::Windows::Unmanaged << true;
 }
 
 // A window left maximised on a desk screen, over a normal place that reaches beyond a laptop's
@@ -423,6 +616,7 @@ void tst_ProgramWindowSizes::maximisedLayoutKeepsItsNormalSize_data()
 void tst_ProgramWindowSizes::maximisedLayoutKeepsItsNormalSize()
 {
     QFETCH(ScreenOfSize::Windows, windows);
+    QFETCH(bool, managerLate);
     const QRect normal(700, 300, 1000, 650);
     LayoutFiles layout = m_layout[int(windows)];
     const QString geometryFile = QStringLiteral("MainWindowGui.windowgeometry");
@@ -431,11 +625,20 @@ void tst_ProgramWindowSizes::maximisedLayoutKeepsItsNormalSize()
     LayoutFolder folder;
     for (const QByteArray end : {"exit", "unmaximise"}) {
         QVERIFY(folder.putLayoutFiles(layout));
+        std::unique_ptr<ScreenOfSize::XServer> own;
+        if (managerLate)
+            own = std::make_unique<ScreenOfSize::XServer>(kLaptop, windows);
+        const ScreenOfSize::XServer& server = own ? *own : laptop(windows);
+        QVERIFY2(server.isRunning(), qPrintable(server.error()));
         ProgramRun program;
-        QVERIFY2(start(program, folder, laptop(windows), windows), program.log().constData());
-        const QByteArray maximised =
-            program.stateWhere([](const QByteArray& state) { return state.startsWith("maximised 1 "); }, "client");
-        QVERIFY2(maximised.startsWith("maximised 1 "), maximised.constData());
+        QVERIFY2(start(program, folder, server, windows), program.log().constData());
+        const auto maximised = [](const QByteArray& state) { return state.startsWith("maximised 1 "); };
+        QVERIFY2(maximised(program.stateWhere(maximised, "client")), program.log().constData());
+        if (managerLate) {
+            QVERIFY2(own->startManager(), qPrintable(own->error()));
+            ServerPointer manager(own->display());
+            QVERIFY2(!settledPlace(program, manager, mainWindowOf(program)).isNull(), program.log().constData());
+        }
         if (end == "exit") {
             QVERIFY(program.exit());
             QCOMPARE(normalGeometryOf(folder.layoutFiles().value(geometryFile)), normal);
@@ -449,6 +652,51 @@ void tst_ProgramWindowSizes::maximisedLayoutKeepsItsNormalSize()
         program.kill();
         QCOMPARE(droppedFiles(program.log()), QStringList());
     }
+}
+
+// At a desk screen the operator moves the divider between the reference points and their metrics,
+// makes the window too narrow for them side by side (they stand on top of each other then) and
+// maximises it again: the divider is where he left it, and so at the next start.
+void tst_ProgramWindowSizes::movedDividerKeepsItsPlaceThroughAPageTurn()
+{
+    const ScreenOfSize::XServer desk(kDesk, ScreenOfSize::Windows::Framed);
+    QVERIFY2(desk.isRunning(), qPrintable(desk.error()));
+    LayoutFolder folder;
+    // Its orientation and sizes, each within a few px.
+    const auto same = [](const QByteArray& one, const QByteArray& other) {
+        const QList<QByteArray> these = one.simplified().split(' ');
+        const QList<QByteArray> those = other.simplified().split(' ');
+        if (these.size() != those.size() || these.value(1) != those.value(1))
+            return false;
+        for (qsizetype i = 2; i < these.size(); ++i) {
+            if (std::abs(these[i].toInt() - those[i].toInt()) > 2)
+                return false;
+        }
+        return true;
+    };
+    QByteArray moved;
+    {
+        ProgramRun program;
+        QVERIFY2(start(program, folder, desk), program.log().constData());
+        const QByteArray first = program.ask("divider", "state");
+        QVERIFY2(first.startsWith("divider 1 "), first.constData());
+        moved = program.ask("divider -300", "state");
+        QVERIFY2(moved.startsWith("divider 1 ") && !same(moved, first), (first + moved).constData());
+        QVERIFY(program.act("place 100 100 800 700"));
+        const auto turned = [](const QByteArray& divider) { return divider.startsWith("divider 2 "); };
+        QVERIFY(turned(program.stateWhere(turned, "divider")));
+        QVERIFY(program.act("maximise"));
+        const auto asLeft = [&](const QByteArray& divider) { return same(divider, moved); };
+        const QByteArray back = program.stateWhere(asLeft, "divider");
+        QVERIFY2(asLeft(back), (moved + back).constData());
+        QVERIFY(program.exit());
+    }
+    ProgramRun program;
+    QVERIFY2(start(program, folder, desk), program.log().constData());
+    const auto asLeft = [&](const QByteArray& divider) { return same(divider, moved); };
+    const QByteArray back = program.stateWhere(asLeft, "divider");
+    QVERIFY2(asLeft(back), (moved + back).constData());
+    program.kill();
 }
 
 int main(int argc, char** argv)

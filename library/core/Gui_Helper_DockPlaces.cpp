@@ -1,0 +1,246 @@
+#include "Gui_Helper_DockPlaces.h"
+
+#include <QDockWidget>
+#include <QLayout>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+const char* const kName = "Gui_Helper_DockPlaces";
+
+// The panels that stood docked at a window's last layout, and the least width of its central widget.
+class Places : public QObject {
+public:
+    explicit Places(QMainWindow* window)
+        : QObject(window)
+    {
+        setObjectName(QLatin1String(kName));
+    }
+
+    QList<QPointer<QDockWidget>> stood;
+    std::function<int()> leastCentralWidth;
+};
+
+Places* placesOf(QMainWindow* window)
+{
+    // Only the record carries that name.
+    auto* places = static_cast<Places*>(window->findChild<QObject*>(QLatin1String(kName), Qt::FindDirectChildrenOnly));
+    return places ? places : new Places(window);
+}
+
+bool isSideways(Qt::DockWidgetArea area)
+{
+    return area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+}
+
+Qt::Orientation across(const QMainWindow* window, QDockWidget* dock)
+{
+    return isSideways(window->dockWidgetArea(dock)) ? Qt::Horizontal : Qt::Vertical;
+}
+
+int extent(const QSize& size, Qt::Orientation orientation)
+{
+    return orientation == Qt::Horizontal ? size.width() : size.height();
+}
+
+// The panels docked in a window that are shown.
+QList<QDockWidget*> dockedPanels(const QMainWindow* window)
+{
+    QList<QDockWidget*> docked;
+    for (QDockWidget* dock : window->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!dock->isHidden() && !dock->isFloating())
+            docked << dock;
+    }
+    return docked;
+}
+
+// A shown docked panel and those tabbed with it.
+QList<QDockWidget*> groupOf(const QMainWindow* window, QDockWidget* dock)
+{
+    QList<QDockWidget*> group{dock};
+    for (QDockWidget* tab : window->tabifiedDockWidgets(dock)) {
+        if (!tab->isHidden() && !tab->isFloating())
+            group << tab;
+    }
+    return group;
+}
+
+// The places of the panels among docks beside the central widget.
+int sidePlaces(const QMainWindow* window, const QList<QDockWidget*>& docked)
+{
+    QList<QDockWidget*> counted;
+    int places = 0;
+    for (QDockWidget* dock : docked) {
+        if (!isSideways(window->dockWidgetArea(dock)) || counted.contains(dock))
+            continue;
+        counted << groupOf(window, dock);
+        ++places;
+    }
+    return places;
+}
+
+// The panel of a group the window shows: the others it parks beyond its edge.
+QDockWidget* shownOf(const QMainWindow* window, const QList<QDockWidget*>& group)
+{
+    const auto shown = std::find_if(group.cbegin(), group.cend(),
+                                    [window](const QDockWidget* dock) { return window->rect().contains(dock->geometry()); });
+    return shown != group.cend() ? *shown : group.value(0);
+}
+
+// The size across its dock a first start gives a group: that of its widest panel.
+int firstSize(const QList<QDockWidget*>& group, Qt::Orientation orientation)
+{
+    int size = 0;
+    for (const QDockWidget* dock : group)
+        size = std::max(size, extent(dock->sizeHint(), orientation));
+    return size;
+}
+
+// Gives the panels of a group that size across their dock. The window sizes a dock by its place,
+// which holds the group's tab bar too: what the panels get is measured and the rest added.
+void sizeGroup(QMainWindow* window, const QList<QDockWidget*>& group, int size, Qt::Orientation orientation)
+{
+    QDockWidget* dock = shownOf(window, group);
+    window->resizeDocks({dock}, {size}, orientation);
+    window->layout()->activate();
+    const int got = extent(dock->size(), orientation);
+    if (got > 0 && got < size) {
+        window->resizeDocks({dock}, {2 * size - got}, orientation);
+        window->layout()->activate();
+    }
+}
+
+// Whether the central widget is narrower than its least width beside panels in more than one place.
+bool pageTooNarrow(QMainWindow* window, const Places* places, const QList<QDockWidget*>& docked)
+{
+    const QWidget* central = window->centralWidget();
+    if (!central || !places->leastCentralWidth || sidePlaces(window, docked) < 2)
+        return false;
+    window->layout()->activate();
+    return central->width() < places->leastCentralWidth();
+}
+
+bool tooLarge(const QMainWindow* window, const QSize& room)
+{
+    const QSize least = window->minimumSizeHint();
+    return least.width() > room.width() || least.height() > room.height();
+}
+
+// The panel whose place a panel joins: one that stood on its side, else on the other side across
+// the central widget, else any.
+QDockWidget* placeFor(const QMainWindow* window, QDockWidget* panel, const QList<QDockWidget*>& stood)
+{
+    const Qt::DockWidgetArea area = window->dockWidgetArea(panel);
+    const auto in = [&](const std::function<bool(Qt::DockWidgetArea)>& wanted) -> QDockWidget* {
+        const auto found = std::find_if(stood.cbegin(), stood.cend(),
+                                        [&](QDockWidget* dock) { return wanted(window->dockWidgetArea(dock)); });
+        return found != stood.cend() ? *found : nullptr;
+    };
+    if (QDockWidget* same = in([area](Qt::DockWidgetArea other) { return other == area; }))
+        return same;
+    if (QDockWidget* across = in([area](Qt::DockWidgetArea other) { return isSideways(other) == isSideways(area); }))
+        return across;
+    return stood.value(0);
+}
+
+} // namespace
+
+namespace Gui_Helper_DockPlaces {
+
+void setLeastCentralWidth(QMainWindow* window, std::function<int()> width)
+{
+    if (window)
+        placesOf(window)->leastCentralWidth = std::move(width);
+}
+
+bool gather(QMainWindow* window, const QSize& room)
+{
+    if (!window)
+        return false;
+    Places* places = placesOf(window);
+    const QList<QDockWidget*> docked = dockedPanels(window);
+    QList<QDockWidget*> stood;
+    QList<QDockWidget*> newcomers;
+    for (QDockWidget* dock : docked)
+        (places->stood.contains(dock) ? stood : newcomers) << dock;
+    // Panels that only share a place with one that stood take no room of their own.
+    newcomers.removeIf([&](QDockWidget* dock) {
+        const QList<QDockWidget*> group = groupOf(window, dock);
+        return std::any_of(group.cbegin(), group.cend(), [&](QDockWidget* tab) { return stood.contains(tab); });
+    });
+    QList<QDockWidget*> took;
+    const auto short_ = [&] { return tooLarge(window, room) || pageTooNarrow(window, places, docked); };
+    if (!newcomers.isEmpty() && !stood.isEmpty() && short_()) {
+        for (QDockWidget* newcomer : std::as_const(newcomers)) {
+            QDockWidget* target = placeFor(window, newcomer, stood);
+            window->tabifyDockWidget(target, newcomer);
+            took << target;
+        }
+    }
+    // A layout that came whole, or panels that still leave no room: one place for all, of those
+    // beside the central widget where only its width is short.
+    const bool whole = tooLarge(window, room);
+    if (whole || ((!newcomers.isEmpty() || !took.isEmpty()) && pageTooNarrow(window, places, docked))) {
+        QList<QDockWidget*> gathered;
+        for (QDockWidget* dock : docked) {
+            if (whole || isSideways(window->dockWidgetArea(dock)))
+                gathered << dock;
+        }
+        const auto first = std::find_if(gathered.cbegin(), gathered.cend(),
+                                        [&](QDockWidget* dock) { return stood.contains(dock); });
+        QDockWidget* const target = first != gathered.cend() ? *first : gathered.value(0);
+        const QList<QDockWidget*> tabs = target ? window->tabifiedDockWidgets(target) : QList<QDockWidget*>();
+        for (QDockWidget* dock : std::as_const(gathered)) {
+            if (dock == target || tabs.contains(dock))
+                continue;
+            window->tabifyDockWidget(target, dock);
+            if (!took.contains(target))
+                took << target;
+        }
+    }
+    // As wide as a first start shows the panels beside the central widget.
+    for (QDockWidget* target : std::as_const(took)) {
+        if (!isSideways(window->dockWidgetArea(target)))
+            continue;
+        const QList<QDockWidget*> group = groupOf(window, target);
+        window->layout()->activate();
+        const int size = firstSize(group, Qt::Horizontal);
+        if (shownOf(window, group)->width() < size)
+            sizeGroup(window, group, size, Qt::Horizontal);
+    }
+    places->stood.clear();
+    for (QDockWidget* dock : docked)
+        places->stood << dock;
+    return !took.isEmpty();
+}
+
+bool narrowForSmallerWindow(QMainWindow* window, const QSize& savedCentral)
+{
+    const QWidget* central = window ? window->centralWidget() : nullptr;
+    bool narrowed = false;
+    if (!central || !savedCentral.isValid())
+        return narrowed;
+    const QList<QDockWidget*> docked = dockedPanels(window);
+    for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+        if (extent(central->size(), orientation) >= extent(savedCentral, orientation))
+            continue;
+        QList<QDockWidget*> done;
+        for (QDockWidget* dock : docked) {
+            if (done.contains(dock) || across(window, dock) != orientation)
+                continue;
+            const QList<QDockWidget*> group = groupOf(window, dock);
+            done << group;
+            const int size = firstSize(group, orientation);
+            if (extent(shownOf(window, group)->size(), orientation) <= size)
+                continue;
+            sizeGroup(window, group, size, orientation);
+            narrowed = true;
+        }
+    }
+    return narrowed;
+}
+
+} // namespace Gui_Helper_DockPlaces

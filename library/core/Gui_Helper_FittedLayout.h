@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QRect>
+
+class QWidget;
+
+// What a window's layout was as its files held it and as this screen took it. A layout saved on a
+// larger screen is fitted to a smaller one: the window's place and size, its docks narrowed or
+// gathered. Left as it came there (a look at another tab of the panels changes nothing of it), the
+// layout is saved as its files held it, whole again on the larger screen it came from. The record
+// is the window's; GUI thread only.
+class Gui_Helper_FittedLayout : public QObject {
+public:
+    // The geometry record read from the file, once the window has taken it.
+    static void geometryTaken(QWidget* window, const QByteArray& file);
+    // The geometry record to save for the window now: the file's where the window is as it came.
+    static QByteArray geometryToSave(QWidget* window);
+    // Whether the window stands as its geometry record came (maximised or not, its normal geometry).
+    static bool standsAsItCame(const QWidget* window);
+    // The window was fitted anew (by the frame a window manager gave it): where it stands is as it
+    // came.
+    static void fittedAgain(const QWidget* window);
+    // The state read from the file, and the state the window has with its docks fitted here.
+    static void stateFitted(QWidget* window, const QByteArray& file, const QByteArray& fitted);
+    // The state to save for the window's state now: the file's where the panels stand as they came.
+    static QByteArray stateToSave(const QWidget* window, const QByteArray& state);
+
+private:
+    explicit Gui_Helper_FittedLayout(QWidget* window);
+
+    static Gui_Helper_FittedLayout* of(const QWidget* window);
+    static Gui_Helper_FittedLayout* made(QWidget* window);
+
+    QByteArray m_fileGeometry;
+    bool m_maximised = false;
+    QRect m_fittedNormal;
+    QByteArray m_fileState;
+    QByteArray m_fittedArrangement;
+};
