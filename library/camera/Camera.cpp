@@ -248,8 +248,6 @@ void Camera::warmUp()
         if (grabs > 0)
             --grabs;
     }
-    const bool mirrorColumns = mirrorLeftRight();
-    const bool mirrorRows = mirrorUpDown();
     grabber.unlock();
     m_state = m_stopRequest ? State_Stopping : State_Running;
 }
@@ -322,8 +320,6 @@ void Camera::pushSettings()
     Camera_Settings_Data current = GetSettingsCopy();
     const QList<Errors::Type_Error> failures = Camera_SettingsPush::apply(*this, current, wanted, m_refusedPushes);
     CopySettings(current);
-    const bool mirrorColumns = mirrorLeftRight();
-    const bool mirrorRows = mirrorUpDown();
     grabber.unlock();
     for (const Errors::Type_Error error : failures)
         emit signal_error(error);

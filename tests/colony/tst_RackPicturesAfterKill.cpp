@@ -243,7 +243,7 @@ void tst_RackPicturesAfterKill::killedAtEachStep_data()
     QTest::addColumn<QByteArray>("mode");
     QTest::addColumn<QByteArray>("step");
     QTest::addColumn<bool>("stored"); // rack 2 is stored after the next open
-    for (const QByteArray mode : {QByteArray("direct"), QByteArray("background")}) {
+    for (const QByteArray& mode : {QByteArray("direct"), QByteArray("background")}) {
         const char* label = mode == "direct" ? "at once" : "background";
         QTest::addRow("%s, plan recorded", label) << mode << QByteArray("planned") << false;
         QTest::addRow("%s, private file written", label) << mode << QByteArray("written") << false;

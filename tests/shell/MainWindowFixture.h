@@ -69,7 +69,8 @@ inline int answerOf(const std::function<int()>& operation, int timeoutMs = 60000
         return code;
     const auto answer = std::make_shared<int>(-1);
     call->setFinished([answer](int finished) { *answer = finished; });
-    QTest::qWaitFor([&answer] { return *answer != -1; }, timeoutMs);
+    // Past the bound the answer stays -1.
+    (void)QTest::qWaitFor([&answer] { return *answer != -1; }, timeoutMs);
     return *answer;
 }
 

@@ -97,7 +97,7 @@ void tst_MainWindowExports::runExport(const QString& path, const QString& target
             }
             browser->findChild<QPushButton*>(QStringLiteral("m_QPushButton_DataExport"))->click();
             // The browser stays until its archive is written.
-            QTest::qWaitFor([browser] { return !browser->isExporting(); }, 60000);
+            (void)QTest::qWaitFor([browser] { return !browser->isExporting(); }, 60000);
             return int(QDialog::Rejected);
         };
         m_window->form()->m_QAction_Menubar_PictureFromDatabase->trigger();

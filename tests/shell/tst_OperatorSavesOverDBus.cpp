@@ -149,7 +149,7 @@ void tst_OperatorSavesOverDBus::otherClientAnsweredMeanwhile()
         }
         browser->findChild<QPushButton*>(QStringLiteral("m_QPushButton_DataExport"))->click();
         // The browser stays until its archive is written.
-        QTest::qWaitFor([browser] { return !browser->isExporting(); }, 60000);
+        (void)QTest::qWaitFor([browser] { return !browser->isExporting(); }, 60000);
         return int(QDialog::Rejected);
     };
 
