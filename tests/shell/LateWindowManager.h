@@ -142,22 +142,38 @@ private:
         [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
     }
 
+    void handleAll()
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            handle(event);
+            std::free(event);
+        }
+    }
+
     void run()
     {
         pollfd sources[] = {{xcb_get_file_descriptor(m_connection), POLLIN, 0}, {m_wake, POLLIN, 0}};
         while (!m_stop && !xcb_connection_has_error(m_connection)) {
-            while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
-                handle(event);
-                std::free(event);
-            }
+            handleAll();
             xcb_flush(m_connection);
             ::poll(sources, 2, -1);
             if (sources[1].revents & POLLIN) {
                 uint64_t count = 0;
                 [[maybe_unused]] const ssize_t read = ::read(m_wake, &count, sizeof count);
             }
+            bool letting = false;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                letting = m_letAsked && !m_let;
+            }
+            if (letting) {
+                // What the server sent before the let, a withdrawal among it, comes first: a
+                // manager handles its events in order.
+                std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+                handleAll();
+            }
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_letAsked && !m_let) {
+            if (letting) {
                 for (const xcb_window_t window : m_held)
                     show(window);
                 m_held.clear();

@@ -53,6 +53,10 @@ inline QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A guard against a hang only: a sanitizer build on a busy machine stitches, analyses and writes a
+// tray many times slower than a plain build.
+inline constexpr int kHangGuardMs = 600000;
+
 // What an operation of the window answers when a client's call runs it: inside a call of its
 // own, whose later parts run from the event loop, waited for here (a test may); -1 when no
 // answer came in time.

@@ -201,7 +201,7 @@ void tst_MainWindowStitcher::stitchStoreAndAnalyseTheTray()
     bool finished = false;
     QElapsedTimer timer;
     timer.start();
-    while (!finished && timer.elapsed() < 120000) {
+    while (!finished && timer.elapsed() < kHangGuardMs) {
         QCOMPARE(m_window->ImageStitcher_SaveResult_CheckAsynchronSaveFinish(finished), Errors::Type_Error(0));
         QTest::qWait(10);
     }
@@ -284,7 +284,7 @@ void tst_MainWindowStitcher::startDuringARunRestartsItWithTheSamePictures()
     if (stopFirst) {
         QCOMPARE(m_window->ImageStitcher_Stop(), Errors::Type_Error(0));
         bool running = true;
-        QTRY_VERIFY((m_window->ImageStitcher_CheckRunning(running), !running));
+        QTRY_VERIFY_WITH_TIMEOUT((m_window->ImageStitcher_CheckRunning(running), !running), kHangGuardMs);
     }
     QCOMPARE(m_window->ImageStitcher_Start(QString()), Errors::Type_Error(0));
     QCOMPARE(waitForStitching(*m_window), Errors::Type_Error(0));

@@ -75,7 +75,7 @@ void tst_MainWindowStitcherCommands::stitcherDemo()
     QVERIFY(m_window->colonySettingsFileName().isEmpty());
     if (!missingView.isEmpty()) {
         // Known once the views are read, off the GUI thread.
-        QTRY_COMPARE(m_answers.titles(), (QStringList{"Read image error", "Analyse error"}));
+        QTRY_COMPARE_WITH_TIMEOUT(m_answers.titles(), (QStringList{"Read image error", "Analyse error"}), kHangGuardMs);
         QCOMPARE(m_answers.boxes.last().text, QStringLiteral("Cannot stitch images!"));
         return;
     }
@@ -104,7 +104,7 @@ void tst_MainWindowStitcherCommands::databaseSaveOfTheStitchedTray()
     m_window->analyserGui()->showImageStitcher();
     m_window->form()->m_QAction_Menubar_Analyse_Database_Save->trigger();
     // The pictures are written on another thread; the end is told.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_answers.boxes.isEmpty(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_answers.boxes.isEmpty(), kHangGuardMs);
     QCOMPARE(m_answers.titles(), QStringList{"Database"});
     QVERIFY2(m_answers.boxes.first().text.startsWith(QStringLiteral("The result of analysing is saved to ImageStitcherID=")),
              qPrintable(m_answers.boxes.first().text));

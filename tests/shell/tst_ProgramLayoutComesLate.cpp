@@ -169,6 +169,8 @@ void tst_ProgramLayoutComesLate::partsChangedBeforeTheLayoutStay()
         else if (step == "let") {
             // The layout is still to come: its restore is marked until it came.
             QVERIFY(!folder.marks().isEmpty());
+            // What the program asked of the X server before, a withdrawal among it, is there.
+            QVERIFY(!program.ask("sync", "synced").isNull());
             QVERIFY(manager.let());
         } else
             QVERIFY(program.act(step));
