@@ -102,6 +102,9 @@ DatabaseTableZelvorinColony::Dataset colonyRow(Database::ID container, int i)
 Database::ID saveRack(ApplicationDatabase& db, int number)
 {
     DatabaseTransaction transaction(&db);
+    // Refused (another program writes), its rows would go in one by one, outside any transaction.
+    if (transaction.beginResult() != 0)
+        return -1;
     DatabaseTableZelvorinRack::Dataset rack;
     rack.CreatedDate = QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(number);
     rack.RackBarcode = QStringLiteral("R%1").arg(number);
