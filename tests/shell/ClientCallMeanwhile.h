@@ -83,13 +83,13 @@ inline MeanwhileOutcome callMeanwhile(ServedWindow& served, const QString& metho
     const QDBusConnection callerConnection = served.bus().connect(QStringLiteral("calling client"));
     std::unique_ptr<TestThread> caller(new TestThread([&] {
         const auto done = qScopeGuard([&callDone] { callDone = true; });
-        Automation_Client client(callerConnection, kHangGuardMs);
+        Automation_Client client(callerConnection, MainWindowFixture::kHangGuardMs);
         QString error;
         if (!client.attach(service, QStringLiteral("COM_Class"), error))
             return;
         QDBusMessage call = QDBusMessage::createMethodCall(client.serverName(), client.objectPath(), QString(), method);
         call.setArguments(arguments);
-        QDBusPendingCall pending = callerConnection.asyncCall(call, kHangGuardMs);
+        QDBusPendingCall pending = callerConnection.asyncCall(call, MainWindowFixture::kHangGuardMs);
         if (!begun) {
             // Behind the long call on the same connection: it comes back only once that one
             // was taken up and left the window's thread.
