@@ -43,9 +43,12 @@ function(zelvorin_tests label)
             target_include_directories(${target} SYSTEM PRIVATE ${ARG_SYSTEM_INCLUDES})
         endif()
         add_test(NAME ${target} COMMAND ${target})
+        # The operator's layout store lies in the user's configuration folder: each test has one
+        # of its own, so tests running side by side never wait on each other's lock nor start
+        # from what another left, and the user's own layouts stay untouched.
         set_tests_properties(${target} PROPERTIES
             LABELS "${label}"
             TIMEOUT ${ZELVORIN_TEST_TIMEOUT}
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELVORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}${ZELVORIN_TEST_ENVIRONMENT}")
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELVORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${target}.config${ZELVORIN_TEST_ENVIRONMENT}")
     endforeach()
 endfunction()

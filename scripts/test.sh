@@ -23,4 +23,11 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(pwd)/scripts/lsan.supp}
 # history keeps the hand-over's stack, which the suppressions need to recognise it.
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:history_size=5:suppressions=$(pwd)/scripts/tsan.supp}
 cd "$build_dir"
-dbus-run-session -- ctest --output-on-failure --parallel "$(nproc)" "${ctest_args[@]}"
+status=0
+dbus-run-session -- ctest --output-on-failure --parallel "$(nproc)" "${ctest_args[@]}" || status=$?
+if [ "$status" -ne 0 ] && [ -f Testing/Temporary/LastTest.log ]; then
+    # A long run's output is often read only at its ends: what failed comes again last.
+    echo "== what failed =="
+    grep -E -A4 "^(FAIL!|XPASS|QFATAL|SUMMARY: [A-Za-z]+Sanitizer)" Testing/Temporary/LastTest.log | head -n 200 || true
+fi
+exit "$status"
