@@ -34,6 +34,13 @@ set(ZELVORIN_TEST_ENVIRONMENT ";QTEST_FUNCTION_TIMEOUT=${ZELVORIN_FUNCTION_TIMEO
 function(zelvorin_tests label)
     cmake_parse_arguments(ARG "" "" "LIBS;SYSTEM_INCLUDES" ${ARGN})
     file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
+    # The operator's layout store lies in the user's configuration folder: each test has one of
+    # its own, emptied before every run, so a test starts neither from what another test left
+    # nor from its own last run, never waits on another's lock, and the user's layouts stay
+    # untouched.
+    set(config_root "${CMAKE_CURRENT_BINARY_DIR}/config")
+    add_test(NAME ${label}_fresh_config COMMAND "${CMAKE_COMMAND}" -E rm -rf "${config_root}")
+    set_tests_properties(${label}_fresh_config PROPERTIES LABELS "${label}" FIXTURES_SETUP ${label}_config)
     foreach(test_source ${tests})
         get_filename_component(test_name "${test_source}" NAME_WE)
         set(target "${label}_${test_name}")
@@ -43,12 +50,10 @@ function(zelvorin_tests label)
             target_include_directories(${target} SYSTEM PRIVATE ${ARG_SYSTEM_INCLUDES})
         endif()
         add_test(NAME ${target} COMMAND ${target})
-        # The operator's layout store lies in the user's configuration folder: each test has one
-        # of its own, so tests running side by side never wait on each other's lock nor start
-        # from what another left, and the user's own layouts stay untouched.
         set_tests_properties(${target} PROPERTIES
             LABELS "${label}"
             TIMEOUT ${ZELVORIN_TEST_TIMEOUT}
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELVORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${target}.config${ZELVORIN_TEST_ENVIRONMENT}")
+            FIXTURES_REQUIRED ${label}_config
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELVORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_CONFIG_HOME=${config_root}/${target}${ZELVORIN_TEST_ENVIRONMENT}")
     endforeach()
 endfunction()
