@@ -23,6 +23,10 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(pwd)/scripts/lsan.supp}
 # history keeps the hand-over's stack, which the suppressions need to recognise it.
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:history_size=5:suppressions=$(pwd)/scripts/tsan.supp}
 cd "$build_dir"
+# Programs the session bus starts for a test take the bus's environment, not the test's: their
+# layout store too stays out of the user's configuration folder, fresh for every run.
+rm -rf config/bus
+export XDG_CONFIG_HOME=$(pwd)/config/bus
 status=0
 dbus-run-session -- ctest --output-on-failure --parallel "$(nproc)" "${ctest_args[@]}" || status=$?
 if [ "$status" -ne 0 ] && [ -f Testing/Temporary/LastTest.log ]; then
