@@ -120,7 +120,7 @@ void Automation_Server::answerEndingUntilExit()
 {
     if (m_endThread || !m_factoryRegistered)
         return;
-    setEnding(true);
+    m_ending = true;
     m_adaptor->setEnded();
     m_endThread = std::make_unique<QThread>();
     m_endThread->setObjectName(QStringLiteral("automation end"));

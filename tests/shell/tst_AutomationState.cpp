@@ -247,7 +247,7 @@ void tst_AutomationState::releaseWaitsForTheNameAnotherTook()
     const QString key = QStringLiteral("COM_Class");
     const QString name = Automation_BusNames::serviceName(QStringLiteral("zelvorin"), key);
     const QString server = m_server->connection().baseService();
-    const QDBusConnection otherProgram = m_bus.connect(QStringLiteral("other program"));
+    QDBusConnection otherProgram = m_bus.connect(QStringLiteral("other program"));
     const QString client = m_bus.connect(QStringLiteral("client")).baseService();
     const auto disconnect = qScopeGuard([] {
         QDBusConnection::disconnectFromBus(QStringLiteral("other program"));
