@@ -39,6 +39,8 @@ private:
     bool queuePicture(Halcon_AsynchronImageSave& saver, const QTemporaryDir& folder, QString& file);
     // Waits until every picture queued is written, after the end's own wait, which came first.
     static bool allWritten();
+    // The program started by hand, its window shown and its loop running; whether it offers.
+    bool startByHand();
 
     PrivateSessionBus m_bus;
     std::unique_ptr<Automation_Server> m_server;
@@ -132,6 +134,15 @@ bool tst_AutomationState::queuePicture(Halcon_AsynchronImageSave& saver, const Q
     return true;
 }
 
+bool tst_AutomationState::startByHand()
+{
+    setAutomationServer(false);
+    setApplicationRunning(true);
+    m_window.hidden = false;
+    setAutomationMainWindow(&m_window);
+    return m_server->start(QAxFactory::SingleInstance);
+}
+
 bool tst_AutomationState::allWritten()
 {
     const auto written = std::make_shared<bool>(false);
@@ -200,11 +211,7 @@ void tst_AutomationState::endWaitsForThePictures()
 // ends, and the bus starts no second one.
 void tst_AutomationState::endAfterTheOperatorTakesBackTheClientsName()
 {
-    setAutomationServer(false);
-    QVERIFY(m_server->start(QAxFactory::SingleInstance));
-    setApplicationRunning(true);
-    m_window.hidden = false;
-    setAutomationMainWindow(&m_window);
+    QVERIFY(startByHand());
     const QString key = QStringLiteral("COM_Class");
     const QString name = Automation_BusNames::serviceName(QStringLiteral("zelvorin"), key);
     const QDBusConnection clientConnection = m_bus.connect(QStringLiteral("client"));
@@ -239,11 +246,7 @@ void tst_AutomationState::endAfterTheOperatorTakesBackTheClientsName()
 // program lets it go, so the next client by the name meets the operator's program.
 void tst_AutomationState::releaseWaitsForTheNameAnotherTook()
 {
-    setAutomationServer(false);
-    QVERIFY(m_server->start(QAxFactory::SingleInstance));
-    setApplicationRunning(true);
-    m_window.hidden = false;
-    setAutomationMainWindow(&m_window);
+    QVERIFY(startByHand());
     const QString key = QStringLiteral("COM_Class");
     const QString name = Automation_BusNames::serviceName(QStringLiteral("zelvorin"), key);
     const QString server = m_server->connection().baseService();
