@@ -47,12 +47,12 @@ int applicationMain(int argc, char* argv[])
     endServerUnlessHeldAfterStart();
     const int result = QApplication::exec();
     setApplicationRunning(false);
+    answerEndingUntilExit();
 
     // Calls still waiting (a dialog, a live picture) are ended before what they wait on goes;
     // their clients get an error instead of no answer.
     Automation_Call::endAll();
     window->closeDatabase();
-    stopAutomationServer();
     // No automation call may reach the window once it is gone.
     setAutomationMainWindow(nullptr);
     delete window;

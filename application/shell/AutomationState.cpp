@@ -40,8 +40,10 @@ std::atomic<int> g_unheldServerBoundMs{kUnheldServerBoundMs};
 
 // The calls the last client left are answered first, with their own codes, the operator's own
 // run to their end, and then every picture queued is written, with the event loop turning. The
-// names stay until the end: a client that comes meanwhile gets its object here (or the answer
-// that the program ends), not ServiceUnknown or a second program beside this one.
+// names stay until the process has ended: a client that comes meanwhile gets its object here (or
+// the answer that the program ends), not ServiceUnknown or a second program beside this one. The
+// end is decided in one event with the loop's quit, so a client's call that comes later, already
+// queued or not, is told that the program ends.
 void endOnceDone()
 {
     const quint64 attempt = ++g_endAttempt;
@@ -53,7 +55,8 @@ void endOnceDone()
             Halcon_AsynchronImageSave::whenAllWritten([goesOn] {
                 if (!goesOn())
                     return;
-                stopAutomationServer();
+                if (Automation_Server* server = Automation_Server::current())
+                    server->setEnding(true);
                 quitApplication();
             });
         },
@@ -102,6 +105,12 @@ Errors::Type_Error stopAutomationServer()
 {
     QAxFactory::stopServer();
     return 0;
+}
+
+void answerEndingUntilExit()
+{
+    if (Automation_Server* server = Automation_Server::current())
+        server->answerEndingUntilExit();
 }
 
 bool isAutomationServer()

@@ -17,6 +17,9 @@ class IAutomationOperations;
 Errors::Type_Error setupAutomationServer(const QString& applicationName, const QString& className);
 // Revokes the class objects. Always 0.
 Errors::Type_Error stopAutomationServer();
+// Once the event loop has ended: the names stay until the process leaves the bus, and every
+// client that asks for an object meanwhile is told that the program ends.
+void answerEndingUntilExit();
 
 bool isAutomationServer();
 // What setupAutomationServer learns; set directly where no server is set up (tests).

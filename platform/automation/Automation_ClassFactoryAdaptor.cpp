@@ -12,7 +12,8 @@ Automation_ClassFactoryAdaptor::Automation_ClassFactoryAdaptor(Automation_Server
 
 QDBusObjectPath Automation_ClassFactoryAdaptor::CreateObject(const QString& className)
 {
-    const Automation_Server::Answer answer = m_server->createObject(className, message().service());
+    const Automation_Server::Answer answer
+        = m_ended ? Automation_Server::endingAnswer() : m_server->createObject(className, message().service());
     if (!answer.errorName.isEmpty()) {
         sendErrorReply(answer.errorName, answer.errorText);
         return QDBusObjectPath();
@@ -22,7 +23,9 @@ QDBusObjectPath Automation_ClassFactoryAdaptor::CreateObject(const QString& clas
 
 void Automation_ClassFactoryAdaptor::Release(const QDBusObjectPath& objectPath)
 {
-    const Automation_Server::Answer answer = m_server->release(objectPath.path(), message().service());
+    // No object is served any more once the event loop ended.
+    const Automation_Server::Answer answer = m_ended ? Automation_Server::unknownObjectAnswer(objectPath.path())
+                                                     : m_server->release(objectPath.path(), message().service());
     if (!answer.errorName.isEmpty())
         sendErrorReply(answer.errorName, answer.errorText);
 }

@@ -9,6 +9,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
+#include <QThread>
 
 #include <atomic>
 
@@ -44,9 +45,17 @@ Automation_Server::~Automation_Server()
     m_tearingDown = true;
     while (!m_objects.empty())
         releaseObjectAt(m_objects.size() - 1);
-    stop();
+    // A process that ends leaves its names to its exit: no program is started beside it meanwhile.
+    if (!m_endThread)
+        stop();
     if (m_factoryRegistered)
         m_connection.unregisterObject(Automation_BusNames::factoryPath());
+    if (m_endThread) {
+        // The calls that reached the factory object before it went are answered first.
+        connect(m_adaptor, &QObject::destroyed, m_endThread.get(), &QThread::quit, Qt::DirectConnection);
+        m_adaptor->deleteLater();
+        m_endThread->wait();
+    }
     if (g_current == this)
         g_current = nullptr;
 }
@@ -60,11 +69,9 @@ bool Automation_Server::start(QAxFactory::ServerType type)
 {
     if (!m_factory || !m_connection.isConnected())
         return false;
+    if (m_endThread)
+        return false;
     m_ending = false;
-    // A queued claim would hand this server a name later, while it takes no clients by it.
-    for (const QString& key : std::as_const(m_queued))
-        m_connection.unregisterService(serviceName(key));
-    m_queued.clear();
     m_type = m_startedAsServer ? QAxFactory::MultipleInstances : type;
     if (!m_factoryRegistered) {
         // The factory object stays for the life of the server: clients release through it
@@ -78,31 +85,23 @@ bool Automation_Server::start(QAxFactory::ServerType type)
     return offerClasses();
 }
 
-bool Automation_Server::offerClasses(bool queue)
+bool Automation_Server::offerClasses()
 {
+    // A server the bus started for a client that another program's name would serve is of no use.
+    const auto queue = m_startedAsServer && !m_ending ? QDBusConnectionInterface::DontQueueService
+                                                      : QDBusConnectionInterface::QueueService;
     bool allOffered = true;
     const QStringList keys = m_factory->featureList();
     for (const QString& key : keys) {
         if (m_offered.contains(key))
             continue;
-        if (!queue) {
-            if (m_connection.registerService(serviceName(key)))
-                m_offered.insert(key);
-            else
-                allOffered = false;
-            continue;
-        }
         const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply
-            = m_connection.interface()->registerService(serviceName(key), QDBusConnectionInterface::QueueService,
+            = m_connection.interface()->registerService(serviceName(key), queue,
                                                         QDBusConnectionInterface::DontAllowReplacement);
-        if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+        if (reply.isValid() && reply.value() != QDBusConnectionInterface::ServiceNotRegistered)
             m_offered.insert(key);
-            m_queued.remove(key);
-        } else {
-            if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceQueued)
-                m_queued.insert(key);
+        else
             allOffered = false;
-        }
     }
     return allOffered;
 }
@@ -114,17 +113,28 @@ void Automation_Server::setEnding(bool ending)
     // end first, the name passes to this one, which tells a client that it ends, and the bus
     // starts no program beside this one for it.
     if (ending && m_factoryRegistered && m_connection.interface())
-        offerClasses(true);
+        offerClasses();
+}
+
+void Automation_Server::answerEndingUntilExit()
+{
+    if (m_endThread || !m_factoryRegistered)
+        return;
+    m_ending = true;
+    m_adaptor->setEnded();
+    m_endThread = std::make_unique<QThread>();
+    m_endThread->setObjectName(QStringLiteral("automation end"));
+    // Calls already queued for the factory object go along with it.
+    m_adaptor->setParent(nullptr);
+    m_adaptor->moveToThread(m_endThread.get());
+    m_endThread->start();
 }
 
 bool Automation_Server::stop()
 {
     for (const QString& key : std::as_const(m_offered))
         m_connection.unregisterService(serviceName(key));
-    for (const QString& key : std::as_const(m_queued))
-        m_connection.unregisterService(serviceName(key));
     m_offered.clear();
-    m_queued.clear();
     return true;
 }
 
@@ -136,11 +146,8 @@ Automation_Server::Answer Automation_Server::createObject(const QString& key, co
         answer.errorText = QStringLiteral("No class \"%1\" is exported").arg(key);
         return answer;
     }
-    if (m_ending) {
-        answer.errorName = Automation_BusNames::errorName(Error::Ending);
-        answer.errorText = QStringLiteral("The program ends and takes no further clients");
-        return answer;
-    }
+    if (m_ending)
+        return endingAnswer();
     if (!m_offered.contains(key)) {
         answer.errorName = Automation_BusNames::errorName(Error::ClassNotOffered);
         answer.errorText = QStringLiteral("The class \"%1\" takes no further clients").arg(key);
@@ -185,9 +192,18 @@ Automation_Server::Answer Automation_Server::release(const QString& objectPath, 
         releaseObjectAt(i);
         return answer;
     }
-    answer.errorName = Automation_BusNames::errorName(Error::UnknownObject);
-    answer.errorText = QStringLiteral("No object %1").arg(objectPath);
-    return answer;
+    return unknownObjectAnswer(objectPath);
+}
+
+Automation_Server::Answer Automation_Server::endingAnswer()
+{
+    return {QString(), Automation_BusNames::errorName(Error::Ending),
+            QStringLiteral("The program ends and takes no further clients")};
+}
+
+Automation_Server::Answer Automation_Server::unknownObjectAnswer(const QString& objectPath)
+{
+    return {QString(), Automation_BusNames::errorName(Error::UnknownObject), QStringLiteral("No object %1").arg(objectPath)};
 }
 
 bool Automation_Server::admits(const QObject* object, const QString& client) const

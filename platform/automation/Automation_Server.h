@@ -15,6 +15,7 @@ class Automation_ClassFactoryAdaptor;
 class QDBusContext;
 class QDBusMessage;
 class QDBusServiceWatcher;
+class QThread;
 
 // The bus side of an automation server: owns the factory, offers its classes under their
 // well-known names, makes objects for clients (CreateObject answers the object's path) and
@@ -41,8 +42,10 @@ public:
     bool isStartedAsServer() const { return m_startedAsServer; }
 
     // Offers every class of the factory under its name; a started server always offers for
-    // any number of clients. false when the bus is not there or a name is held by another.
-    // Takes new clients again after setEnding.
+    // any number of clients. A name another program holds: a started server is of no use then
+    // (false); a program started by hand takes clients by its unique name and waits in the bus's
+    // queue for the name, which passes to it when the other lets go. false when the bus is not
+    // there. Takes new clients again after setEnding.
     bool start(QAxFactory::ServerType type);
     // Gives up the names; existing objects stay and may still be released.
     bool stop();
@@ -51,7 +54,12 @@ public:
     // holds, which passes to it when that one lets go), so that no second program is started
     // for a client meanwhile, and CreateObject answers Ending, by the names as by the unique name.
     void setEnding(bool ending);
-    bool isOffered(const QString& key) const { return m_offered.contains(key); }
+    // The event loop has ended and the process ends: the names stay until it leaves the bus, and
+    // from now on a thread of the server's own tells every client that asks for an object (also
+    // one whose call came before the loop ended) that the program ends. Nothing is offered again.
+    void answerEndingUntilExit();
+    // Whether the class takes a new client.
+    bool isOffered(const QString& key) const { return !m_ending && m_offered.contains(key); }
     int objectCount() const { return int(m_objects.size()); }
 
     // What the factory object answers: an object path, or an error name and text.
@@ -62,6 +70,8 @@ public:
     };
     Answer createObject(const QString& key, const QString& client);
     Answer release(const QString& objectPath, const QString& client);
+    static Answer endingAnswer();
+    static Answer unknownObjectAnswer(const QString& objectPath);
 
     // Whether client may call object's methods: only the client that made it may, as only
     // that one may release it. Objects no server made take every caller.
@@ -100,8 +110,7 @@ private:
     void releaseObjectAt(std::size_t index);
     bool hasObjectsOf(const QString& client) const;
     // Offers every class not offered yet under its name; false when a name could not be had.
-    // queue: a name another connection holds is asked for in the bus's queue of its owners.
-    bool offerClasses(bool queue = false);
+    bool offerClasses();
     // The calls that change the connection's object tree and its watched names, and nothing
     // else: the thread checker's note on Qt's lock there names these two.
     bool busPublish(const QString& path, const QString& key, QObject* object, const QString& client);
@@ -118,11 +127,13 @@ private:
     bool m_ending = false;
     bool m_busEnded = false;
     QAxFactory::ServerType m_type = QAxFactory::SingleInstance;
+    // The classes that take a client: their names are this server's or it waits for them in the
+    // bus's queue.
     QSet<QString> m_offered;
-    // Classes whose names this server waits for in the bus's queue; given up as offered ones.
-    QSet<QString> m_queued;
     std::vector<LiveObject> m_objects;
     QString m_run;
     quint64 m_serial = 0;
     std::function<void()> m_quit;
+    // Runs the factory object once the event loop ended.
+    std::unique_ptr<QThread> m_endThread;
 };

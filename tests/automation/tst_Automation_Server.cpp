@@ -11,6 +11,8 @@
 #include <QDBusReply>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSemaphore>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -40,7 +42,9 @@ private slots:
     void unknownClass();
     void errorNamesClientsKnow_data();
     void errorNamesClientsKnow();
+    void nameHeldByAnotherProgram_data();
     void nameHeldByAnotherProgram();
+    void callQueuedAsTheLoopEndsIsToldTheProgramEnds();
     void lastReleaseEndsOnlyAStartedServerThatIsNoService_data();
     void lastReleaseEndsOnlyAStartedServerThatIsNoService();
     void destructionDeletesObjectsWithoutQuitting();
@@ -318,6 +322,7 @@ void tst_Automation_Server::endingServerKeepsItsNamesAndMakesNoObjects()
 void tst_Automation_Server::endingServerWaitsForTheNameAnotherHolds()
 {
     QVERIFY(m_clientB.registerService(serviceName()));
+    m_server->setStartedAsServer(true);
     QVERIFY(!m_server->start(QAxFactory::SingleInstance));
 
     m_server->setEnding(true);
@@ -410,13 +415,94 @@ void tst_Automation_Server::errorNamesClientsKnow()
     QCOMPARE(Automation_BusNames::errorName(error), name);
 }
 
+void tst_Automation_Server::nameHeldByAnotherProgram_data()
+{
+    QTest::addColumn<bool>("startedAsServer");
+    QTest::newRow("started by the bus") << true;
+    QTest::newRow("started by hand") << false;
+}
+
+// A server the bus started for a client is of no use without its name. A program started by hand
+// waits in the bus's queue for the name, takes a client by its unique name meanwhile, and owns
+// the name once the other program lets it go.
 void tst_Automation_Server::nameHeldByAnotherProgram()
 {
+    QFETCH(bool, startedAsServer);
+    m_server->setStartedAsServer(startedAsServer);
     QVERIFY(m_clientB.registerService(serviceName()));
-    QVERIFY(!m_server->start(QAxFactory::SingleInstance));
-    QVERIFY(!m_server->isOffered(AutomationTestFactory::key()));
+    QCOMPARE(m_server->start(QAxFactory::SingleInstance), !startedAsServer);
+    QCOMPARE(m_server->isOffered(AutomationTestFactory::key()), !startedAsServer);
+    const QDBusReply<QStringList> queue
+        = m_clientA.interface()->call(QStringLiteral("ListQueuedOwners"), serviceName());
+    QCOMPARE(queue.value().contains(serverName()), !startedAsServer);
+
     QVERIFY(m_clientB.unregisterService(serviceName()));
-    QVERIFY(m_server->start(QAxFactory::SingleInstance));
+    if (startedAsServer) {
+        QVERIFY(!m_clientA.interface()->isServiceRegistered(serviceName()));
+        QVERIFY(m_server->start(QAxFactory::SingleInstance));
+    }
+    QCOMPARE(m_clientA.interface()->serviceOwner(serviceName()).value(), serverName());
+    QVERIFY(!pathOf(createObject(m_clientA, serviceName())).isEmpty());
+}
+
+namespace {
+
+// Tells, on a thread of its own, that the calls a client made before it called Mark reached the
+// server: the bus keeps a client's calls in order, and the server's connection hands them on in
+// that order.
+class CallMarker : public QObject {
+    Q_OBJECT
+public:
+    QSemaphore marked;
+
+public slots:
+    void Mark() { marked.release(); }
+};
+
+} // namespace
+
+// The server's end is decided and its event loop ends while a client's CreateObject waits for the
+// loop: that call, and every later one, by the name or the unique name, is told that the program
+// ends, while the program keeps its name; no client is left without an answer.
+void tst_Automation_Server::callQueuedAsTheLoopEndsIsToldTheProgramEnds()
+{
+    m_server->setStartedAsServer(true);
+    QVERIFY(m_server->start(QAxFactory::MultipleInstances));
+    QThread markerThread;
+    CallMarker marker;
+    marker.moveToThread(&markerThread);
+    markerThread.start();
+    const auto stopMarker = qScopeGuard([&] {
+        m_serverConnection.unregisterObject(QStringLiteral("/Marker"));
+        markerThread.quit();
+        markerThread.wait();
+    });
+    QVERIFY(m_serverConnection.registerObject(QStringLiteral("/Marker"), &marker, QDBusConnection::ExportAllSlots));
+
+    QDBusMessage create = QDBusMessage::createMethodCall(serviceName(), Automation_BusNames::factoryPath(),
+                                                         Automation_BusNames::factoryInterface(),
+                                                         QStringLiteral("CreateObject"));
+    create << AutomationTestFactory::key();
+    QDBusPendingCall queued = m_clientA.asyncCall(create, 60000);
+    m_clientA.asyncCall(QDBusMessage::createMethodCall(serverName(), QStringLiteral("/Marker"), QString(),
+                                                       QStringLiteral("Mark")));
+    // This thread turns no event meanwhile: the CreateObject waits for it, as for a loop that ends.
+    QVERIFY(marker.marked.tryAcquire(1, 60000));
+    m_server->setEnding(true);
+    m_server->answerEndingUntilExit();
+
+    queued.waitForFinished();
+    const QString ending = Automation_BusNames::errorName(Error::Ending);
+    QCOMPARE(queued.reply().errorName(), ending);
+    QCOMPARE(createObject(m_clientB, serviceName()).errorName(), ending);
+    QCOMPARE(createObject(m_clientB, serverName()).errorName(), ending);
+    QCOMPARE(m_clientB.interface()->serviceOwner(serviceName()).value(), serverName());
+    QVERIFY(!m_server->start(QAxFactory::MultipleInstances));
+    QCOMPARE(m_server->objectCount(), 0);
+
+    // Its names go with its connection only.
+    m_server.reset();
+    QCOMPARE(m_clientB.interface()->serviceOwner(serviceName()).value(), serverName());
 }
 
 void tst_Automation_Server::lastReleaseEndsOnlyAStartedServerThatIsNoService_data()

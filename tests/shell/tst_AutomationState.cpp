@@ -11,6 +11,7 @@
 #include <HalconTestPictures.h>
 
 #include <QDBusConnectionInterface>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -29,6 +30,7 @@ private slots:
     void endWaitsForThePictures_data();
     void endWaitsForThePictures();
     void endAfterTheOperatorTakesBackTheClientsName();
+    void releaseWaitsForTheNameAnotherTook();
     void serverNoClientHoldsEnds_data();
     void serverNoClientHoldsEnds();
 
@@ -37,6 +39,8 @@ private:
     bool queuePicture(Halcon_AsynchronImageSave& saver, const QTemporaryDir& folder, QString& file);
     // Waits until every picture queued is written, after the end's own wait, which came first.
     static bool allWritten();
+    // The program started by hand, its window shown and its loop running; whether it offers.
+    bool startByHand();
 
     PrivateSessionBus m_bus;
     std::unique_ptr<Automation_Server> m_server;
@@ -130,6 +134,15 @@ bool tst_AutomationState::queuePicture(Halcon_AsynchronImageSave& saver, const Q
     return true;
 }
 
+bool tst_AutomationState::startByHand()
+{
+    setAutomationServer(false);
+    setApplicationRunning(true);
+    m_window.hidden = false;
+    setAutomationMainWindow(&m_window);
+    return m_server->start(QAxFactory::SingleInstance);
+}
+
 bool tst_AutomationState::allWritten()
 {
     const auto written = std::make_shared<bool>(false);
@@ -171,7 +184,7 @@ void tst_AutomationState::endWaitsForThePictures()
     else
         std::make_unique<COM_Class>().reset();
     QCOMPARE(m_quits, 0);
-    QVERIFY(m_server->isOffered(key));
+    QCOMPARE(m_server->isOffered(key), !byOperator);
     Automation_Server::Answer answer;
     if (clientAsks) {
         answer = m_server->createObject(key, client);
@@ -198,11 +211,7 @@ void tst_AutomationState::endWaitsForThePictures()
 // ends, and the bus starts no second one.
 void tst_AutomationState::endAfterTheOperatorTakesBackTheClientsName()
 {
-    setAutomationServer(false);
-    QVERIFY(m_server->start(QAxFactory::SingleInstance));
-    setApplicationRunning(true);
-    m_window.hidden = false;
-    setAutomationMainWindow(&m_window);
+    QVERIFY(startByHand());
     const QString key = QStringLiteral("COM_Class");
     const QString name = Automation_BusNames::serviceName(QStringLiteral("zelvorin"), key);
     const QDBusConnection clientConnection = m_bus.connect(QStringLiteral("client"));
@@ -226,8 +235,50 @@ void tst_AutomationState::endAfterTheOperatorTakesBackTheClientsName()
     QVERIFY(allWritten());
     QVERIFY(QFileInfo::exists(picture));
     QCOMPARE(m_quits, 1);
-    QVERIFY(!clientConnection.interface()->isServiceRegistered(name).value());
+    // The name goes only with the process.
+    QCOMPARE(clientConnection.interface()->serviceOwner(name).value(), m_server->connection().baseService());
     QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+}
+
+// A program started by hand gave its single-use name to its client, and a program the bus started
+// took it for another client. The first client's release puts this program in the bus's queue for
+// the name: it takes a client by its unique name at once, and owns the name again once the other
+// program lets it go, so the next client by the name meets the operator's program.
+void tst_AutomationState::releaseWaitsForTheNameAnotherTook()
+{
+    QVERIFY(startByHand());
+    const QString key = QStringLiteral("COM_Class");
+    const QString name = Automation_BusNames::serviceName(QStringLiteral("zelvorin"), key);
+    const QString server = m_server->connection().baseService();
+    QDBusConnection otherProgram = m_bus.connect(QStringLiteral("other program"));
+    const QString client = m_bus.connect(QStringLiteral("client")).baseService();
+    const auto disconnect = qScopeGuard([] {
+        QDBusConnection::disconnectFromBus(QStringLiteral("other program"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+    });
+    const Automation_Server::Answer first = m_server->createObject(key, client);
+    QVERIFY(first.errorName.isEmpty());
+    QVERIFY(otherProgram.registerService(name));
+
+    QVERIFY(m_server->release(first.objectPath, client).errorName.isEmpty());
+    QVERIFY(m_server->isOffered(key));
+    const QDBusReply<QStringList> queue = otherProgram.interface()->call(QStringLiteral("ListQueuedOwners"), name);
+    QCOMPARE(queue.value(), (QStringList{otherProgram.baseService(), server}));
+    // By its unique name while it waits: it leaves the queue while the client holds it, and
+    // comes back with the release.
+    const Automation_Server::Answer direct = m_server->createObject(key, client);
+    QVERIFY(direct.errorName.isEmpty());
+    QCOMPARE(otherProgram.interface()->call(QStringLiteral("ListQueuedOwners"), name).arguments().value(0).toStringList(),
+             QStringList{otherProgram.baseService()});
+    QVERIFY(m_server->release(direct.objectPath, client).errorName.isEmpty());
+
+    QVERIFY(otherProgram.unregisterService(name));
+    QCOMPARE(otherProgram.interface()->serviceOwner(name).value(), server);
+    const Automation_Server::Answer next = m_server->createObject(key, client);
+    QVERIFY(next.errorName.isEmpty());
+    QCOMPARE(m_quits, 0);
+    setApplicationRunning(false);
+    QVERIFY(m_server->release(next.objectPath, client).errorName.isEmpty());
 }
 
 void tst_AutomationState::serverNoClientHoldsEnds_data()

@@ -36,6 +36,7 @@
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
@@ -49,6 +50,7 @@ namespace {
 
 const char* const kHoldVariable = "ZELVORIN_TEST_HOLD_PICTURE";
 const char* const kUnheldBoundVariable = "ZELVORIN_TEST_UNHELD_SERVER_MS";
+const char* const kHoldEndVariable = "ZELVORIN_TEST_HOLD_LAST_INSTANT";
 bool g_asProgram = false;
 
 // A client's answer within this is at once; a call that waited for the held pictures would wait
@@ -92,11 +94,27 @@ struct ClosedWindowWatch : QObject {
     }
 };
 
+// In the program: its last instant, its event loop over and its database closed, until "leave"
+// on its input.
+void holdTheLastInstant()
+{
+    tell("last instant");
+    QByteArray told;
+    char text[64];
+    ssize_t length = 0;
+    while (!told.contains("leave") && (length = ::read(STDIN_FILENO, text, sizeof text)) > 0)
+        told.append(text, int(length));
+}
+
 // In the program: "exit" on the input is the operator's Exit, "release" lets the held picture go.
 void chooseExitWhenTold()
 {
     if (!g_asProgram)
         return;
+    // Added once the loop runs, after the automation server's own, so it runs while the server is
+    // still there.
+    if (qEnvironmentVariableIsSet(kHoldEndVariable))
+        QTimer::singleShot(0, [] { qAddPostRoutine(&holdTheLastInstant); });
     if (qEnvironmentVariableIsSet(kHoldVariable))
         Halcon_PictureSpool::setStepHook(&HeldPicture::hook);
     if (qEnvironmentVariableIsSet(kUnheldBoundVariable))
@@ -305,6 +323,7 @@ private slots:
     void callAnsweredAfterExitWhilePicturesAreWritten_data();
     void callAnsweredAfterExitWhilePicturesAreWritten();
     void nameComesBackToTheProgramThatEnds();
+    void nameHeldUntilTheProcessEnds();
     void endOfTheBus_data();
     void endOfTheBus();
 
@@ -539,6 +558,42 @@ void tst_ProgramEndLeavesNoPictureWork::nameComesBackToTheProgramThatEnds()
     ended(program);
     QVERIFY(!program.process->isServiceRegistered());
     QCOMPARE(DatabaseTestSupport::workFolderEntries(pictures), QStringList());
+}
+
+// A server that ended with its last client's release holds its name until its process has ended:
+// a client that asks by the name in the program's last instant, its database closed, is told that
+// the program ends, and the bus starts no program beside it.
+void tst_ProgramEndLeavesNoPictureWork::nameHeldUntilTheProcessEnds()
+{
+    QTemporaryDir shared;
+    Program program(shared.filePath(QStringLiteral("pictures")), QStringLiteral("watcher-last-instant"));
+    QProcess& process = program.process->process();
+    QProcessEnvironment environment = process.processEnvironment();
+    environment.insert(QString::fromLatin1(kHoldEndVariable), QStringLiteral("1"));
+    process.setProcessEnvironment(environment);
+    start(program, true);
+    if (QTest::currentTestFailed())
+        return;
+    const QDBusConnection connection = program.process->connection();
+    const QString name = ProgramUnderTest::serviceName();
+    const QString server = connection.interface()->serviceOwner(name);
+    {
+        const std::unique_ptr<Automation_Client> last = program.process->attach(QStringLiteral("last client"));
+        QVERIFY(last);
+        QString error;
+        QVERIFY2(last->release(error), qPrintable(error));
+    }
+    QVERIFY(program.told("last instant"));
+
+    const QString ending = Automation_BusNames::errorName(Automation_BusNames::Error::Ending);
+    QCOMPARE(createObjectError(connection, name), ending);
+    QCOMPARE(createObjectError(connection, server), ending);
+    QCOMPARE(connection.interface()->serviceOwner(name).value(), server);
+    QCOMPARE(process.state(), QProcess::Running);
+
+    process.write("leave\n");
+    ended(program);
+    QVERIFY(program.process->waitForServiceGone());
 }
 
 void tst_ProgramEndLeavesNoPictureWork::endOfTheBus_data()

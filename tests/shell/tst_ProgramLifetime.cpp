@@ -15,6 +15,7 @@ private slots:
     void startedServerStaysHiddenAndEndsWithItsLastObject();
     void startedServerEndsWhenItsClientLeavesTheBus();
     void startedServerServesSeveralClients();
+    void standAloneServesOneClientAtATimeAndGoesOn_data();
     void standAloneServesOneClientAtATimeAndGoesOn();
     void startedServerThatCannotServeEnds_data();
     void startedServerThatCannotServeEnds();
@@ -107,12 +108,21 @@ void tst_ProgramLifetime::startedServerServesSeveralClients()
     QVERIFY(m_program->waitForExit());
 }
 
+void tst_ProgramLifetime::standAloneServesOneClientAtATimeAndGoesOn_data()
+{
+    QTest::addColumn<bool>("ownClientFirst");
+    QTest::newRow("the other program's client releases first") << false;
+    QTest::newRow("its own client releases first") << true;
+}
+
 void tst_ProgramLifetime::standAloneServesOneClientAtATimeAndGoesOn()
 {
+    QFETCH(bool, ownClientFirst);
     m_program->start({});
     QVERIFY(m_program->waitForService());
     std::unique_ptr<Automation_Client> first = m_program->attach(QStringLiteral("first"));
     QVERIFY(first);
+    const QString own = first->serverName();
     QCOMPARE(call(*first, QStringLiteral("GUI_IsVisible")), (QVariantList{0, true}));
     // Stand-alone the operator owns the window.
     QCOMPARE(call(*first, QStringLiteral("GUI_Hide")), QVariantList{0});
@@ -123,22 +133,34 @@ void tst_ProgramLifetime::standAloneServesOneClientAtATimeAndGoesOn()
     // registration the stand-alone start has written.
     std::unique_ptr<Automation_Client> second = m_program->attach(QStringLiteral("second"));
     QVERIFY(second);
-    QVERIFY(second->serverName() != first->serverName());
+    QVERIFY(second->serverName() != own);
     const qint64 startedByBus = m_program->rememberStartedByBus(second->serverName());
     QVERIFY(ProgramUnderTest::commandLineOf(startedByBus).endsWith(QLatin1String("-activex")));
     QCOMPARE(call(*second, QStringLiteral("GUI_IsVisible")), (QVariantList{0, false}));
     QString error;
+    if (ownClientFirst) {
+        QVERIFY(first->release(error));
+        // Its name is the other program's now; by its unique name it takes a client meanwhile.
+        const auto disconnect = qScopeGuard([] { QDBusConnection::disconnectFromBus(QStringLiteral("direct")); });
+        Automation_Client direct(m_bus->connect(QStringLiteral("direct")));
+        QVERIFY2(direct.attach(own, QStringLiteral("COM_Class"), error), qPrintable(error));
+        QCOMPARE(call(direct, QStringLiteral("GUI_IsVisible")), (QVariantList{0, true}));
+        QVERIFY(direct.release(error));
+    }
     QVERIFY(second->release(error));
+    QVERIFY(ProgramUnderTest::waitForProcessEnd(startedByBus));
+    if (!ownClientFirst)
+        QVERIFY(first->release(error));
 
-    // Released while the window is shown: the program goes on and takes the next client.
-    QVERIFY(first->release(error));
+    // Released while the window is shown: the program goes on, owns the name again and takes
+    // the next client by it.
     QCOMPARE(m_program->process().state(), QProcess::Running);
-    QVERIFY(m_program->isServiceRegistered());
+    QTRY_COMPARE_WITH_TIMEOUT(m_program->connection().interface()->serviceOwner(ProgramUnderTest::serviceName()).value(),
+                              own, ProgramUnderTest::TimeoutMs);
     std::unique_ptr<Automation_Client> third = m_program->attach(QStringLiteral("third"));
     QVERIFY(third);
+    QCOMPARE(third->serverName(), own);
     QCOMPARE(call(*third, QStringLiteral("Application_IsRunning")), (QVariantList{0, true}));
-    const QDBusReply<uint> standAlonePid = m_program->connection().interface()->servicePid(third->serverName());
-    QCOMPARE(qint64(standAlonePid.value()), m_program->process().processId());
     QVERIFY(third->release(error));
     QCOMPARE(m_program->process().state(), QProcess::Running);
 }
