@@ -440,12 +440,14 @@ void tst_Halcon_AsynchronImageSave::whenWrittenWaitsForQueuedPictures_data()
 void tst_Halcon_AsynchronImageSave::whenWrittenWaitsForQueuedPictures()
 {
     QFETCH(bool, forACall);
-    const QString fileName = m_folder.filePath(QStringLiteral("queued.png"));
-    const QString spool = m_folder.filePath(QStringLiteral(".private_queued.spool"));
-    const QString elsewhere = m_folder.filePath(QStringLiteral("elsewhere.png"));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString fileName = folder.filePath(QStringLiteral("queued.png"));
+    const QString spool = folder.filePath(QStringLiteral(".private_queued.spool"));
+    const QString elsewhere = folder.filePath(QStringLiteral("elsewhere.png"));
     QCOMPARE(Halcon_PictureSpool::write(spool, numberedPicture(7), QStringLiteral("png fastest")), Errors::Type_Error(0));
     // Not one of ours: waited for by nobody.
-    QCOMPARE(Halcon_PictureSpool::write(m_folder.filePath(QStringLiteral(".other_elsewhere.spool")), numberedPicture(8),
+    QCOMPARE(Halcon_PictureSpool::write(folder.filePath(QStringLiteral(".other_elsewhere.spool")), numberedPicture(8),
                                         QStringLiteral("png fastest")),
              Errors::Type_Error(0));
     const int owner = 0;

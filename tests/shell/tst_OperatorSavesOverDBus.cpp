@@ -12,6 +12,7 @@
 #include "HeldPictureRead.h"
 #include "HeldPictureWriting.h"
 #include "Hobject_View_Gui.h"
+#include "RackChoice.h"
 #include "RackZipExport.h"
 #include "ServedWindow.h"
 #include "ZipArchiveEntries.h"
@@ -240,12 +241,7 @@ void tst_OperatorSavesOverDBus::exportTakesAPictureStillQueued()
                 read.release();
             return Camera_Settings::ReadName(text, name);
         });
-        auto* racks = browser->findChild<QTreeWidget*>(QStringLiteral("m_QTreeWidget_RackList"));
-        for (int i = 0; i < racks->topLevelItemCount(); ++i) {
-            if (racks->topLevelItem(i)->data(0, Qt::UserRole).toInt() == rack)
-                racks->setCurrentItem(racks->topLevelItem(i));
-        }
-        browser->findChild<QPushButton*>(QStringLiteral("m_QPushButton_DataExport"))->click();
+        chooseRack(dialog, rack, "m_QPushButton_DataExport");
         (void)QTest::qWaitFor([browser] { return !browser->isExporting(); }, 300000);
         return int(QDialog::Rejected);
     };

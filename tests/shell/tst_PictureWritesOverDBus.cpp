@@ -1,4 +1,6 @@
 #include "ClientCallMeanwhile.h"
+#include "ColonyAnalyserGui.h"
+#include "ColonyRackRecord.h"
 #include "DatabaseQueries.h"
 #include "DemoTruth.h"
 #include "Halcon_PictureSpool.h"
@@ -220,6 +222,10 @@ void tst_PictureWritesOverDBus::exportTakesAPictureStillQueued()
     QCOMPARE(m_window->AnalyseColonies_SaveResult(queued, QStringLiteral("QUEUED"), QStringLiteral("held"), rackId),
              Errors::Type_Error(0));
     QVERIFY(rackId > 0);
+    // The page goes on to the next plate: the export reads the stored picture.
+    QCOMPARE(m_window->AnalyseColonies_Start(QStringLiteral("Demo_Plate_gray")), Errors::Type_Error(0));
+    QCOMPARE(DemoTruth::waitForAnalysis(*m_window), Errors::Type_Error(0));
+    QVERIFY(m_window->colonyAnalyserGui()->rack().row.RackID != rackId);
     DatabaseQueries::Rack rack;
     QCOMPARE(m_window->Database_GetZelvorinRack(rackId, rack), Errors::Type_Error(0));
     const QString picture = rack.pictureFilePath;
