@@ -21,6 +21,7 @@
 #include <QImageReader>
 #include <QInputDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QThread>
 #include <QToolButton>
@@ -40,6 +41,25 @@ struct HeldArchive : HeldLatch<HeldArchive> {
     {
         if (result == 0)
             hold(5000);
+    }
+};
+
+// Whether the picture of the rack in an archive was there as its writing began.
+struct PictureAtWriting {
+    static std::atomic<bool>& there()
+    {
+        static std::atomic<bool> flag{false};
+        return flag;
+    }
+    static QString& file()
+    {
+        static QString path;
+        return path;
+    }
+    static void hook(qsizetype result)
+    {
+        if (result == 0)
+            there() = QFileInfo::exists(file());
     }
 };
 
@@ -225,6 +245,9 @@ void tst_OperatorSavesOverDBus::exportTakesAPictureStillQueued()
     QCOMPARE(m_window->Database_GetZelvorinRack(rack, stored), Errors::Type_Error(0));
     QVERIFY(HeldPictureWriting::begun().tryAcquire(1, 300000));
     QVERIFY(!QFileInfo::exists(stored.pictureFilePath));
+    PictureAtWriting::file() = stored.pictureFilePath;
+    ArchiveExport::setWriteHook(&PictureAtWriting::hook);
+    const auto hookBack = qScopeGuard([] { ArchiveExport::setWriteHook(&HeldArchive::hook); });
 
     const QString exported = QDir(m_served.folder()).filePath(QStringLiteral("racks.zip"));
     answers.boxes.clear();
@@ -261,6 +284,7 @@ void tst_OperatorSavesOverDBus::exportTakesAPictureStillQueued()
     QVERIFY2(answer.latencyMs < MeanwhileAnswerBoundMs,
              qPrintable(QStringLiteral("the other client waited %1 ms").arg(answer.latencyMs.load())));
     QVERIFY(!HeldPictureWriting::ranOut());
+    QVERIFY(PictureAtWriting::there());
     QVERIFY(!answers.boxes.isEmpty());
     QVERIFY2(answers.boxes.constLast().icon == QMessageBox::Information, qPrintable(answers.boxes.constLast().text));
     bool ok = false;
