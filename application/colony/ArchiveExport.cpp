@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "Automation_Call.h"
 #include "ExportTarget_Guard.h"
+#include "Halcon_AsynchronImageSave.h"
 #include "MessageBox_Helper.h"
 #include "Zip_Helper.h"
 
@@ -115,6 +116,16 @@ void writeItem(Job& job, const ArchiveExport::Item& item)
     progress.setDone(job.written * ArchiveExport::Progress::UnitsPerResult);
 }
 
+QStringList filesOf(const QList<ArchiveExport::Item>& items)
+{
+    QStringList files;
+    for (const ArchiveExport::Item& item : items)
+        for (const ArchiveExport::Entry& entry : item.entries)
+            if (entry.fromFile)
+                files.append(entry.file);
+    return files;
+}
+
 int step(const std::shared_ptr<Job>& job, Automation_Call* call);
 
 // The boxes of an interactive export one after the other, then next(code). With a call each is
@@ -197,19 +208,22 @@ int step(const std::shared_ptr<Job>& job, Automation_Call* call)
         items.append(std::move(item));
     }
     return tellThen(job, call, readFailures, 0, [job, call, items](int) {
-        const int written = Automation_Call::runForCall(call, [job, items] {
-            for (const ArchiveExport::Item& item : items) {
-                // A cancel ends the step: the results after it are not begun.
+        // A picture this program still writes from its queue goes in once it is written.
+        return Halcon_AsynchronImageSave::whenWritten(call, filesOf(items), [job, call, items](int) {
+            const int written = Automation_Call::runForCall(call, [job, items] {
+                for (const ArchiveExport::Item& item : items) {
+                    // A cancel ends the step: the results after it are not begun.
+                    if (job->progress->isCancelled())
+                        break;
+                    writeItem(*job, item);
+                }
+                return 0;
+            });
+            return Automation_Call::then(call, written, [job, call](int) {
                 if (job->progress->isCancelled())
-                    break;
-                writeItem(*job, item);
-            }
-            return 0;
-        });
-        return Automation_Call::then(call, written, [job, call](int) {
-            if (job->progress->isCancelled())
-                return step(job, call);
-            return tellThen(job, call, job->addFailures(), 0, [job, call](int) { return step(job, call); });
+                    return step(job, call);
+                return tellThen(job, call, job->addFailures(), 0, [job, call](int) { return step(job, call); });
+            });
         });
     });
 }

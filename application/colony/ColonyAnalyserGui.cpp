@@ -657,8 +657,10 @@ Errors::Type_Error ColonyAnalyserGui::ExportRackPicture(int rackID, bool asynchr
         return ColonyAnalyserExport::rackPicture(source, settings, pictureCropped, pictureSizePercent, saver,
                                                  picturePath, pictureFormat);
     };
-    // Scaling and writing a large picture takes seconds: for a client it runs on another thread.
-    return Errors::Type_Error(Automation_Call::runForCall(call, write));
+    // A stored picture this program still writes from its queue is read once written. Scaling
+    // and writing a large picture takes seconds: for a client it runs on another thread.
+    return Errors::Type_Error(Halcon_AsynchronImageSave::whenWritten(
+        call, {pictureFile}, [call, write](int) { return Automation_Call::runForCall(call, write); }));
 }
 
 Errors::Type_Error ColonyAnalyserGui::ExportColonyResultsCurrentRack(const QString& fileName, const QString& options)

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <future>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -150,6 +152,32 @@ void Halcon_AsynchronImageSave::whenAllWritten(std::function<void()> then)
         savers.whenWritten.push_back(std::move(then));
     }
     runIfAllWritten();
+}
+
+int Halcon_AsynchronImageSave::whenWritten(Automation_Call* call, const QStringList& files, Automation_Call::Next next)
+{
+    QStringList queued;
+    for (const QString& file : files)
+        if (!file.isEmpty() && Halcon_PictureSpool::isPending(file))
+            queued.append(file);
+    if (queued.isEmpty())
+        return next(0);
+    if (!call) {
+        for (const QString& file : std::as_const(queued)) {
+            const auto written = std::make_shared<std::promise<void>>();
+            Halcon_PictureSpool::whenNotPending(file, [written] { written->set_value(); });
+            written->get_future().wait();
+        }
+        return next(0);
+    }
+    return call->suspend(std::move(next), [queued](const Automation_Call::Resume& resume) {
+        const auto left = std::make_shared<std::atomic<qsizetype>>(queued.size());
+        for (const QString& file : queued)
+            Halcon_PictureSpool::whenNotPending(file, [left, resume] {
+                if (--*left == 0)
+                    resume(0);
+            });
+    });
 }
 
 void Halcon_AsynchronImageSave::runIfAllWritten()

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Automation_Call.h"
 #include "Errors.h"
 
 #include <Hobject.h>
 
 #include <QSemaphore>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -50,6 +52,12 @@ public:
     // the event loop, which goes on turning, once the last picture is written. For the end of
     // the program while it still answers. GUI thread.
     static void whenAllWritten(std::function<void()> then);
+
+    // next(0) once no file of files is a picture a saver of this process still has to write
+    // from its spool (Halcon_PictureSpool::isPending): at once when none is. With a call the
+    // wait is a part of it and the event loop goes on turning; without one it is in place.
+    // Another program's pictures are never waited for: what is missing stays missing.
+    static int whenWritten(Automation_Call* call, const QStringList& files, Automation_Call::Next next);
 
 signals:
     // From the worker thread after each write; connect queued across threads.

@@ -15,12 +15,14 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QHash>
 #include <QtEndian>
 
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include <zlib.h>
@@ -165,6 +167,8 @@ QByteArray headerOf(const Plane& plane, quint32 channels, const QByteArray& form
 QMutex g_pendingLock;
 // Pending pictures; true once discarded.
 QHash<QString, bool> g_pending;
+// What runs once a pending picture's promotion has ended (whenNotPending).
+QHash<QString, std::vector<std::function<void()>>> g_whenNotPending;
 std::atomic<Halcon_PictureSpool::StepHook> g_stepHook{nullptr};
 
 // One key per file, however its folder was spelled (relative, through a link).
@@ -173,6 +177,19 @@ QString pendingKey(const QString& pictureFile)
     const QFileInfo info(pictureFile);
     const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
     return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : folder + QLatin1Char('/') + info.fileName();
+}
+
+// The picture is no longer pending: what waited for that, to run once g_pendingLock is released.
+std::vector<std::function<void()>> endPending(const QString& key)
+{
+    g_pending.remove(key);
+    return g_whenNotPending.take(key);
+}
+
+void runAll(const std::vector<std::function<void()>>& waiting)
+{
+    for (const std::function<void()>& run : waiting)
+        run();
 }
 
 bool isDiscarded(const QString& pictureFile)
@@ -320,25 +337,23 @@ Errors::Type_Error Halcon_PictureSpool::promote(const QString& spoolFile, const 
 Errors::Type_Error Halcon_PictureSpool::placeEncoded(const QString& encodedFile, const QString& pictureFile)
 {
     const QString key = pendingKey(pictureFile);
-    NewName placed = NewName::Failed;
-    {
-        // Naming and leaving the pending set are one step for discard: either it finds the
-        // picture pending and nothing gets the name, or it finds the name given.
-        QMutexLocker locker(&g_pendingLock);
-        const auto pending = g_pending.constFind(key);
-        if (pending != g_pending.cend() && pending.value()) {
-            g_pending.erase(pending);
-            locker.unlock();
-            QFile::remove(encodedFile);
-            return kNoError;
-        }
-        if (!QFile::exists(encodedFile)) {
-            g_pending.remove(key);
-            return kFileMissing;
-        }
-        placed = renameWithoutReplacing(encodedFile, pictureFile);
-        g_pending.remove(key);
+    std::vector<std::function<void()>> waiting;
+    // Who waits for the picture learns of the end once it is all done, the name given or not.
+    const auto tell = qScopeGuard([&waiting] { runAll(waiting); });
+    // Naming and leaving the pending set are one step for discard: either it finds the picture
+    // pending and nothing gets the name, or it finds the name given.
+    QMutexLocker locker(&g_pendingLock);
+    const bool discarded = g_pending.value(key, false);
+    const bool missing = !discarded && !QFile::exists(encodedFile);
+    const NewName placed = discarded || missing ? NewName::Failed : renameWithoutReplacing(encodedFile, pictureFile);
+    waiting = endPending(key);
+    locker.unlock();
+    if (discarded) {
+        QFile::remove(encodedFile);
+        return kNoError;
     }
+    if (missing)
+        return kFileMissing;
     if (placed != NewName::Renamed)
         return kCannotSave;
     // Whatever the sync says, the name is given: a kill no longer takes it away.
@@ -349,11 +364,28 @@ Errors::Type_Error Halcon_PictureSpool::placeEncoded(const QString& encodedFile,
 void Halcon_PictureSpool::setPending(const QString& pictureFile, bool pending)
 {
     const QString key = pendingKey(pictureFile);
-    QMutexLocker locker(&g_pendingLock);
-    if (pending)
-        g_pending.insert(key, false);
-    else
-        g_pending.remove(key);
+    std::vector<std::function<void()>> waiting;
+    {
+        QMutexLocker locker(&g_pendingLock);
+        if (pending)
+            g_pending.insert(key, false);
+        else
+            waiting = endPending(key);
+    }
+    runAll(waiting);
+}
+
+void Halcon_PictureSpool::whenNotPending(const QString& pictureFile, std::function<void()> ended)
+{
+    const QString key = pendingKey(pictureFile);
+    {
+        QMutexLocker locker(&g_pendingLock);
+        if (g_pending.contains(key)) {
+            g_whenNotPending[key].push_back(std::move(ended));
+            return;
+        }
+    }
+    ended();
 }
 
 bool Halcon_PictureSpool::isPending(const QString& pictureFile)

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // A picture kept on disk in a plain form until it is written in its stored format: the
 // pixels of every channel, the format name and checksums, in one file, written in one go under
 // a private name and synced. Promoting encodes the picture beside the spool under the same
@@ -39,6 +41,9 @@ public:
     // stay pending until their promotion has ended. Thread-safe.
     static void setPending(const QString& pictureFile, bool pending);
     static bool isPending(const QString& pictureFile);
+    // Runs ended once pictureFile is not pending: at once when it is not now, else on the
+    // thread that ends its promotion, after the picture took its name (or failed to).
+    static void whenNotPending(const QString& pictureFile, std::function<void()> ended);
     // The row of pictureFile is gone. true: the picture is pending and its promotion writes
     // nothing (or, already written, it is taken away again before the promotion ends); false:
     // nothing of this process will write it, the caller removes the file itself.

@@ -1,9 +1,11 @@
 #include "Errors.h"
 #include "FakeDiskSpace.h"
+#include "Automation_Call.h"
 #include "Halcon_AsynchronImageSave.h"
 #include "Halcon_Helper.h"
 #include "Halcon_PictureSpool.h"
 #include "HalconTestPictures.h"
+#include "HeldLatch.h"
 
 #include <HalconObjectOps.h>
 
@@ -11,9 +13,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <memory>
@@ -28,6 +32,16 @@ Hobject numberedPicture(int number)
 {
     return grayImage(20 + number, 10, [number](int row, int column) { return (row * 7 + column + number * 40) % 256; });
 }
+
+// Holds the background writer where a picture is encoded beside its spool, before it takes its
+// name, until the test lets it go (or a guard against a hang passed).
+struct HeldPromotion : HeldLatch<HeldPromotion> {
+    static void hook(const char* step)
+    {
+        if (qstrcmp(step, "encoded") == 0)
+            hold(120000);
+    }
+};
 
 } // namespace
 
@@ -70,6 +84,8 @@ private slots:
     void spooledPictureIsPendingUntilWritten();
     void damagedSpoolIsReportedAndKept();
     void discardedWhileQueuedIsNeverWritten();
+    void whenWrittenWaitsForQueuedPictures_data();
+    void whenWrittenWaitsForQueuedPictures();
 
 private:
     std::unique_ptr<SavedRelay> connectRelay(Halcon_AsynchronImageSave& saver);
@@ -410,6 +426,74 @@ void tst_Halcon_AsynchronImageSave::discardedWhileQueuedIsNeverWritten()
     QVERIFY(!QFileInfo::exists(spool));
     QVERIFY(!QFileInfo::exists(Halcon_PictureSpool::encodedFileFor(spool, fileName)));
     QVERIFY(!Halcon_PictureSpool::isPending(fileName));
+}
+
+void tst_Halcon_AsynchronImageSave::whenWrittenWaitsForQueuedPictures_data()
+{
+    QTest::addColumn<bool>("forACall");
+    QTest::newRow("for a call") << true;
+    QTest::newRow("in place") << false;
+}
+
+// What waits for a picture still queued goes on once it has its name; a missing file of no
+// saver (another program's, or none at all) is not waited for.
+void tst_Halcon_AsynchronImageSave::whenWrittenWaitsForQueuedPictures()
+{
+    QFETCH(bool, forACall);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString fileName = folder.filePath(QStringLiteral("queued.png"));
+    const QString spool = folder.filePath(QStringLiteral(".private_queued.spool"));
+    const QString elsewhere = folder.filePath(QStringLiteral("elsewhere.png"));
+    QCOMPARE(Halcon_PictureSpool::write(spool, numberedPicture(7), QStringLiteral("png fastest")), Errors::Type_Error(0));
+    // Not one of ours: waited for by nobody.
+    QCOMPARE(Halcon_PictureSpool::write(folder.filePath(QStringLiteral(".other_elsewhere.spool")), numberedPicture(8),
+                                        QStringLiteral("png fastest")),
+             Errors::Type_Error(0));
+    const int owner = 0;
+    const std::shared_ptr<Automation_Call> call = Automation_Call::create(&owner);
+    QCOMPARE(Halcon_AsynchronImageSave::whenWritten(call.get(), {elsewhere}, [](int code) { return code + 5; }), 5);
+
+    Halcon_PictureSpool::setStepHook(&HeldPromotion::hook);
+    auto saver = std::make_unique<Halcon_AsynchronImageSave>(QThread::NormalPriority);
+    const auto unhook = qScopeGuard([&saver] {
+        HeldPromotion::released().release();
+        saver.reset();
+        HeldPromotion::reset();
+        Halcon_PictureSpool::setStepHook(nullptr);
+    });
+    saver->queueSpooled(spool, fileName, 0);
+    QVERIFY(HeldPromotion::begun().tryAcquire(1, 120000));
+
+    int ran = 0;
+    bool named = false;
+    const Automation_Call::Next next = [&](int code) {
+        ++ran;
+        named = QFileInfo::exists(fileName);
+        return code;
+    };
+    if (forACall) {
+        int finished = Automation_Call::Pending;
+        call->setFinished([&finished](int code) { finished = code; });
+        QCOMPARE(Halcon_AsynchronImageSave::whenWritten(call.get(), {elsewhere, fileName, QString()}, next),
+                 Automation_Call::Pending);
+        QCoreApplication::processEvents();
+        QCOMPARE(ran, 0);
+        HeldPromotion::released().release();
+        QTRY_COMPARE_WITH_TIMEOUT(finished, 0, 120000);
+    } else {
+        // Let go from another thread, this one waiting in place.
+        std::unique_ptr<QThread> releaser(QThread::create([] { HeldPromotion::released().release(); }));
+        releaser->start();
+        QCOMPARE(Halcon_AsynchronImageSave::whenWritten(nullptr, {fileName}, next), 0);
+        QVERIFY(releaser->wait(120000));
+    }
+    QCOMPARE(ran, 1);
+    QVERIFY(named);
+    QCOMPARE(waitUntilIdle(*saver), Errors::Type_Error(0));
+    Hobject loaded;
+    QCOMPARE(Halcon_Helper::LoadImageFile(fileName, loaded), Errors::Type_Error(0));
+    QCOMPARE(maxPixelDifference(loaded, numberedPicture(7)), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_Halcon_AsynchronImageSave)

@@ -1,9 +1,10 @@
 #pragma once
 
 // Holds the first picture writing of a save where its files are written (the step "written"
-// of Halcon_PictureSpool's hook), until the test lets it go (or holdMilliseconds() passed, a
-// few seconds unless the test sets more): the writing then lasts as long as the test wants,
-// on whichever thread it runs. Installed with
+// of Halcon_PictureSpool's hook; heldStep() "encoded" holds the background writer instead,
+// before the picture takes its name), until the test lets it go (or holdMilliseconds()
+// passed, a few seconds unless the test sets more): the writing then lasts as long as the test
+// wants, on whichever thread it runs. Installed with
 // Halcon_PictureSpool::setStepHook(&HeldPictureWriting::hook); armed() before the save.
 
 #include "HeldLatch.h"
@@ -19,6 +20,11 @@ struct HeldPictureWriting : HeldLatch<HeldPictureWriting> {
         static std::atomic<bool> flag{false};
         return flag;
     }
+    static std::atomic<const char*>& heldStep()
+    {
+        static std::atomic<const char*> step{"written"};
+        return step;
+    }
     static std::atomic<int>& holdMilliseconds()
     {
         static std::atomic<int> milliseconds{DefaultHoldMs};
@@ -32,7 +38,7 @@ struct HeldPictureWriting : HeldLatch<HeldPictureWriting> {
     }
     static void hook(const char* step)
     {
-        if (qstrcmp(step, "written") != 0 || !armed().exchange(false))
+        if (qstrcmp(step, heldStep()) != 0 || !armed().exchange(false))
             return;
         if (!hold(holdMilliseconds()))
             ranOut() = true;
@@ -42,6 +48,7 @@ struct HeldPictureWriting : HeldLatch<HeldPictureWriting> {
     {
         armed() = false;
         HeldLatch::reset();
+        heldStep() = "written";
         holdMilliseconds() = DefaultHoldMs;
         ranOut() = false;
     }

@@ -2,14 +2,18 @@
 #include "ArchiveExport.h"
 #include "ClientCallMeanwhile.h"
 #include "Automation_Call.h"
+#include "Camera_Settings.h"
 #include "ColonyAnalyserGui.h"
 #include "ColonyDatabaseGui.h"
+#include "DatabaseQueries.h"
 #include "DemoTruth.h"
 #include "Halcon_PictureSpool.h"
 #include "HeldLatch.h"
 #include "HeldPictureRead.h"
 #include "HeldPictureWriting.h"
 #include "Hobject_View_Gui.h"
+#include "RackChoice.h"
+#include "RackZipExport.h"
 #include "ServedWindow.h"
 #include "ZipArchiveEntries.h"
 #include "ui_MainWindowGui.h"
@@ -17,6 +21,7 @@
 #include <QImageReader>
 #include <QInputDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QThread>
 #include <QToolButton>
@@ -39,6 +44,25 @@ struct HeldArchive : HeldLatch<HeldArchive> {
     }
 };
 
+// Whether the picture of the rack in an archive was there as its writing began.
+struct PictureAtWriting {
+    static std::atomic<bool>& there()
+    {
+        static std::atomic<bool> flag{false};
+        return flag;
+    }
+    static QString& file()
+    {
+        static QString path;
+        return path;
+    }
+    static void hook(qsizetype result)
+    {
+        if (result == 0)
+            there() = QFileInfo::exists(file());
+    }
+};
+
 } // namespace
 
 // The operator's own saves and exports in a window that also serves an automation client on a
@@ -55,6 +79,7 @@ private slots:
     void cleanup();
     void otherClientAnsweredMeanwhile_data();
     void otherClientAnsweredMeanwhile();
+    void exportTakesAPictureStillQueued();
 
 private:
     ServedWindow m_served;
@@ -201,6 +226,74 @@ void tst_OperatorSavesOverDBus::otherClientAnsweredMeanwhile()
         QCOMPARE(ZipArchiveEntries::readArchive(exported, &read).size(), 4);
         QVERIFY(read);
     }
+}
+
+// A rack a client saved for the background writer, which holds its picture before it takes its
+// name: the operator's Data export of the rack waits for the picture, the window answering the
+// client meanwhile, and puts the whole picture into the archive.
+void tst_OperatorSavesOverDBus::exportTakesAPictureStillQueued()
+{
+    MainWindowFixture::Answers& answers = m_served.answers;
+    m_window->form()->m_QAction_Menubar_Colony_Demo_Plate->trigger();
+    QCOMPARE(DemoTruth::waitForAnalysis(*m_window), Errors::Type_Error(0));
+    HeldPictureWriting::heldStep() = "encoded";
+    HeldPictureWriting::holdMilliseconds() = 300000;
+    HeldPictureWriting::armed() = true;
+    int rack = -1;
+    QCOMPARE(m_window->AnalyseColonies_SaveResult(true, QStringLiteral("QUEUED"), QString(), rack), Errors::Type_Error(0));
+    DatabaseQueries::Rack stored;
+    QCOMPARE(m_window->Database_GetZelvorinRack(rack, stored), Errors::Type_Error(0));
+    QVERIFY(HeldPictureWriting::begun().tryAcquire(1, 300000));
+    QVERIFY(!QFileInfo::exists(stored.pictureFilePath));
+    PictureAtWriting::file() = stored.pictureFilePath;
+    ArchiveExport::setWriteHook(&PictureAtWriting::hook);
+    const auto hookBack = qScopeGuard([] { ArchiveExport::setWriteHook(&HeldArchive::hook); });
+
+    const QString exported = QDir(m_served.folder()).filePath(QStringLiteral("racks.zip"));
+    answers.boxes.clear();
+    answers.fileAnswer = exported;
+    // Released as the export reads the rack (its camera settings among it).
+    QSemaphore read;
+    std::atomic<bool> readOnce{false};
+    answers.dialog = [rack, &read, &readOnce](QDialog* dialog) {
+        auto* browser = qobject_cast<ColonyDatabaseGui*>(dialog);
+        if (!browser)
+            return int(QDialog::Rejected);
+        browser->setCameraSettingsReader([&read, &readOnce](const QString& text, QString& name) {
+            if (!readOnce.exchange(true))
+                read.release();
+            return Camera_Settings::ReadName(text, name);
+        });
+        chooseRack(dialog, rack, "m_QPushButton_DataExport");
+        (void)QTest::qWaitFor([browser] { return !browser->isExporting(); }, 300000);
+        return int(QDialog::Rejected);
+    };
+
+    // The writer goes on once the export has read the rack and the client was answered.
+    OtherClientAnswer answer;
+    std::unique_ptr<TestThread> other =
+        otherClient(m_served, QStringLiteral("GUI_IsVisible"), [&read] { return read.tryAcquire(1, 300000); },
+                    [] { HeldPictureWriting::released().release(); }, answer);
+    other->start();
+    m_window->form()->m_QAction_Menubar_PictureFromDatabase->trigger();
+    while (!other->wait(10))
+        QCoreApplication::processEvents();
+    QTRY_COMPARE_WITH_TIMEOUT(Automation_Call::waitingCount(), 0, 300000);
+
+    QVERIFY(answer.answered);
+    QVERIFY2(answer.latencyMs < MeanwhileAnswerBoundMs,
+             qPrintable(QStringLiteral("the other client waited %1 ms").arg(answer.latencyMs.load())));
+    QVERIFY(!HeldPictureWriting::ranOut());
+    QVERIFY(PictureAtWriting::there());
+    QVERIFY(!answers.boxes.isEmpty());
+    QVERIFY2(answers.boxes.constLast().icon == QMessageBox::Information, qPrintable(answers.boxes.constLast().text));
+    bool ok = false;
+    const QMap<QString, QByteArray> entries = ZipArchiveEntries::readArchive(exported, &ok);
+    QVERIFY(ok);
+    const QString entry =
+        RackZipExport::rackFolderName(rack) + QLatin1Char('/') + QFileInfo(stored.pictureFilePath).fileName();
+    QVERIFY(!ZipArchiveEntries::fileBytes(stored.pictureFilePath).isEmpty());
+    QCOMPARE(entries.value(entry), ZipArchiveEntries::fileBytes(stored.pictureFilePath));
 }
 
 QTEST_MAIN(tst_OperatorSavesOverDBus)

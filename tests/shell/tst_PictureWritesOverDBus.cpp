@@ -1,14 +1,19 @@
 #include "ClientCallMeanwhile.h"
+#include "ColonyAnalyserGui.h"
+#include "ColonyRackRecord.h"
+#include "DatabaseQueries.h"
 #include "DemoTruth.h"
 #include "Halcon_PictureSpool.h"
 #include "HeldPictureRead.h"
 #include "HeldPictureWriting.h"
 #include "Camera_LiveView_Gui.h"
 #include "ImageStitcherGui.h"
+#include "RackZipExport.h"
 #include "ServedWindow.h"
 #include "StitcherResultSave.h"
 
 #include <QDirIterator>
+#include <QImage>
 #include <QImageReader>
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -19,6 +24,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+
+#include <ZipArchiveEntries.h>
 
 // A client's picture writing in a window that serves automation clients on a private bus, as
 // the program does: while its pictures are encoded, another client's call is answered. The
@@ -35,6 +42,8 @@ private slots:
     void stitcherSaveLeavesOtherClientsGoing();
     void cameraPictureLeavesOtherClientsGoing_data();
     void cameraPictureLeavesOtherClientsGoing();
+    void exportTakesAPictureStillQueued_data();
+    void exportTakesAPictureStillQueued();
 
 private:
     ServedWindow m_served;
@@ -178,6 +187,91 @@ void tst_PictureWritesOverDBus::cameraPictureLeavesOtherClientsGoing()
     QVERIFY(size.isValid());
     if (written.isValid())
         QCOMPARE(size, written);
+}
+
+void tst_PictureWritesOverDBus::exportTakesAPictureStillQueued_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<bool>("background");
+    QTest::addColumn<bool>("queued");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("picture at once") << "AnalyseColonies_ExportRackPicture" << false << true << 0;
+    QTest::newRow("picture in the background") << "AnalyseColonies_ExportRackPicture" << true << true << 0;
+    QTest::newRow("ZIP archive") << "AnalyseColonies_ExportToZipArchive" << false << true << 0;
+    // Missing, with a spool beside it that another program may write: not this program's queue.
+    QTest::newRow("picture missing") << "AnalyseColonies_ExportRackPicture" << false << false << 51;
+    QTest::newRow("ZIP archive, picture missing") << "AnalyseColonies_ExportToZipArchive" << false << false << 74;
+}
+
+// A rack saved with its picture for the background writer, which holds the picture before it
+// takes its name: a client's export of the rack is answered once the picture is written, with
+// the whole picture, and other clients are answered meanwhile.
+void tst_PictureWritesOverDBus::exportTakesAPictureStillQueued()
+{
+    QFETCH(QString, method);
+    QFETCH(bool, background);
+    QFETCH(bool, queued);
+    QFETCH(int, expected);
+    QCOMPARE(m_window->Camera_LoadPicture(QStringLiteral("settings/ColonyDemo/Demo_Plate_gray.tif")), Errors::Type_Error(0));
+    QCOMPARE(m_window->AnalyseColonies_Start(QStringLiteral("Demo_Plate_gray")), Errors::Type_Error(0));
+    QCOMPARE(DemoTruth::waitForAnalysis(*m_window), Errors::Type_Error(0));
+    HeldPictureWriting::heldStep() = "encoded";
+    HeldPictureWriting::holdMilliseconds() = 300000;
+    HeldPictureWriting::armed() = queued;
+    int rackId = -1;
+    QCOMPARE(m_window->AnalyseColonies_SaveResult(queued, QStringLiteral("QUEUED"), QStringLiteral("held"), rackId),
+             Errors::Type_Error(0));
+    QVERIFY(rackId > 0);
+    // The page goes on to the next plate: the export reads the stored picture.
+    QCOMPARE(m_window->AnalyseColonies_Start(QStringLiteral("Demo_Plate_gray")), Errors::Type_Error(0));
+    QCOMPARE(DemoTruth::waitForAnalysis(*m_window), Errors::Type_Error(0));
+    QVERIFY(m_window->colonyAnalyserGui()->rack().row.RackID != rackId);
+    DatabaseQueries::Rack rack;
+    QCOMPARE(m_window->Database_GetZelvorinRack(rackId, rack), Errors::Type_Error(0));
+    const QString picture = rack.pictureFilePath;
+    const QFileInfo pictureInfo(picture);
+    if (queued) {
+        QVERIFY(HeldPictureWriting::begun().tryAcquire(1, 300000));
+    } else {
+        const QString spool = pictureInfo.dir().filePath(QLatin1Char('.') + pictureInfo.fileName() + QStringLiteral(".spool"));
+        QVERIFY(QFile::rename(picture, spool));
+    }
+    QVERIFY(!QFileInfo::exists(picture));
+
+    const bool archive = method == QLatin1String("AnalyseColonies_ExportToZipArchive");
+    const QString target = QDir(m_served.folder()).filePath(archive ? QStringLiteral("racks.zip") : QStringLiteral("rack.png"));
+    const QVariantList arguments = archive
+        ? QVariantList{QVariant(QVariantList{rackId}), target, false}
+        : QVariantList{rackId, background, target, QStringLiteral("png"), false, 100, false};
+    // The writer goes on once the export was taken up and another client was answered.
+    const MeanwhileOutcome outcome = callMeanwhile(m_served, method, arguments, QStringLiteral("GUI_IsVisible"), nullptr,
+                                                   [](const std::atomic<bool>&) { HeldPictureWriting::released().release(); });
+
+    QVERIFY(outcome.answered);
+    QVERIFY2(outcome.latencyMs < MeanwhileAnswerBoundMs, qPrintable(QStringLiteral("the other client waited %1 ms").arg(outcome.latencyMs)));
+    QVERIFY(!HeldPictureWriting::ranOut());
+    QCOMPARE(outcome.reply.type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(outcome.reply.arguments().value(0).toInt(), expected);
+    if (expected != 0)
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            bool finished = false;
+            return m_window->AnalyseColonies_SaveResult_CheckAsynchronSaveFinish(finished) == 0 && finished;
+        }(),
+        300000);
+    if (archive) {
+        bool ok = false;
+        const QMap<QString, QByteArray> entries = ZipArchiveEntries::readArchive(target, &ok);
+        QVERIFY(ok);
+        const QString entry = RackZipExport::rackFolderName(rackId) + QLatin1Char('/') + pictureInfo.fileName();
+        QCOMPARE(entries.value(entry), ZipArchiveEntries::fileBytes(picture));
+    } else {
+        const QImage exported(target);
+        QVERIFY(!exported.isNull());
+        QCOMPARE(exported.convertToFormat(QImage::Format_RGB32), QImage(picture).convertToFormat(QImage::Format_RGB32));
+    }
+    QVERIFY2(m_served.answers.boxes.isEmpty(), qPrintable(m_served.answers.titles().join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(tst_PictureWritesOverDBus)
