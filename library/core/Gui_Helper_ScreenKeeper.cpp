@@ -30,8 +30,14 @@ const char* const kCentring = "Gui_Helper_ScreenKeeper_centring";
 // The normal geometry of a window maximised where no window manager runs, kept by the keeper as a
 // window manager keeps it: the geometry the keeper gives the maximised window ends Qt's own note,
 // which then becomes that place (kept too, to tell it from a note Qt takes later).
+// The same where a window manager maximised the window by steps, each sizing it before it told
+// the state: the toolkit then notes a size on the way (across the screen one way) as the normal one.
 const char* const kNormal = "Gui_Helper_ScreenKeeper_normal";
 const char* const kPlaced = "Gui_Helper_ScreenKeeper_placed";
+// The last normal geometry a framed window had at rest, with its frame then: one that reached
+// across the available area neither way, as no step of a maximise does.
+const char* const kRested = "Gui_Helper_ScreenKeeper_rested";
+const char* const kRestedFrame = "Gui_Helper_ScreenKeeper_restedFrame";
 
 // The client area a window has now. Once shown, the handle's: it hears of a window manager's
 // move before the widget does, and its frame comes with it.
@@ -106,6 +112,54 @@ QRect keptNormal(const QWidget* window)
     const QRect noted = window->normalGeometry();
     const QRect kept = window->property(kNormal).toRect();
     return kept.isValid() && noted == window->property(kPlaced).toRect() ? kept : noted;
+}
+
+// The borders of a frame around a client area.
+QMargins bordersOf(const QRect& client, const QRect& frame)
+{
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+// Whether a window's client area, framed with the borders it had at rest (where it has not rested
+// yet, with those it has now), reaches across the available area of its screen either way. A
+// manager's frame changes as it maximises: at a step on the way it may lack the borders at the
+// side it has stretched.
+bool reachesAcross(const QWidget* window, const QRect& client)
+{
+    const QRect rested = window->property(kRested).toRect();
+    const QMargins borders = rested.isValid() ? bordersOf(rested, window->property(kRestedFrame).toRect())
+                                              : bordersOf(clientOf(window), frameOf(window));
+    const QRect frame = client.marginsAdded(borders);
+    const QRect available = window->screen()->availableGeometry();
+    return (frame.left() <= available.left() && frame.right() >= available.right())
+        || (frame.top() <= available.top() && frame.bottom() >= available.bottom());
+}
+
+// Notes where a framed window that is not maximised stands at rest: its frame known, its place the
+// one the widget has heard of, reaching across the screen neither way, as no step of a maximise.
+void noteRest(QWidget* window)
+{
+    const QRect frame = frameOf(window);
+    const QRect client = clientOf(window);
+    if (frame != client && client == window->geometry() && !reachesAcross(window, client)) {
+        window->setProperty(kRested, client);
+        window->setProperty(kRestedFrame, frame);
+    }
+}
+
+// A manager that sizes a window it maximises before it tells the state: the toolkit noted the
+// size of a step on the way, which reaches across the screen. The normal geometry is where the
+// window rested.
+void keepRest(QWidget* window)
+{
+    const QRect noted = window->normalGeometry();
+    const QRect rested = window->property(kRested).toRect();
+    if (!rested.isValid() || noted == rested || window->property(kNormal).toRect().isValid()
+        || !reachesAcross(window, noted))
+        return;
+    window->setProperty(kNormal, rested);
+    window->setProperty(kPlaced, noted);
 }
 
 // A dialog opens centred over the window it belongs to; where that window is hidden (an
@@ -204,6 +258,17 @@ bool Gui_Helper_ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
     // window manager came meanwhile: it takes the window in as it finds it, and keeps the maximised
     // place the keeper gave it as the place to restore it to. Qt's note is of the restored window by
     // now: a layout restored since set the keeper's as the keeper fitted it again.
+    if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate
+         || type == QEvent::WindowStateChange)
+        && widget->isVisible() && isPlacedWindow(widget) && widget->screen()
+        && Gui_Helper_WindowManager::takesWindowsIn()) {
+        if (widget->windowState() & Qt::WindowMaximized) {
+            if (type == QEvent::WindowStateChange)
+                keepRest(widget);
+        } else if (!(widget->windowState() & (Qt::WindowFullScreen | Qt::WindowMinimized))) {
+            noteRest(widget);
+        }
+    }
     if (type == QEvent::WindowStateChange && isPlacedWindow(widget)
         && !(widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
         const QRect normal = widget->property(kNormal).toRect();
