@@ -34,8 +34,9 @@ const char* const kCentring = "Gui_Helper_ScreenKeeper_centring";
 // the state: the toolkit then notes a size on the way (across the screen one way) as the normal one.
 const char* const kNormal = "Gui_Helper_ScreenKeeper_normal";
 const char* const kPlaced = "Gui_Helper_ScreenKeeper_placed";
-// The last normal geometry a framed window had at rest, with its frame then: one that reached
-// across the available area neither way, as no step of a maximise does.
+// The last normal geometry a framed window had at rest, with its frame then (the usual one where
+// it was not known yet): one that reached across the available area neither way, as no step of a
+// maximise does.
 const char* const kRested = "Gui_Helper_ScreenKeeper_rested";
 const char* const kRestedFrame = "Gui_Helper_ScreenKeeper_restedFrame";
 
@@ -121,30 +122,39 @@ QMargins bordersOf(const QRect& client, const QRect& frame)
             frame.bottom() - client.bottom()};
 }
 
-// Whether a window's client area, framed with the borders it had at rest (where it has not rested
-// yet, with those it has now), reaches across the available area of its screen either way. A
-// manager's frame changes as it maximises: at a step on the way it may lack the borders at the
-// side it has stretched.
-bool reachesAcross(const QWidget* window, const QRect& client)
-{
-    const QRect rested = window->property(kRested).toRect();
-    const QMargins borders = rested.isValid() ? bordersOf(rested, window->property(kRestedFrame).toRect())
-                                              : bordersOf(clientOf(window), frameOf(window));
-    const QRect frame = client.marginsAdded(borders);
-    const QRect available = window->screen()->availableGeometry();
-    return (frame.left() <= available.left() && frame.right() >= available.right())
-        || (frame.top() <= available.top() && frame.bottom() >= available.bottom());
-}
-
-// Notes where a framed window that is not maximised stands at rest: its frame known, its place the
-// one the widget has heard of, reaching across the screen neither way, as no step of a maximise.
-void noteRest(QWidget* window)
+// The borders of a window's frame now; until its frame is known, those of the usual frame.
+QMargins bordersNow(const QWidget* window)
 {
     const QRect frame = frameOf(window);
     const QRect client = clientOf(window);
-    if (frame != client && client == window->geometry() && !reachesAcross(window, client)) {
+    return frame == client ? Gui_Helper_ScreenKeeper::usualFrame() : bordersOf(client, frame);
+}
+
+// Whether a window's client area, framed, is as wide or as high as the available area of its
+// screen. A manager's frame changes as it maximises: at a step on the way it may lack the borders at
+// the side it has stretched, so the frame is the wider of the one now and the one at rest.
+bool reachesAcross(const QWidget* window, const QRect& client)
+{
+    QMargins borders = bordersNow(window);
+    if (const QRect rested = window->property(kRested).toRect(); rested.isValid()) {
+        const QMargins then = bordersOf(rested, window->property(kRestedFrame).toRect());
+        borders = QMargins(std::max(borders.left(), then.left()), std::max(borders.top(), then.top()),
+                           std::max(borders.right(), then.right()), std::max(borders.bottom(), then.bottom()));
+    }
+    // By size: a manager may put a frame a border's width beyond the screen's edge.
+    const QSize frame = client.marginsAdded(borders).size();
+    const QSize available = window->screen()->availableGeometry().size();
+    return frame.width() >= available.width() || frame.height() >= available.height();
+}
+
+// Notes where a window that is not maximised stands at rest: its place the one the widget has
+// heard of, reaching across the screen neither way, as no step of a maximise.
+void noteRest(QWidget* window)
+{
+    const QRect client = clientOf(window);
+    if (client == window->geometry() && !reachesAcross(window, client)) {
         window->setProperty(kRested, client);
-        window->setProperty(kRestedFrame, frame);
+        window->setProperty(kRestedFrame, client.marginsAdded(bordersNow(window)));
     }
 }
 
