@@ -34,9 +34,9 @@ const char* const kCentring = "Gui_Helper_ScreenKeeper_centring";
 // the state: the toolkit then notes a size on the way (across the screen one way) as the normal one.
 const char* const kNormal = "Gui_Helper_ScreenKeeper_normal";
 const char* const kPlaced = "Gui_Helper_ScreenKeeper_placed";
-// The last normal geometry a framed window had at rest, with its frame then (the usual one where
-// it was not known yet): one that reached across the available area neither way, as no step of a
-// maximise does.
+// The last normal geometry a window under a window manager had at rest, with its frame then (the
+// usual one where it was not known yet): one neither as wide nor as high as the available area, as
+// no step of a maximise is.
 const char* const kRested = "Gui_Helper_ScreenKeeper_rested";
 const char* const kRestedFrame = "Gui_Helper_ScreenKeeper_restedFrame";
 
@@ -148,7 +148,7 @@ bool reachesAcross(const QWidget* window, const QRect& client)
 }
 
 // Notes where a window that is not maximised stands at rest: its place the one the widget has
-// heard of, reaching across the screen neither way, as no step of a maximise.
+// heard of, neither as wide nor as high as the screen, as no step of a maximise.
 void noteRest(QWidget* window)
 {
     const QRect client = clientOf(window);
@@ -264,10 +264,7 @@ bool Gui_Helper_ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
         if (auto* window = qobject_cast<QMainWindow*>(widget))
             takeLeastSize(window);
     }
-    // Restored where nobody restores it: back to the normal geometry it had before. Also where a
-    // window manager came meanwhile: it takes the window in as it finds it, and keeps the maximised
-    // place the keeper gave it as the place to restore it to. Qt's note is of the restored window by
-    // now: a layout restored since set the keeper's as the keeper fitted it again.
+    // Where a window manager maximises, the normal geometry is the one the window rested at.
     if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate
          || type == QEvent::WindowStateChange)
         && widget->isVisible() && isPlacedWindow(widget) && widget->screen()
@@ -279,6 +276,10 @@ bool Gui_Helper_ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
             noteRest(widget);
         }
     }
+    // Restored where nobody restores it: back to the normal geometry it had before. Also where a
+    // window manager came meanwhile: it takes the window in as it finds it, and keeps the maximised
+    // place the keeper gave it as the place to restore it to. Qt's note is of the restored window by
+    // now: a layout restored since set the keeper's as the keeper fitted it again.
     if (type == QEvent::WindowStateChange && isPlacedWindow(widget)
         && !(widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
         const QRect normal = widget->property(kNormal).toRect();
