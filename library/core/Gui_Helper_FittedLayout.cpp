@@ -56,8 +56,14 @@ QByteArray Gui_Helper_FittedLayout::geometryToSave(QWidget* window)
 {
     if (standsAsItCame(window))
         return of(window)->m_fileGeometry;
-    return Gui_Helper_LayoutRecords::withNormalGeometry(window->saveGeometry(),
-                                                        Gui_Helper_ScreenKeeper::normalGeometry(window));
+    // Only maximised or restored here, the window keeps the normal geometry its file held, for the
+    // screen it came from: the one fitted to this screen is no place the operator chose.
+    const Gui_Helper_FittedLayout* record = of(window);
+    const QRect normal = Gui_Helper_ScreenKeeper::normalGeometry(window);
+    const bool normalAsItCame = record && !record->m_fileGeometry.isEmpty() && normal == record->m_fittedNormal;
+    return Gui_Helper_LayoutRecords::withNormalGeometry(
+        window->saveGeometry(),
+        normalAsItCame ? Gui_Helper_LayoutRecords::normalGeometry(record->m_fileGeometry) : normal);
 }
 
 void Gui_Helper_FittedLayout::stateFitted(QWidget* window, const QByteArray& file, const QByteArray& fitted)

@@ -15,7 +15,8 @@ class Gui_Helper_FittedLayout : public QObject {
 public:
     // The geometry record read from the file, once the window has taken it.
     static void geometryTaken(QWidget* window, const QByteArray& file);
-    // The geometry record to save for the window now: the file's where the window is as it came.
+    // The geometry record to save for the window now: the file's where the window is as it came, and
+    // the file's normal geometry where only the window's state changed.
     static QByteArray geometryToSave(QWidget* window);
     // Whether the window stands as its geometry record came (maximised or not, its normal geometry).
     static bool standsAsItCame(const QWidget* window);

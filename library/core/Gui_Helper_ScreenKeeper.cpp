@@ -30,8 +30,15 @@ const char* const kCentring = "Gui_Helper_ScreenKeeper_centring";
 // The normal geometry of a window maximised where no window manager runs, kept by the keeper as a
 // window manager keeps it: the geometry the keeper gives the maximised window ends Qt's own note,
 // which then becomes that place (kept too, to tell it from a note Qt takes later).
+// The same where a window manager maximised the window by steps, each sizing it before it told
+// the state: the toolkit then notes a size on the way (across the screen one way) as the normal one.
 const char* const kNormal = "Gui_Helper_ScreenKeeper_normal";
 const char* const kPlaced = "Gui_Helper_ScreenKeeper_placed";
+// The last normal geometry a window under a window manager had at rest, with its frame then (the
+// usual one where it was not known yet): one neither as wide nor as high as the available area, as
+// no step of a maximise is.
+const char* const kRested = "Gui_Helper_ScreenKeeper_rested";
+const char* const kRestedFrame = "Gui_Helper_ScreenKeeper_restedFrame";
 
 // The client area a window has now. Once shown, the handle's: it hears of a window manager's
 // move before the widget does, and its frame comes with it.
@@ -106,6 +113,63 @@ QRect keptNormal(const QWidget* window)
     const QRect noted = window->normalGeometry();
     const QRect kept = window->property(kNormal).toRect();
     return kept.isValid() && noted == window->property(kPlaced).toRect() ? kept : noted;
+}
+
+// The borders of a frame around a client area.
+QMargins bordersOf(const QRect& client, const QRect& frame)
+{
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+// The borders of a window's frame now; until its frame is known, those of the usual frame.
+QMargins bordersNow(const QWidget* window)
+{
+    const QRect frame = frameOf(window);
+    const QRect client = clientOf(window);
+    return frame == client ? Gui_Helper_ScreenKeeper::usualFrame() : bordersOf(client, frame);
+}
+
+// Whether a window's client area, framed, is as wide or as high as the available area of its
+// screen. A manager's frame changes as it maximises: at a step on the way it may lack the borders at
+// the side it has stretched, so the frame is the wider of the one now and the one at rest.
+bool reachesAcross(const QWidget* window, const QRect& client)
+{
+    QMargins borders = bordersNow(window);
+    if (const QRect rested = window->property(kRested).toRect(); rested.isValid()) {
+        const QMargins then = bordersOf(rested, window->property(kRestedFrame).toRect());
+        borders = QMargins(std::max(borders.left(), then.left()), std::max(borders.top(), then.top()),
+                           std::max(borders.right(), then.right()), std::max(borders.bottom(), then.bottom()));
+    }
+    // By size: a manager may put a frame a border's width beyond the screen's edge.
+    const QSize frame = client.marginsAdded(borders).size();
+    const QSize available = window->screen()->availableGeometry().size();
+    return frame.width() >= available.width() || frame.height() >= available.height();
+}
+
+// Notes where a window that is not maximised stands at rest: its place the one the widget has
+// heard of, neither as wide nor as high as the screen, as no step of a maximise.
+void noteRest(QWidget* window)
+{
+    const QRect client = clientOf(window);
+    if (client == window->geometry() && !reachesAcross(window, client)) {
+        window->setProperty(kRested, client);
+        window->setProperty(kRestedFrame, client.marginsAdded(bordersNow(window)));
+    }
+}
+
+// A manager that sizes a window it maximises before it tells the state: the toolkit noted the
+// size of a step on the way, which reaches across the screen. The normal geometry is where the
+// window rested.
+void keepRest(QWidget* window)
+{
+    const QRect noted = window->normalGeometry();
+    const QRect rested = window->property(kRested).toRect();
+    if (!rested.isValid() || noted == rested || window->property(kNormal).toRect().isValid()
+        || !reachesAcross(window, noted))
+        return;
+    window->setProperty(kNormal, rested);
+    window->setProperty(kPlaced, noted);
 }
 
 // A dialog opens centred over the window it belongs to; where that window is hidden (an
@@ -199,6 +263,18 @@ bool Gui_Helper_ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::LayoutRequest && widget->isVisible() && isPlacedWindow(widget)) {
         if (auto* window = qobject_cast<QMainWindow*>(widget))
             takeLeastSize(window);
+    }
+    // Where a window manager maximises, the normal geometry is the one the window rested at.
+    if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate
+         || type == QEvent::WindowStateChange)
+        && widget->isVisible() && isPlacedWindow(widget) && widget->screen()
+        && Gui_Helper_WindowManager::takesWindowsIn()) {
+        if (widget->windowState() & Qt::WindowMaximized) {
+            if (type == QEvent::WindowStateChange)
+                keepRest(widget);
+        } else if (!(widget->windowState() & (Qt::WindowFullScreen | Qt::WindowMinimized))) {
+            noteRest(widget);
+        }
     }
     // Restored where nobody restores it: back to the normal geometry it had before. Also where a
     // window manager came meanwhile: it takes the window in as it finds it, and keeps the maximised

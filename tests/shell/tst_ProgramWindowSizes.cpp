@@ -143,6 +143,8 @@ QRect normalGeometryOf(const QByteArray& record)
 
 } // namespace
 
+Q_DECLARE_METATYPE(ScreenOfSize::Manager)
+
 class tst_ProgramWindowSizes : public QObject, LaptopLayouts {
     Q_OBJECT
 private slots:
@@ -263,46 +265,66 @@ void tst_ProgramWindowSizes::dockedPanelsKeepTheirSize()
 
 void tst_ProgramWindowSizes::sizeBeforeMaximisingComesBack_data()
 {
+    QTest::addColumn<ScreenOfSize::Manager>("manager");
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<QRect>("placed");
     // Maximised by the window manager after it was placed, else left so.
     QTest::addColumn<bool>("maximised");
     // A start between on a screen of this size, that does nothing but Exit; none where invalid.
     QTest::addColumn<QSize>("between");
+    // The window manager maximises the window in the start between, before its Exit.
+    QTest::addColumn<bool>("maximisedBetween");
     QTest::addColumn<int>("rounds");
+    const QRect onLaptop(200, 100, 1000, 600);
+    const QRect onDesk(300, 100, 1500, 900);
+    const auto openbox = ScreenOfSize::Manager::Openbox;
     // The fault came about two rounds in three: each round tells.
-    QTest::newRow("laptop") << kLaptop << QRect(200, 100, 1000, 600) << true << QSize() << 6;
-    QTest::newRow("desk") << kDesk << QRect(300, 100, 1500, 900) << true << QSize() << 6;
-    QTest::newRow("desk, a laptop between") << kDesk << QRect(300, 100, 1500, 900) << true << kLaptop << 2;
-    QTest::newRow("desk unmaximised, a laptop between")
-        << kDesk << QRect(300, 100, 1500, 900) << false << kLaptop << 2;
+    QTest::newRow("laptop") << openbox << kLaptop << onLaptop << true << QSize() << false << 6;
+    QTest::newRow("desk") << openbox << kDesk << onDesk << true << QSize() << false << 6;
+    QTest::newRow("desk, a laptop between") << openbox << kDesk << onDesk << true << kLaptop << false << 2;
+    QTest::newRow("desk unmaximised, a laptop between") << openbox << kDesk << onDesk << false << kLaptop << false << 2;
     QTest::newRow("desk unmaximised, a place beyond the laptop's, a laptop between")
-        << kDesk << QRect(700, 300, 1000, 650) << false << kLaptop << 2;
+        << openbox << kDesk << QRect(700, 300, 1000, 650) << false << kLaptop << false << 2;
+    for (const auto manager : {openbox, ScreenOfSize::Manager::Fluxbox}) {
+        const QString name = manager == openbox ? QString() : QStringLiteral(", fluxbox");
+        QTest::newRow(qPrintable(QStringLiteral("desk unmaximised, maximised on a laptop between") + name))
+            << manager << kDesk << onDesk << false << kLaptop << true << 1;
+    }
+    // A manager that sizes a window it maximises before it tells the state.
+    QTest::newRow("laptop, fluxbox") << ScreenOfSize::Manager::Fluxbox << kLaptop << onLaptop << true << QSize()
+                                     << false << 2;
 }
 
 // A window the operator put at a size and place, and the window manager then maximised, comes back
 // maximised after Exit, and the manager restores it to that size and place, round after round; one
-// left unmaximised comes back at them. It keeps them whole through a start on a smaller screen.
+// left unmaximised comes back at them. It keeps them whole through a start on a smaller screen,
+// also where the manager maximised it there.
 void tst_ProgramWindowSizes::sizeBeforeMaximisingComesBack()
 {
+    QFETCH(ScreenOfSize::Manager, manager);
     QFETCH(QSize, screen);
     QFETCH(QRect, placed);
     QFETCH(bool, maximised);
     QFETCH(QSize, between);
+    QFETCH(bool, maximisedBetween);
     QFETCH(int, rounds);
     std::unique_ptr<ScreenOfSize::XServer> own;
-    if (screen != kLaptop)
-        own = std::make_unique<ScreenOfSize::XServer>(screen, ScreenOfSize::Windows::Framed);
+    if (screen != kLaptop || manager != ScreenOfSize::Manager::Openbox)
+        own = std::make_unique<ScreenOfSize::XServer>(screen, ScreenOfSize::Windows::Framed, manager);
     const ScreenOfSize::XServer& server = own ? *own : laptop(ScreenOfSize::Windows::Framed);
     QVERIFY2(server.isRunning(), qPrintable(server.error()));
-    ServerPointer manager(server.display());
-    QVERIFY2(manager.isReady(), qPrintable(manager.error()));
+    ServerPointer pointer(server.display());
+    QVERIFY2(pointer.isReady(), qPrintable(pointer.error()));
     std::unique_ptr<ScreenOfSize::XServer> smaller;
     if (between.isValid())
-        smaller = std::make_unique<ScreenOfSize::XServer>(between, ScreenOfSize::Windows::Framed);
+        smaller = std::make_unique<ScreenOfSize::XServer>(between, ScreenOfSize::Windows::Framed, manager);
+    const auto inState = [](bool maximised) {
+        const QByteArray state = maximised ? "maximised 1 " : "maximised 0 ";
+        return [state](const QByteArray& client) { return client.startsWith(state); };
+    };
+    const auto asLeft = inState(maximised);
+    const auto asLeftLast = inState(maximised || maximisedBetween);
     LayoutFolder folder;
-    const QByteArray state = maximised ? "maximised 1 " : "maximised 0 ";
-    const auto asLeft = [&state](const QByteArray& client) { return client.startsWith(state); };
     for (int round = 0; round < rounds; ++round) {
         QRect left;
         {
@@ -312,10 +334,10 @@ void tst_ProgramWindowSizes::sizeBeforeMaximisingComesBack()
                 + ' ' + QByteArray::number(placed.width()) + ' ' + QByteArray::number(placed.height());
             QVERIFY(program.act(place));
             const quint32 window = mainWindowOf(program);
-            left = settledPlace(program, manager, window);
+            left = settledPlace(program, pointer, window);
             QVERIFY2(near(left, placed), qPrintable(described(left)));
             if (maximised)
-                manager.askMaximised(window, true);
+                pointer.askMaximised(window, true);
             QVERIFY(asLeft(program.stateWhere(asLeft, "client")));
             QVERIFY(program.exit());
         }
@@ -323,18 +345,26 @@ void tst_ProgramWindowSizes::sizeBeforeMaximisingComesBack()
             ProgramRun program;
             QVERIFY2(start(program, folder, *smaller), program.log().constData());
             QVERIFY(asLeft(program.stateWhere(asLeft, "client")));
+            if (maximisedBetween) {
+                ServerPointer there(smaller->display());
+                QVERIFY2(there.isReady(), qPrintable(there.error()));
+                const quint32 window = mainWindowOf(program);
+                QVERIFY(!settledPlace(program, there, window).isNull());
+                there.askMaximised(window, true);
+                QVERIFY(asLeftLast(program.stateWhere(asLeftLast, "client")));
+            }
             QVERIFY(program.exit());
         }
         ProgramRun program;
         QVERIFY2(start(program, folder, server), program.log().constData());
-        QVERIFY(asLeft(program.stateWhere(asLeft, "client")));
+        QVERIFY(asLeftLast(program.stateWhere(asLeftLast, "client")));
         const quint32 window = mainWindowOf(program);
         // The operator restores a window that has come to rest, as the program then waits for
         // what comes: the manager's steps one by one.
-        QVERIFY(!settledPlace(program, manager, window).isNull());
-        if (maximised)
-            manager.askMaximised(window, false);
-        const QRect back = settledPlace(program, manager, window);
+        QVERIFY(!settledPlace(program, pointer, window).isNull());
+        if (maximised || maximisedBetween)
+            pointer.askMaximised(window, false);
+        const QRect back = settledPlace(program, pointer, window);
         QVERIFY2(near(back, left), qPrintable(QStringLiteral("round %1: left at %2, back at %3")
                                                   .arg(round)
                                                   .arg(described(left), described(back))));
