@@ -31,7 +31,8 @@ int attempt(ApplicationDatabase* database, Automation_Call* call, const Step& st
 {
     const quint64 before = refusals(database);
     const Errors::Type_Error code = quietly(database, step);
-    if (code == 0 || refusals(database) == before || deadline.hasExpired())
+    // A step that answers Pending made the call wait for its own rest, which runs once.
+    if (code == 0 || code == Automation_Call::Pending || refusals(database) == before || deadline.hasExpired())
         return code;
     return call->suspend([database, call, step, deadline](int) { return attempt(database, call, step, deadline); },
                          [](Automation_Call::Resume resume) {
