@@ -19,11 +19,17 @@ quint64 refusals(ApplicationDatabase* database)
     return database && database->database() ? database->database()->lockRefusals() : 0;
 }
 
-// A refusal is waited for, not reported.
+// A refusal is waited for between the tries, not reported, nor slept for in a busy wait: on
+// the GUI thread that sleep held every other call, as long again as a busy machine woke it late.
 Errors::Type_Error quietly(ApplicationDatabase* database, const Step& step)
 {
-    const Database::QuietLockRefusals quiet(database ? database->database() : nullptr);
-    return step();
+    Database* connection = database ? database->database() : nullptr;
+    const Database::QuietLockRefusals quiet(connection);
+    const int busyWait = connection ? connection->setBusyWait(0) : 0;
+    const Errors::Type_Error code = step();
+    if (connection)
+        connection->setBusyWait(busyWait);
+    return code;
 }
 
 // One try; the next is a part of the call that begins a step later.
