@@ -167,6 +167,14 @@ int COM_Class::forwardRecord(Errors::Type_Error (IAutomationOperations::*operati
     return result;
 }
 
+template <typename... Parameters, typename... Inputs, typename... Outputs>
+int COM_Class::forwardHandOut(Errors::Type_Error (IAutomationOperations::*operation)(Parameters...),
+                              std::tuple<Inputs...> inputs, std::tuple<Outputs&...> outputs)
+{
+    const ColonyPickList::HandOut from = std::apply(&ClientRecordOutputs::handOutFrom, outputs);
+    return forwardRecord(operation, std::move(inputs), from, &ClientRecordOutputs::handOut, outputs);
+}
+
 template <typename... Parameters, typename... Inputs, typename... Outputs, typename Answer>
 int COM_Class::forwardCall(bool database, Errors::Type_Error (IAutomationOperations::*operation)(Parameters...),
                            std::tuple<Inputs...> inputs, std::tuple<Outputs&...> outputs, Answer answer)
@@ -800,15 +808,11 @@ int COM_Class::Database_RetrieveColonyPositions(int i_intRackID,
                                                 QVariantList& o_arrintChannelToContainer,
                                                 QVariantList& o_arrfltPositionX_mm, QVariantList& o_arrfltPositionY_mm)
 {
-    return forwardRecord(&IAutomationOperations::Database_RetrieveColonyPositions,
-                         std::make_tuple(i_intRackID, i_arrintContainerToMaximumColoniesToPipette, i_strChannelPattern),
-                         ClientRecordOutputs::handOutFrom(o_strUsedChannelPattern, o_intUsedNumberOfColonies, o_intTotalNumberOfColonies,
-                                     o_arrintColonyID, o_arrintChannelToContainer, o_arrfltPositionX_mm,
-                                     o_arrfltPositionY_mm),
-                         &ClientRecordOutputs::handOut,
-                         std::tie(o_strUsedChannelPattern, o_intUsedNumberOfColonies, o_intTotalNumberOfColonies,
-                                  o_arrintColonyID, o_arrintChannelToContainer, o_arrfltPositionX_mm,
-                                  o_arrfltPositionY_mm));
+    return forwardHandOut(&IAutomationOperations::Database_RetrieveColonyPositions,
+                          std::make_tuple(i_intRackID, i_arrintContainerToMaximumColoniesToPipette, i_strChannelPattern),
+                          std::tie(o_strUsedChannelPattern, o_intUsedNumberOfColonies, o_intTotalNumberOfColonies,
+                                   o_arrintColonyID, o_arrintChannelToContainer, o_arrfltPositionX_mm,
+                                   o_arrfltPositionY_mm));
 }
 
 int COM_Class::Database_RetrieveColonyPositions2(int i_intRackID,
@@ -819,16 +823,12 @@ int COM_Class::Database_RetrieveColonyPositions2(int i_intRackID,
                                                  QVariantList& o_arrintChannelToContainer,
                                                  QVariantList& o_arrfltPositionX_mm, QVariantList& o_arrfltPositionY_mm)
 {
-    return forwardRecord(&IAutomationOperations::Database_RetrieveColonyPositions2,
-                         std::make_tuple(i_intRackID, i_arrintContainerToMaximumColoniesToPipette, i_intSortMode,
-                                         i_strChannelPattern),
-                         ClientRecordOutputs::handOutFrom(o_strUsedChannelPattern, o_intUsedNumberOfColonies, o_intTotalNumberOfColonies,
-                                     o_arrintColonyID, o_arrintChannelToContainer, o_arrfltPositionX_mm,
-                                     o_arrfltPositionY_mm),
-                         &ClientRecordOutputs::handOut,
-                         std::tie(o_strUsedChannelPattern, o_intUsedNumberOfColonies, o_intTotalNumberOfColonies,
-                                  o_arrintColonyID, o_arrintChannelToContainer, o_arrfltPositionX_mm,
-                                  o_arrfltPositionY_mm));
+    return forwardHandOut(&IAutomationOperations::Database_RetrieveColonyPositions2,
+                          std::make_tuple(i_intRackID, i_arrintContainerToMaximumColoniesToPipette, i_intSortMode,
+                                          i_strChannelPattern),
+                          std::tie(o_strUsedChannelPattern, o_intUsedNumberOfColonies, o_intTotalNumberOfColonies,
+                                   o_arrintColonyID, o_arrintChannelToContainer, o_arrfltPositionX_mm,
+                                   o_arrfltPositionY_mm));
 }
 
 int COM_Class::Database_GetZelvorinColonyProperties(

@@ -199,6 +199,10 @@ private:
     template <typename... Parameters, typename... Inputs, typename Record, typename Shape, typename... Outputs>
     int forwardRecord(Errors::Type_Error (IAutomationOperations::*operation)(Parameters...),
                       std::tuple<Inputs...> inputs, Record record, Shape shape, std::tuple<Outputs&...> outputs);
+    // As forwardRecord, for the hand-out, which starts as the client's outputs came.
+    template <typename... Parameters, typename... Inputs, typename... Outputs>
+    int forwardHandOut(Errors::Type_Error (IAutomationOperations::*operation)(Parameters...),
+                       std::tuple<Inputs...> inputs, std::tuple<Outputs&...> outputs);
     // answer(code, outputs) is the bus answer of a call answered later.
     template <typename... Parameters, typename... Inputs, typename... Outputs, typename Answer>
     int forwardCall(bool database, Errors::Type_Error (IAutomationOperations::*operation)(Parameters...),
