@@ -1,9 +1,9 @@
 // A small call's answer time in one program while a second program on the same database saves
 // racks as fast as its client can ask, against the same calls while the second program is idle:
 // what another program's writes cost this program's clients. Both are the real program on a
-// private bus, in one program folder, as the manual has two programs share a database. In both
-// runs another client of the measured program hands out a stored rack and marks colonies picked
-// meanwhile, so that it reads and writes the database while the other program writes.
+// private bus, in one program folder, as the manual has two programs share a database. Then the
+// same again while another client of the measured program hands out a stored rack and marks
+// colonies picked, so that it reads and writes the database while the other program writes.
 
 #include "BenchSupport.h"
 #include "ProgramUnderTest.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kCalls = 1500;
+constexpr int kCalls = 1000;
 constexpr int kCallGapMs = 4;
 
 int resultOf(const QDBusMessage& reply)
@@ -102,8 +102,8 @@ std::vector<double> smallCalls(Automation_Client& client)
 void print(const char* name, const std::vector<double>& times, const std::vector<double>& alone)
 {
     std::printf("%s.median %.2f ms\n%s.max %.2f ms\n%s.baseline.median %.2f ms\n%s.baseline.max %.2f ms\n", name,
-                BenchSupport::median(times), name, *std::max_element(times.begin(), times.end()), name,
-                BenchSupport::median(alone), name, *std::max_element(alone.begin(), alone.end()));
+        BenchSupport::median(times), name, *std::max_element(times.begin(), times.end()), name,
+        BenchSupport::median(alone), name, *std::max_element(alone.begin(), alone.end()));
 }
 
 } // namespace
@@ -142,37 +142,45 @@ int main(int argc, char* argv[])
     // The measured program's other client hands out its rack to eight channels and marks a colony
     // picked, again and again, as a plate client does.
     const QDBusMessage handedOut = reader->call(QStringLiteral("Database_RetrieveColonyPositions"),
-                                                { rack, QVariantList(96, QVariant(1)), QStringLiteral("11111111") });
+        { rack, QVariantList(96, QVariant(1)), QStringLiteral("11111111") });
     const QVariantList colonies = qdbus_cast<QVariantList>(handedOut.arguments().value(4).value<QDBusArgument>());
     if (resultOf(handedOut) != 0 || colonies.isEmpty())
         return 1;
     const auto handOut = [&reader, rack, &colonies](int round) {
-        const int code
-            = resultOf(reader->call(QStringLiteral("Database_RetrieveColonyPositions"),
-                                    { rack, QVariantList(96, QVariant(1 + round % 2)), QStringLiteral("11111111") }));
+        const int code = resultOf(reader->call(QStringLiteral("Database_RetrieveColonyPositions"),
+            { rack, QVariantList(96, QVariant(1 + round % 2)), QStringLiteral("11111111") }));
         return code != 0 ? code
                          : resultOf(reader->call(QStringLiteral("Database_SetZelvorinColonyPickingState"),
-                                                 { colonies.at(round % colonies.size()).toInt(), round % 3 }));
+                             { colonies.at(round % colonies.size()).toInt(), round % 3 }));
     };
 
-    std::vector<double> alone;
-    std::vector<double> shared;
+    const auto saves
+        = [&writer](int round) { return save(*writer, QStringLiteral("OTHER-%1").arg(round)) >= 0 ? 0 : 1; };
     int failed = 0;
-    {
-        Loop reading(handOut);
-        alone = smallCalls(*small);
+    // The small calls with the other program idle, then while it saves; first alone, then with
+    // the measured program's plate client beside them.
+    const auto measure = [&](const char* name) {
+        const std::vector<double> alone = smallCalls(*small);
+        std::vector<double> shared;
         {
-            Loop saving(
-                [&writer](int round) { return save(*writer, QStringLiteral("OTHER-%1").arg(round)) >= 0 ? 0 : 1; });
+            Loop saving(saves);
             shared = smallCalls(*small);
             failed += saving.stop();
         }
+        if (alone.empty() || shared.empty())
+            ++failed;
+        else
+            print(name, shared, alone);
+    };
+    measure("shell.small_call_while_other_program_saves");
+    {
+        Loop reading(handOut);
+        measure("shell.small_call_beside_a_plate_client_while_other_program_saves");
         failed += reading.stop();
     }
-    if (alone.empty() || shared.empty() || failed != 0) {
-        std::fprintf(stderr, "a call was not answered 0 (%d hand-outs and saves failed)\n", failed);
+    if (failed != 0) {
+        std::fprintf(stderr, "%d calls were not answered 0\n", failed);
         return 1;
     }
-    print("shell.small_call_while_other_program_saves", shared, alone);
     return 0;
 }
