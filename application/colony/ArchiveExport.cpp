@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "Automation_Call.h"
+#include "DatabaseLockWait.h"
 #include "ExportTarget_Guard.h"
 #include "Halcon_AsynchronImageSave.h"
 #include "MessageBox_Helper.h"
@@ -188,26 +189,26 @@ int close(const std::shared_ptr<Job>& job, Automation_Call* call)
     });
 }
 
-int step(const std::shared_ptr<Job>& job, Automation_Call* call)
-{
-    if (job->progress->isCancelled())
-        return giveUp(job, call);
-    if (job->next == job->source.count)
-        return close(job, call);
-    QElapsedTimer timer;
-    timer.start();
+// What one step read, to be written.
+struct Batch {
     QList<ArchiveExport::Item> items;
     QList<MessageBox_Helper::Request> readFailures;
-    while (job->next < job->source.count && items.size() < kResultsPerStep
-           && (!call || timer.nsecsElapsed() < kStepNanoseconds)) {
-        ArchiveExport::Item item = job->source.read(job->next++);
-        if (item.readFailure) {
-            job->readFailed = true;
-            readFailures.append(job->box(QMessageBox::Warning, job->tr(item.readFailure)));
-        }
-        items.append(std::move(item));
+    QElapsedTimer timer;
+};
+
+void take(Job& job, Batch& batch, ArchiveExport::Item item)
+{
+    ++job.next;
+    if (item.readFailure) {
+        job.readFailed = true;
+        batch.readFailures.append(job.box(QMessageBox::Warning, job.tr(item.readFailure)));
     }
-    return tellThen(job, call, readFailures, 0, [job, call, items](int) {
+    batch.items.append(std::move(item));
+}
+
+int writeBatch(const std::shared_ptr<Job>& job, Automation_Call* call, const std::shared_ptr<Batch>& batch)
+{
+    return tellThen(job, call, batch->readFailures, 0, [job, call, items = batch->items](int) {
         // A picture this program still writes from its queue goes in once it is written.
         return Halcon_AsynchronImageSave::whenWritten(call, filesOf(items), [job, call, items](int) {
             const int written = Automation_Call::runForCall(call, [job, items] {
@@ -226,6 +227,39 @@ int step(const std::shared_ptr<Job>& job, Automation_Call* call)
             });
         });
     });
+}
+
+// Reads on until the step's share is read; a result that waits for another program's write
+// goes on the step once it is read.
+int readBatch(const std::shared_ptr<Job>& job, Automation_Call* call, const std::shared_ptr<Batch>& batch)
+{
+    while (job->next < job->source.count && batch->items.size() < kResultsPerStep
+           && (!call || batch->timer.nsecsElapsed() < kStepNanoseconds)) {
+        const auto item = std::make_shared<ArchiveExport::Item>();
+        const int read = DatabaseLockWait::run(job->source.database, call, [job, item] {
+            *item = job->source.read(job->next);
+            return item->readFailure ? ArchiveExport::ErrorPrepareData : Errors::Type_Error(0);
+        });
+        if (read == Automation_Call::Pending)
+            return Automation_Call::then(call, read, [job, call, batch, item](int) {
+                take(*job, *batch, std::move(*item));
+                batch->timer.restart();
+                return readBatch(job, call, batch);
+            });
+        take(*job, *batch, std::move(*item));
+    }
+    return writeBatch(job, call, batch);
+}
+
+int step(const std::shared_ptr<Job>& job, Automation_Call* call)
+{
+    if (job->progress->isCancelled())
+        return giveUp(job, call);
+    if (job->next == job->source.count)
+        return close(job, call);
+    const auto batch = std::make_shared<Batch>();
+    batch->timer.start();
+    return readBatch(job, call, batch);
 }
 
 } // namespace

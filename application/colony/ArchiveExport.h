@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class ApplicationDatabase;
 class Automation_Call;
 class QWidget;
 
@@ -39,10 +40,13 @@ public:
         QList<Entry> entries;
     };
     // The results of one export, read one after the other on the database's thread; read must
-    // not use what may go while the export runs (a dialog).
+    // not use what may go while the export runs (a dialog). A result that another program's
+    // write to database keeps from being read is read again once it has written
+    // (DatabaseLockWait).
     struct Source {
         qsizetype count = 0;
         std::function<Item(qsizetype index)> read;
+        ApplicationDatabase* database = nullptr;
     };
 
     // How far an export is, for the GUI thread to show while the archive is written, and the

@@ -132,7 +132,8 @@ ArchiveExport::Item RackZipExport::readRack(int rackId) const
 
 ArchiveExport::Source RackZipExport::source(const QList<int>& rackIds) const
 {
-    return {rackIds.size(), [reader = *this, rackIds](qsizetype index) { return reader.readRack(rackIds.at(index)); }};
+    return {rackIds.size(), [reader = *this, rackIds](qsizetype index) { return reader.readRack(rackIds.at(index)); },
+            m_database};
 }
 
 Errors::Type_Error RackZipExport::exportToZipArchive(const QList<int>& rackIds, const QString& archivePath, bool append,

@@ -19,11 +19,17 @@ quint64 refusals(ApplicationDatabase* database)
     return database && database->database() ? database->database()->lockRefusals() : 0;
 }
 
-// A refusal is waited for, not reported.
+// A refusal is waited for between the tries, not reported, nor slept for in a busy wait: on
+// the GUI thread that sleep held every other call, as long again as a busy machine woke it late.
 Errors::Type_Error quietly(ApplicationDatabase* database, const Step& step)
 {
-    const Database::QuietLockRefusals quiet(database ? database->database() : nullptr);
-    return step();
+    Database* connection = database ? database->database() : nullptr;
+    const Database::QuietLockRefusals quiet(connection);
+    const int busyWait = connection ? connection->setBusyWait(0) : 0;
+    const Errors::Type_Error code = step();
+    if (connection)
+        connection->setBusyWait(busyWait);
+    return code;
 }
 
 // One try; the next is a part of the call that begins a step later.
@@ -31,7 +37,8 @@ int attempt(ApplicationDatabase* database, Automation_Call* call, const Step& st
 {
     const quint64 before = refusals(database);
     const Errors::Type_Error code = quietly(database, step);
-    if (code == 0 || refusals(database) == before || deadline.hasExpired())
+    // A step that answers Pending made the call wait for its own rest, which runs once.
+    if (code == 0 || code == Automation_Call::Pending || refusals(database) == before || deadline.hasExpired())
         return code;
     return call->suspend([database, call, step, deadline](int) { return attempt(database, call, step, deadline); },
                          [](Automation_Call::Resume resume) {

@@ -7,14 +7,15 @@
 class ApplicationDatabase;
 class Automation_Call;
 
-// A step that writes the database, tried again while another program's write keeps it out:
-// it failed, and meanwhile a statement gave up its busy wait (Database::lockRefusals). A call
+// A step that reads or writes the database, tried again while another program's write keeps it
+// out: it failed, and meanwhile a statement gave up its busy wait (Database::lockRefusals). A call
 // waits for that as part of itself: between the tries the event loop runs and other calls are
 // answered, never in a nested loop. Without a call the wait is in place, events flowing, as
 // every wait of such callers is. After timeoutMs the step's last code is the answer.
 //
 // A step must leave nothing done when it fails: it writes in one transaction, rolled back on
-// failure, and what it does outside it is done again alike.
+// failure, and what it does outside it is done again alike. A step of a call that answers
+// Automation_Call::Pending has handed its rest to the call: that is its answer, never tried again.
 class DatabaseLockWait {
 public:
     static constexpr int DefaultTimeoutMs = 60000;

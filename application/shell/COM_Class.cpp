@@ -7,6 +7,7 @@
 #include "Automation_PendingReply.h"
 #include "Automation_Server.h"
 #include "Camera_Settings.h"
+#include "ClientRecordOutputs.h"
 #include "ClientTextBounds.h"
 #include "ColonyPickList.h"
 #include "ColonySettings.h"
@@ -84,39 +85,13 @@ QVariantList settingsNames(const QString& folder, const QString& extension)
     return names;
 }
 
-// A container row, read by operation, one output a field; an empty row holds the presets.
-template <typename Operation>
-int container(Operation operation, int& number, QString& name, int& pickOrder, int& errorCode, QString& description)
+// The answer of a call answered later: its code, then its outputs in order.
+template <typename... Outputs>
+QVariantList answerOf(int code, const std::tuple<Outputs...>& values)
 {
-    DatabaseTableZelvorinContainer::Dataset row;
-    const int result = operation(row);
-    number = row.ContainerNumber;
-    name = row.ContainerName;
-    pickOrder = row.PickingOrder;
-    errorCode = row.ErrorCode;
-    description = row.Description;
-    return result;
-}
-
-// The hand-out to the pipetting channels, filled by operation, one output a field.
-template <typename Operation>
-int handOut(Operation operation, QString& usedChannelPattern, int& usedNumberOfColonies, int& totalNumberOfColonies,
-            QVariantList& colonyIds, QVariantList& channelToContainer, QVariantList& positionX_mm,
-            QVariantList& positionY_mm)
-{
-    // The record starts as the client passed the outputs: the hand-out has no presets, and what
-    // the operation does not write goes back as it came.
-    ColonyPickList::HandOut out{usedChannelPattern, usedNumberOfColonies, totalNumberOfColonies, colonyIds,
-                                channelToContainer, positionX_mm, positionY_mm};
-    const int result = operation(out);
-    usedChannelPattern = out.usedChannelPattern;
-    usedNumberOfColonies = out.usedNumberOfColonies;
-    totalNumberOfColonies = out.totalNumberOfColonies;
-    colonyIds = out.colonyIds;
-    channelToContainer = out.channelToContainer;
-    positionX_mm = out.positionX_mm;
-    positionY_mm = out.positionY_mm;
-    return result;
+    QVariantList answer{code};
+    std::apply([&answer](const auto&... value) { (answer.append(QVariant::fromValue(value)), ...); }, values);
+    return answer;
 }
 
 } // namespace
@@ -140,12 +115,12 @@ bool COM_Class::refusesCaller()
 }
 
 template <typename... Parameters, typename... Arguments>
-int COM_Class::invoke(IAutomationOperations* window,
+int COM_Class::invoke(const void* owner, IAutomationOperations* window,
                       Errors::Type_Error (IAutomationOperations::*operation)(Parameters...), Arguments&&... arguments)
 {
     const AutomationCallScope inCall;
     // The object may be gone when the operation returns: nothing of it is used after.
-    const MessageBox_Helper::DialogOwnerScope dialogs(this);
+    const MessageBox_Helper::DialogOwnerScope dialogs(owner);
     return int((window->*operation)(std::forward<Arguments>(arguments)...));
 }
 
@@ -159,12 +134,50 @@ int COM_Class::forward(Errors::Type_Error (IAutomationOperations::*operation)(Pa
         return c_generalApplicationError;
     if (!(fits(arguments) && ...))
         return AppErrors::ParameterIncorrect;
-    return invoke(window, operation, std::forward<Arguments>(arguments)...);
+    return invoke(this, window, operation, std::forward<Arguments>(arguments)...);
 }
 
 template <typename... Parameters, typename... Inputs, typename... Outputs>
 int COM_Class::forwardLater(Errors::Type_Error (IAutomationOperations::*operation)(Parameters...),
                             std::tuple<Inputs...> inputs, std::tuple<Outputs&...> outputs)
+{
+    return forwardCall(false, operation, std::move(inputs), outputs, &answerOf<Outputs...>);
+}
+
+template <typename... Parameters, typename... Inputs, typename... Outputs>
+int COM_Class::forwardDatabase(Errors::Type_Error (IAutomationOperations::*operation)(Parameters...),
+                               std::tuple<Inputs...> inputs, std::tuple<Outputs&...> outputs)
+{
+    return forwardCall(true, operation, std::move(inputs), outputs, &answerOf<Outputs...>);
+}
+
+template <typename... Parameters, typename... Inputs, typename Record, typename Shape, typename... Outputs>
+int COM_Class::forwardRecord(Errors::Type_Error (IAutomationOperations::*operation)(Parameters...),
+                             std::tuple<Inputs...> inputs, Record record, Shape shape, std::tuple<Outputs&...> outputs)
+{
+    const std::tuple<Outputs...> presets = outputs;
+    const auto answer = [presets, shape](int code, const std::tuple<Record>& kept) {
+        std::tuple<Outputs...> values = presets;
+        std::apply([&](auto&... value) { shape(std::get<0>(kept), value...); }, values);
+        return answerOf(code, values);
+    };
+    const int result = forwardCall(true, operation, std::move(inputs), std::tie(record), answer);
+    if (result != Automation_Call::Pending)
+        std::apply([&](auto&... output) { shape(record, output...); }, outputs);
+    return result;
+}
+
+template <typename... Parameters, typename... Inputs, typename... Outputs>
+int COM_Class::forwardHandOut(Errors::Type_Error (IAutomationOperations::*operation)(Parameters...),
+                              std::tuple<Inputs...> inputs, std::tuple<Outputs&...> outputs)
+{
+    const ColonyPickList::HandOut from = std::apply(&ClientRecordOutputs::handOutFrom, outputs);
+    return forwardRecord(operation, std::move(inputs), from, &ClientRecordOutputs::handOut, outputs);
+}
+
+template <typename... Parameters, typename... Inputs, typename... Outputs, typename Answer>
+int COM_Class::forwardCall(bool database, Errors::Type_Error (IAutomationOperations::*operation)(Parameters...),
+                           std::tuple<Inputs...> inputs, std::tuple<Outputs&...> outputs, Answer answer)
 {
     if (refusesCaller())
         return 0;
@@ -174,39 +187,47 @@ int COM_Class::forwardLater(Errors::Type_Error (IAutomationOperations::*operatio
     // A text of megabytes would hold every client while it is looked up, drawn or encoded.
     if (!std::apply([](const auto&... input) { return (fits(input) && ...); }, inputs))
         return AppErrors::ParameterIncorrect;
-    const auto invokeWith = [&](auto&... outputValues) {
+    // The operation may write its outputs after this method returned, and one that waits for
+    // the database runs again later: the call keeps both.
+    const auto taken = std::make_shared<std::tuple<Inputs...>>(std::move(inputs));
+    const auto kept = std::make_shared<std::tuple<Outputs...>>(outputs);
+    const std::function<int()> operate = [owner = static_cast<const void*>(this), operation, taken, kept]() -> int {
+        IAutomationOperations* now = automationMainWindow();
+        if (!now)
+            return c_generalApplicationError;
         return std::apply(
-            [&](auto&... inputValues) { return invoke(window, operation, inputValues..., outputValues...); }, inputs);
+            [&](auto&... input) {
+                return std::apply([&](auto&... output) { return invoke(owner, now, operation, input..., output...); },
+                                  *kept);
+            },
+            *taken);
     };
+    const auto reach = [window, database, &operate] { return database ? window->waitingForDatabase(operate) : operate(); };
     // Callers in this process wait in place.
-    if (!calledFromDBus())
-        return std::apply(invokeWith, outputs);
+    if (!calledFromDBus()) {
+        const int result = reach();
+        outputs = *kept;
+        return result;
+    }
 
     const std::shared_ptr<Automation_Call> call = Automation_Call::create(this);
     call->setFrame([](const std::function<void()>& part) {
         const AutomationCallScope inCall;
         part();
     });
-    // The operation may write its outputs after this method returned.
-    const auto kept = std::make_shared<std::tuple<Outputs...>>(outputs);
     int result = 0;
     {
         const Automation_Call::Scope current(call.get());
-        result = std::apply(invokeWith, *kept);
+        result = reach();
     }
     if (result != Automation_Call::Pending) {
         outputs = *kept;
         return result;
     }
-    const auto answerOf = [](int code, const std::tuple<Outputs...>& values) {
-        QVariantList answer{code};
-        std::apply([&answer](const auto&... value) { (answer.append(QVariant::fromValue(value)), ...); }, values);
-        return answer;
-    };
     const auto reply = std::make_shared<Automation_PendingReply>(this, static_cast<QDBusContext&>(*this));
     // A call the program's end cuts short is still answered with a code, its outputs preset.
-    reply->setDroppedAnswer(answerOf(c_generalApplicationError, outputs));
-    call->setFinished([reply, kept, answerOf](int code) { reply->answer(answerOf(code, *kept)); });
+    reply->setDroppedAnswer(answer(c_generalApplicationError, std::tuple<Outputs...>(outputs)));
+    call->setFinished([reply, kept, answer](int code) { reply->answer(answer(code, *kept)); });
     return result;
 }
 
@@ -582,17 +603,18 @@ int COM_Class::AnalyseColonies_ExportRackPicture(int iRackID, bool iAsynchronPic
                                                  const QString& iPictureFormat, bool iPictureCropped,
                                                  int iPictureSizePercent, bool iAnalyserDrawings)
 {
-    return forwardLater(&IAutomationOperations::AnalyseColonies_ExportRackPicture,
-                        std::make_tuple(iRackID, iAsynchronPictureSave, PicturePathText{ipicturePath, iPictureFormat},
-                                        iPictureFormat, iPictureCropped, iPictureSizePercent, iAnalyserDrawings),
-                        std::tuple<>());
+    return forwardDatabase(&IAutomationOperations::AnalyseColonies_ExportRackPicture,
+                           std::make_tuple(iRackID, iAsynchronPictureSave, PicturePathText{ipicturePath, iPictureFormat},
+                                           iPictureFormat, iPictureCropped, iPictureSizePercent, iAnalyserDrawings),
+                           std::tuple<>());
 }
 
 int COM_Class::AnalyseColonies_ExportColonyResults(int i_intRackID, const QString& i_strReportPathName,
                                                    const QString& i_strReportFormat)
 {
-    return forward(&IAutomationOperations::AnalyseColonies_ExportColonyResults, i_intRackID,
-                   PathText{i_strReportPathName}, NameText{i_strReportFormat});
+    return forwardDatabase(&IAutomationOperations::AnalyseColonies_ExportColonyResults,
+                           std::make_tuple(i_intRackID, PathText{i_strReportPathName}, NameText{i_strReportFormat}),
+                           std::tuple<>());
 }
 
 int COM_Class::AnalyseColonies_ExportToZipArchive(const QVariantList& i_arrintRackIDs, const QString& i_strFilename,
@@ -667,31 +689,29 @@ int COM_Class::Database_GetZelvorinRack(int iRackID, QString& oRackBarcode, QStr
                                         QString& oDescription)
 {
     // An empty record holds the presets.
-    DatabaseQueries::Rack rack;
-    const int result = forward(&IAutomationOperations::Database_GetZelvorinRack, iRackID, rack);
-    oRackBarcode = rack.rackBarcode;
-    oPictureFilePath = rack.pictureFilePath;
-    oContainerGridColumnsCount = rack.containerGridColumnsCount;
-    oContainerGridRowsCount = rack.containerGridRowsCount;
-    oErrorCode = rack.errorCode;
-    oDescription = rack.description;
-    return result;
+    return forwardRecord(&IAutomationOperations::Database_GetZelvorinRack, std::make_tuple(iRackID),
+                         DatabaseQueries::Rack(), &ClientRecordOutputs::rack,
+                         std::tie(oRackBarcode, oPictureFilePath, oContainerGridColumnsCount, oContainerGridRowsCount,
+                                  oErrorCode, oDescription));
 }
 
 int COM_Class::Database_SetZelvorinRack_Field_Description(int iRackID, const QString& iDescription)
 {
-    return forward(&IAutomationOperations::Database_SetZelvorinRack_Field_Description, iRackID, iDescription);
+    return forwardDatabase(&IAutomationOperations::Database_SetZelvorinRack_Field_Description,
+                           std::make_tuple(iRackID, iDescription), std::tuple<>());
 }
 
 int COM_Class::Database_GetZelvorinRackID_By_RackBarcode(const QString& iRackBarcode, QVariantList& o_arrintRackID)
 {
     o_arrintRackID.clear();
-    return forward(&IAutomationOperations::Database_GetZelvorinRackID_By_RackBarcode, iRackBarcode, o_arrintRackID);
+    return forwardDatabase(&IAutomationOperations::Database_GetZelvorinRackID_By_RackBarcode,
+                           std::make_tuple(iRackBarcode), std::tie(o_arrintRackID));
 }
 
 int COM_Class::Database_SetZelvorinRack_Field_ImageStitcherID(int iRackID, int iImageStitcherID)
 {
-    return forward(&IAutomationOperations::Database_SetZelvorinRack_Field_ImageStitcherID, iRackID, iImageStitcherID);
+    return forwardDatabase(&IAutomationOperations::Database_SetZelvorinRack_Field_ImageStitcherID,
+                           std::make_tuple(iRackID, iImageStitcherID), std::tuple<>());
 }
 
 int COM_Class::Database_SelectZelvorinRack(int& o_intRackID)
@@ -702,49 +722,45 @@ int COM_Class::Database_SelectZelvorinRack(int& o_intRackID)
 int COM_Class::Database_GetZelvorinContainerID_By_ContainerNumber(int iRackID, int iContainerNumber, int& oContainerID)
 {
     oContainerID = -1;
-    return forward(&IAutomationOperations::Database_GetZelvorinContainerID_By_ContainerNumber, iRackID,
-                   iContainerNumber, oContainerID);
+    return forwardDatabase(&IAutomationOperations::Database_GetZelvorinContainerID_By_ContainerNumber,
+                           std::make_tuple(iRackID, iContainerNumber), std::tie(oContainerID));
 }
 
 int COM_Class::Database_GetZelvorinContainer(int iContainerID, int& oContainerNumber, QString& oContainerName,
                                              int& oErrorCode, QString& oDescription)
 {
-    int pickOrder = 0;
-    return container(
-        [&](DatabaseTableZelvorinContainer::Dataset& row) {
-            return forward(&IAutomationOperations::Database_GetZelvorinContainer, iContainerID, row);
-        },
-        oContainerNumber, oContainerName, pickOrder, oErrorCode, oDescription);
+    return forwardRecord(&IAutomationOperations::Database_GetZelvorinContainer, std::make_tuple(iContainerID),
+                         DatabaseTableZelvorinContainer::Dataset(), &ClientRecordOutputs::containerWithoutPickOrder,
+                         std::tie(oContainerNumber, oContainerName, oErrorCode, oDescription));
 }
 
 int COM_Class::Database_GetZelvorinContainer2(int iContainerID, int& oContainerNumber, QString& oContainerName,
                                               int& oPickOrder, int& oErrorCode, QString& oDescription)
 {
-    return container(
-        [&](DatabaseTableZelvorinContainer::Dataset& row) {
-            return forward(&IAutomationOperations::Database_GetZelvorinContainer2, iContainerID, row);
-        },
-        oContainerNumber, oContainerName, oPickOrder, oErrorCode, oDescription);
+    return forwardRecord(&IAutomationOperations::Database_GetZelvorinContainer2, std::make_tuple(iContainerID),
+                         DatabaseTableZelvorinContainer::Dataset(), &ClientRecordOutputs::container,
+                         std::tie(oContainerNumber, oContainerName, oPickOrder, oErrorCode, oDescription));
 }
 
 int COM_Class::Database_SetZelvorinContainer_Field_Description(int iContainerID, const QString& iDescription)
 {
-    return forward(&IAutomationOperations::Database_SetZelvorinContainer_Field_Description, iContainerID, iDescription);
+    return forwardDatabase(&IAutomationOperations::Database_SetZelvorinContainer_Field_Description,
+                           std::make_tuple(iContainerID, iDescription), std::tuple<>());
 }
 
 int COM_Class::Database_GetZelvorinContainerID_By_ContainerName(int iRackID, const QString& iContainerName,
                                                                 int& oContainerID)
 {
     oContainerID = -1;
-    return forward(&IAutomationOperations::Database_GetZelvorinContainerID_By_ContainerName, iRackID, iContainerName,
-                   oContainerID);
+    return forwardDatabase(&IAutomationOperations::Database_GetZelvorinContainerID_By_ContainerName,
+                           std::make_tuple(iRackID, iContainerName), std::tie(oContainerID));
 }
 
 int COM_Class::Database_GetZelvorinColonyCount(int i_intRackID, int i_intContainerNumber, int& o_intColonyCount)
 {
     o_intColonyCount = 0;
-    return forward(&IAutomationOperations::Database_GetZelvorinColonyCount, i_intRackID, i_intContainerNumber,
-                   o_intColonyCount);
+    return forwardDatabase(&IAutomationOperations::Database_GetZelvorinColonyCount,
+                           std::make_tuple(i_intRackID, i_intContainerNumber), std::tie(o_intColonyCount));
 }
 
 int COM_Class::Database_GetZelvorinColonyPosition_By_ColonyNumber(int iRackID, int iChannelNumber, int iContainerNumber,
@@ -761,25 +777,27 @@ int COM_Class::Database_GetZelvorinColonyPosition_By_ColonyNumber(int iRackID, i
     oPositionX_mm = 0.0;
     oPositionY_mm = 0.0;
     oLoadingTotal_pct = 0.0;
-    return forward(&IAutomationOperations::Database_GetZelvorinColonyPosition_By_ColonyNumber, iRackID, iChannelNumber,
-                   iContainerNumber, iColonyNumber, oColonyID, oPositionX_mm, oPositionY_mm, oLoadingTotal_pct);
+    return forwardDatabase(&IAutomationOperations::Database_GetZelvorinColonyPosition_By_ColonyNumber,
+                           std::make_tuple(iRackID, iChannelNumber, iContainerNumber, iColonyNumber),
+                           std::tie(oColonyID, oPositionX_mm, oPositionY_mm, oLoadingTotal_pct));
 }
 
 int COM_Class::Database_GetZelvorinContainerIDs(int i_intRackID, QVariantList& o_arrintContainerIDs)
 {
-    return forward(&IAutomationOperations::Database_GetZelvorinContainerIDs, i_intRackID, o_arrintContainerIDs);
+    return forwardDatabase(&IAutomationOperations::Database_GetZelvorinContainerIDs, std::make_tuple(i_intRackID),
+                           std::tie(o_arrintContainerIDs));
 }
 
 int COM_Class::Database_GetZelvorinColonyIDs_IsGoodColony(int i_intContainerID, QVariantList& o_arrintColonyIDs)
 {
-    return forward(&IAutomationOperations::Database_GetZelvorinColonyIDs_IsGoodColony, i_intContainerID,
-                   o_arrintColonyIDs);
+    return forwardDatabase(&IAutomationOperations::Database_GetZelvorinColonyIDs_IsGoodColony,
+                           std::make_tuple(i_intContainerID), std::tie(o_arrintColonyIDs));
 }
 
 int COM_Class::Database_GetZelvorinColonyIDs_IsExcludedColony(int i_intContainerID, QVariantList& o_arrintColonyIDs)
 {
-    return forward(&IAutomationOperations::Database_GetZelvorinColonyIDs_IsExcludedColony, i_intContainerID,
-                   o_arrintColonyIDs);
+    return forwardDatabase(&IAutomationOperations::Database_GetZelvorinColonyIDs_IsExcludedColony,
+                           std::make_tuple(i_intContainerID), std::tie(o_arrintColonyIDs));
 }
 
 int COM_Class::Database_RetrieveColonyPositions(int i_intRackID,
@@ -790,13 +808,11 @@ int COM_Class::Database_RetrieveColonyPositions(int i_intRackID,
                                                 QVariantList& o_arrintChannelToContainer,
                                                 QVariantList& o_arrfltPositionX_mm, QVariantList& o_arrfltPositionY_mm)
 {
-    return handOut(
-        [&](ColonyPickList::HandOut& out) {
-            return forward(&IAutomationOperations::Database_RetrieveColonyPositions, i_intRackID,
-                           i_arrintContainerToMaximumColoniesToPipette, i_strChannelPattern, out);
-        },
-        o_strUsedChannelPattern, o_intUsedNumberOfColonies, o_intTotalNumberOfColonies, o_arrintColonyID,
-        o_arrintChannelToContainer, o_arrfltPositionX_mm, o_arrfltPositionY_mm);
+    return forwardHandOut(&IAutomationOperations::Database_RetrieveColonyPositions,
+                          std::make_tuple(i_intRackID, i_arrintContainerToMaximumColoniesToPipette, i_strChannelPattern),
+                          std::tie(o_strUsedChannelPattern, o_intUsedNumberOfColonies, o_intTotalNumberOfColonies,
+                                   o_arrintColonyID, o_arrintChannelToContainer, o_arrfltPositionX_mm,
+                                   o_arrfltPositionY_mm));
 }
 
 int COM_Class::Database_RetrieveColonyPositions2(int i_intRackID,
@@ -807,13 +823,12 @@ int COM_Class::Database_RetrieveColonyPositions2(int i_intRackID,
                                                  QVariantList& o_arrintChannelToContainer,
                                                  QVariantList& o_arrfltPositionX_mm, QVariantList& o_arrfltPositionY_mm)
 {
-    return handOut(
-        [&](ColonyPickList::HandOut& out) {
-            return forward(&IAutomationOperations::Database_RetrieveColonyPositions2, i_intRackID,
-                           i_arrintContainerToMaximumColoniesToPipette, i_intSortMode, i_strChannelPattern, out);
-        },
-        o_strUsedChannelPattern, o_intUsedNumberOfColonies, o_intTotalNumberOfColonies, o_arrintColonyID,
-        o_arrintChannelToContainer, o_arrfltPositionX_mm, o_arrfltPositionY_mm);
+    return forwardHandOut(&IAutomationOperations::Database_RetrieveColonyPositions2,
+                          std::make_tuple(i_intRackID, i_arrintContainerToMaximumColoniesToPipette, i_intSortMode,
+                                          i_strChannelPattern),
+                          std::tie(o_strUsedChannelPattern, o_intUsedNumberOfColonies, o_intTotalNumberOfColonies,
+                                   o_arrintColonyID, o_arrintChannelToContainer, o_arrfltPositionX_mm,
+                                   o_arrfltPositionY_mm));
 }
 
 int COM_Class::Database_GetZelvorinColonyProperties(
@@ -824,17 +839,14 @@ int COM_Class::Database_GetZelvorinColonyProperties(
     double& o_fltColorSaturation, double& o_fltColorIntensity, int& o_intPickingState, bool& o_blnIsExcluded,
     bool& o_blnIsGoodColony, int& o_intPickOrder, bool& o_blnIsUserEdited)
 {
-    // Only the second variant hands these out.
-    QString pickingDate;
-    double red = 0.0;
-    double green = 0.0;
-    double blue = 0.0;
-    return Database_GetZelvorinColonyProperties2(
-        i_intColonyID, o_fltPositionX_mm, o_fltpositionY_mm, o_fltArea_mm2, o_fltCircularity,
-        o_fltClearanceNeightbor_mm, o_fltClearanceMargin_mm, o_fltLoadingArea_pct, o_fltLoadingCircularity_pct,
-        o_fltLoadingClearanceNeighbor_pct, o_fltLoadingClearanceBorder_pct, o_fltLoadingTotal_pct, o_fltColorHue,
-        o_fltColorSaturation, o_fltColorIntensity, o_intPickingState, o_blnIsExcluded, o_blnIsGoodColony,
-        o_intPickOrder, o_blnIsUserEdited, pickingDate, red, green, blue);
+    return forwardRecord(&IAutomationOperations::Database_GetZelvorinColonyProperties, std::make_tuple(i_intColonyID),
+                         DatabaseTableZelvorinColony::Dataset(), &ClientRecordOutputs::colonyFirstVariant,
+                         std::tie(o_fltPositionX_mm, o_fltpositionY_mm, o_fltArea_mm2, o_fltCircularity,
+                                  o_fltClearanceNeightbor_mm, o_fltClearanceMargin_mm, o_fltLoadingArea_pct,
+                                  o_fltLoadingCircularity_pct, o_fltLoadingClearanceNeighbor_pct,
+                                  o_fltLoadingClearanceBorder_pct, o_fltLoadingTotal_pct, o_fltColorHue,
+                                  o_fltColorSaturation, o_fltColorIntensity, o_intPickingState, o_blnIsExcluded,
+                                  o_blnIsGoodColony, o_intPickOrder, o_blnIsUserEdited));
 }
 
 int COM_Class::Database_GetZelvorinColonyProperties2(
@@ -846,46 +858,27 @@ int COM_Class::Database_GetZelvorinColonyProperties2(
     bool& o_blnIsGoodColony, int& o_intPickOrder, bool& o_blnIsUserEdited, QString& o_strPickingDate,
     double& o_fltColorRed, double& o_fltColorGreen, double& o_fltColorBlue)
 {
-    DatabaseTableZelvorinColony::Dataset row;
-    const int result = forward(&IAutomationOperations::Database_GetZelvorinColonyProperties, i_intColonyID, row);
-    // A row that was not read leaves every output as it came.
-    if (!row.isValid())
-        return result;
-    o_fltPositionX_mm = row.PosX_mm;
-    o_fltpositionY_mm = row.PosY_mm;
-    o_fltArea_mm2 = row.Area_mm2;
-    o_fltCircularity = row.Circularity;
-    o_fltClearanceNeightbor_mm = row.ClearanceNeighbor_mm;
-    o_fltClearanceMargin_mm = row.ClearanceMargin_mm;
-    o_fltLoadingArea_pct = row.LoadingArea_pct;
-    o_fltLoadingCircularity_pct = row.LoadingCircularity_pct;
-    o_fltLoadingClearanceNeighbor_pct = row.LoadingClearanceNeighbor_pct;
-    o_fltLoadingClearanceBorder_pct = row.LoadingClearanceMargin_pct;
-    o_fltLoadingTotal_pct = row.LoadingTotal_pct;
-    o_fltColorHue = row.ColorHue;
-    o_fltColorSaturation = row.ColorSaturation;
-    o_fltColorIntensity = row.ColorIntensity;
-    o_intPickingState = row.PickingState;
-    o_blnIsExcluded = row.IsExcluded;
-    o_blnIsGoodColony = row.IsGoodColony;
-    o_intPickOrder = row.PickingOrder;
-    o_blnIsUserEdited = row.IsUserEdited;
-    o_strPickingDate = row.PickingDate.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    o_fltColorRed = row.ColorRed;
-    o_fltColorGreen = row.ColorGreen;
-    o_fltColorBlue = row.ColorBlue;
-    return result;
+    return forwardRecord(&IAutomationOperations::Database_GetZelvorinColonyProperties, std::make_tuple(i_intColonyID),
+                         DatabaseTableZelvorinColony::Dataset(), &ClientRecordOutputs::colony,
+                         std::tie(o_fltPositionX_mm, o_fltpositionY_mm, o_fltArea_mm2, o_fltCircularity,
+                                  o_fltClearanceNeightbor_mm, o_fltClearanceMargin_mm, o_fltLoadingArea_pct,
+                                  o_fltLoadingCircularity_pct, o_fltLoadingClearanceNeighbor_pct,
+                                  o_fltLoadingClearanceBorder_pct, o_fltLoadingTotal_pct, o_fltColorHue,
+                                  o_fltColorSaturation, o_fltColorIntensity, o_intPickingState, o_blnIsExcluded,
+                                  o_blnIsGoodColony, o_intPickOrder, o_blnIsUserEdited, o_strPickingDate,
+                                  o_fltColorRed, o_fltColorGreen, o_fltColorBlue));
 }
 
 int COM_Class::Database_SetZelvorinColonyPickingState(int i_intColonyID, int i_intPickingState)
 {
-    return forward(&IAutomationOperations::Database_SetZelvorinColonyPickingState, i_intColonyID, i_intPickingState);
+    return forwardDatabase(&IAutomationOperations::Database_SetZelvorinColonyPickingState,
+                           std::make_tuple(i_intColonyID, i_intPickingState), std::tuple<>());
 }
 
 int COM_Class::Database_SetZelvorinColony_Field_Description(int i_intColonyID, const QString& i_strDescription)
 {
-    return forward(&IAutomationOperations::Database_SetZelvorinColony_Field_Description, i_intColonyID,
-                   i_strDescription);
+    return forwardDatabase(&IAutomationOperations::Database_SetZelvorinColony_Field_Description,
+                           std::make_tuple(i_intColonyID, i_strDescription), std::tuple<>());
 }
 
 int COM_Class::Instrument_GetChannelOffset(int i_intChannelNumber, double& o_fltOffsetX_mm, double& o_fltOffsetY_mm)

@@ -23,7 +23,8 @@ class IAutomationOperations;
 // the last one may end the server. Its release cancels the dialogs its calls opened, so a
 // client that goes away never leaves one waiting. Over the bus only the client that made the
 // object may call it, and a call that waits (for the camera, a live picture, the page, a
-// dialog, an export) is answered later without holding any other call.
+// dialog, an export, another program's write to the database) is answered later without
+// holding any other call.
 class COM_Class : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
@@ -183,12 +184,30 @@ private:
     template <typename... Parameters, typename... Arguments>
     int forward(Errors::Type_Error (IAutomationOperations::*operation)(Parameters...), Arguments&&... arguments);
     // As forward, for an operation that may wait; it takes the inputs, then the outputs. Over
-    // the bus it waits as part of an Automation_Call: its outputs live on with the call, and
-    // the client gets the answer once the operation's rest has run.
+    // the bus it waits as part of an Automation_Call: its inputs and outputs live on with the
+    // call, and the client gets the answer once the operation's rest has run.
     template <typename... Parameters, typename... Inputs, typename... Outputs>
     int forwardLater(Errors::Type_Error (IAutomationOperations::*operation)(Parameters...),
                      std::tuple<Inputs...> inputs, std::tuple<Outputs&...> outputs);
+    // As forwardLater, for an operation that reads or writes the results database: while
+    // another program's write keeps it out, it waits as saves do and runs again.
+    template <typename... Parameters, typename... Inputs, typename... Outputs>
+    int forwardDatabase(Errors::Type_Error (IAutomationOperations::*operation)(Parameters...),
+                        std::tuple<Inputs...> inputs, std::tuple<Outputs&...> outputs);
+    // As forwardDatabase, for an operation that reads one record, which shape(record,
+    // outputs...) spreads over the client's outputs.
+    template <typename... Parameters, typename... Inputs, typename Record, typename Shape, typename... Outputs>
+    int forwardRecord(Errors::Type_Error (IAutomationOperations::*operation)(Parameters...),
+                      std::tuple<Inputs...> inputs, Record record, Shape shape, std::tuple<Outputs&...> outputs);
+    // As forwardRecord, for the hand-out, which starts as the client's outputs came.
+    template <typename... Parameters, typename... Inputs, typename... Outputs>
+    int forwardHandOut(Errors::Type_Error (IAutomationOperations::*operation)(Parameters...),
+                       std::tuple<Inputs...> inputs, std::tuple<Outputs&...> outputs);
+    // answer(code, outputs) is the bus answer of a call answered later.
+    template <typename... Parameters, typename... Inputs, typename... Outputs, typename Answer>
+    int forwardCall(bool database, Errors::Type_Error (IAutomationOperations::*operation)(Parameters...),
+                    std::tuple<Inputs...> inputs, std::tuple<Outputs&...> outputs, Answer answer);
     template <typename... Parameters, typename... Arguments>
-    int invoke(IAutomationOperations* window, Errors::Type_Error (IAutomationOperations::*operation)(Parameters...),
-               Arguments&&... arguments);
+    static int invoke(const void* owner, IAutomationOperations* window,
+                      Errors::Type_Error (IAutomationOperations::*operation)(Parameters...), Arguments&&... arguments);
 };

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 // The main window's operations behind the automation methods: COM_Class presets the
 // outputs and calls the operation of the same name. Every operation runs in the GUI thread,
 // shows no message box and answers with a code.
@@ -18,6 +20,11 @@ public:
 
     // Whether the window is hidden (closed by the operator or never shown).
     virtual bool isWindowHidden() const = 0;
+
+    // Runs an operation that reads or writes the results database so that another program's
+    // write to it is waited for, as saves wait (DatabaseLockWait): run again as a part of the
+    // current call while that write keeps it out. Its code, or Automation_Call::Pending.
+    virtual int waitingForDatabase(const std::function<int()>& operation) { return operation(); }
 
     // Program, window, live view, picture view and camera.
     virtual Errors::Type_Error Application_Get_ProgrammPath(QString& oProgrammPath) = 0;

@@ -112,6 +112,7 @@ public:
     bool stitchPictureFiles(const QStringList& paths);
 
     bool isWindowHidden() const override;
+    int waitingForDatabase(const std::function<int()>& operation) override;
 
     // The parts, for the operations beside the window and for tests.
     Ui::MainWindowGui* form() const { return m_ui.get(); }

@@ -7,6 +7,7 @@
 #include "CameraOperations.h"
 #include "ColonyAnalyserGui.h"
 #include "ColonyAnalysisOperations.h"
+#include "DatabaseLockWait.h"
 #include "DatabaseQueries.h"
 #include "ImageStitcherOperations.h"
 #include "Gui_Helper.h"
@@ -27,6 +28,12 @@ QString absoluteFolderPath(const QString& path)
 }
 
 } // namespace
+
+int MainWindowGui::waitingForDatabase(const std::function<int()>& operation)
+{
+    return DatabaseLockWait::run(m_database, Automation_Call::current(),
+                                 [operation] { return Errors::Type_Error(operation()); });
+}
 
 Errors::Type_Error MainWindowGui::Application_Get_ProgrammPath(QString& oProgrammPath)
 {

@@ -122,7 +122,8 @@ ArchiveExport::Item StitcherZipExport::readResult(Database::ID stitcherId) const
 ArchiveExport::Source StitcherZipExport::source(const QList<Database::ID>& stitcherIds) const
 {
     return {stitcherIds.size(),
-            [reader = *this, stitcherIds](qsizetype index) { return reader.readResult(stitcherIds.at(index)); }};
+            [reader = *this, stitcherIds](qsizetype index) { return reader.readResult(stitcherIds.at(index)); },
+            m_database};
 }
 
 Errors::Type_Error StitcherZipExport::exportToZipArchive(const QList<Database::ID>& stitcherIds,

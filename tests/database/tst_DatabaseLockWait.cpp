@@ -82,6 +82,7 @@ class tst_DatabaseLockWait : public QObject {
 private slots:
     void callWaitsForTheOtherProgramsWrite();
     void otherFailureIsAnsweredAtOnce();
+    void stepThatWaitsItselfRunsOnce();
     void keptOutLongerThanTheBoundWritesNothing();
     void withoutCallWaitsInPlace();
     void pruningThatReadsFirstWaitsToo();
@@ -127,6 +128,31 @@ void tst_DatabaseLockWait::otherFailureIsAnsweredAtOnce()
              85);
     QCOMPARE(tries, 1);
     QCOMPARE(w.db().database()->lockRefusals(), quint64(0));
+}
+
+// A step that handed its rest to the call (a read refused before an export went on to write on
+// another thread) is answered by that rest, never run a second time beside it.
+void tst_DatabaseLockWait::stepThatWaitsItselfRunsOnce()
+{
+    Writing w;
+    QVERIFY(w.ready());
+    QVERIFY(w.otherWrites());
+    int tries = 0;
+    Automation_Call::Resume resume;
+    QCOMPARE(w.run([&w, &tries, &resume] {
+        ++tries;
+        insertRack(w.db(), QStringLiteral("MINE"));
+        return Errors::Type_Error(w.call->suspend([](int code) { return code; },
+                                                  [&resume](Automation_Call::Resume later) { resume = later; }));
+    }),
+             Automation_Call::Pending);
+    QVERIFY(w.db().database()->lockRefusals() > 0);
+    QVERIFY(resume);
+    resume(7);
+    QTRY_VERIFY_WITH_TIMEOUT(w.finished != Automation_Call::Pending, 60000);
+    QCOMPARE(w.finished, 7);
+    QCOMPARE(tries, 1);
+    QVERIFY(w.other->end());
 }
 
 void tst_DatabaseLockWait::keptOutLongerThanTheBoundWritesNothing()

@@ -284,8 +284,9 @@ void tst_COM_Class::forwardingReachesTheClientInOrder_data()
     QTest::addColumn<bool>("later");
     QTest::addColumn<int>("answeredLater");
     QTest::newRow("answered at once") << false << 0;
-    // The operations that may wait, each answering after its method returned.
-    QTest::newRow("answered later") << true << 31;
+    // The operations that may wait (among them every one that reads or writes the database),
+    // each answering after its method returned.
+    QTest::newRow("answered later") << true << 52;
 }
 
 // Through the bus, as a client sees it: inputs reach the operation in their order, every

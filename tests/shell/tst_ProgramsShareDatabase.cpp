@@ -3,7 +3,9 @@
 // same settings, database and picture folder. Their saves come at the same moments, one
 // program's write held while the other saves, in turns and both ways, at once and in the
 // background: every save waits for the other's write and is answered 0, its program answers
-// its client's other calls meanwhile, and every rack reads back whole. A plan row that the
+// its client's other calls meanwhile, and every rack reads back whole. So do the exports of a
+// stored rack's picture, at once and in the background, its ZIP archive and its hand-out: each
+// waits for the other's write and is answered 0 with the whole picture. A plan row that the
 // other's write kept from going goes before its program ends, and only its own.
 //
 // This test program is the program too: started under the program's name from a program
@@ -27,6 +29,7 @@
 #include "Process_Identity.h"
 #include "ProgramEntry.h"
 #include "ProgramUnderTest.h"
+#include "ZipArchiveEntries.h"
 #include "../database/DatabaseTestSupport.h"
 #include "ui_MainWindowGui.h"
 
@@ -221,12 +224,17 @@ struct Side {
         return false;
     }
 
+    QDBusPendingCall callLater(const QString& method, const QVariantList& arguments)
+    {
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(client->serverName(), client->objectPath(), QString(), method);
+        message.setArguments(arguments);
+        return client->connection().asyncCall(message, ProgramUnderTest::TimeoutMs);
+    }
+
     QDBusPendingCall save(bool background, const QString& barcode, const QString& description)
     {
-        QDBusMessage message = QDBusMessage::createMethodCall(client->serverName(), client->objectPath(), QString(),
-                                                              QStringLiteral("AnalyseColonies_SaveResult"));
-        message.setArguments({background, barcode, description});
-        return client->connection().asyncCall(message, ProgramUnderTest::TimeoutMs);
+        return callLater(QStringLiteral("AnalyseColonies_SaveResult"), {background, barcode, description});
     }
 
     // The save's code; saved gets what was sent and the rack when it is 0.
@@ -274,6 +282,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void savesAtTheSameMoments();
+    void readsAtTheSameMomentsAsTheOthersSave();
     void planRowGoesBeforeTheEndAndOnlyItsOwn();
 
 private:
@@ -405,6 +414,103 @@ void tst_ProgramsShareDatabase::savesAtTheSameMoments()
     QCOMPARE(saved.size(), 2 * kRounds);
     QVERIFY(m_byHand.picturesWritten());
     QVERIFY(m_byBus.picturesWritten());
+    readBack(saved);
+}
+
+// In each round one program holds its write lock inside its save's commit while the other's
+// client exports a stored rack's picture at once and in the background, its ZIP archive, and
+// hands it out anew: each meets the lock and waits, the program answering other calls
+// meanwhile, and once the holder goes on each is answered 0, every picture whole.
+void tst_ProgramsShareDatabase::readsAtTheSameMomentsAsTheOthersSave()
+{
+    QList<Saved> saved;
+    QDBusPendingCall stored = m_byHand.save(false, QStringLiteral("EXPORTED"), QStringLiteral("exported meanwhile"));
+    QCOMPARE(Side::answer(stored, QStringLiteral("EXPORTED"), QStringLiteral("exported meanwhile"), saved), 0);
+    const int rack = saved.takeFirst().rackId;
+    const QVariantList picturePath = DatabaseTestSupport::valuesWithoutOpen(
+        databaseFile(), QStringLiteral("SELECT PictureFilePath FROM ZelvorinRack WHERE RackID = %1").arg(rack));
+    QCOMPARE(picturePath.size(), 1);
+    const QString pictureFile = QDir(m_folder->path()).absoluteFilePath(picturePath.first().toString());
+    Halcon::Hobject picture;
+    QCOMPARE(Halcon_Helper::LoadImageFile(pictureFile, picture), Errors::Type_Error(0));
+    int width = 0;
+    int height = 0;
+    QCOMPARE(Halcon_Helper::GetImageSize(picture, width, height), Errors::Type_Error(0));
+    // Each hand-out asks for other maxima than the last one of its program: it reads the rack.
+    const QList<QVariantList> maxima{QVariantList(96, QVariant(1)), QVariantList(96, QVariant(2))};
+    const QString pattern = QStringLiteral("11111111");
+    // The code, the channels used, how many and the total: the hand-out's plain outputs.
+    const auto handOutOf = [](const QDBusMessage& reply) { return reply.arguments().mid(0, 4); };
+    QList<QVariantList> handedOut;
+    for (const QVariantList& maximum : maxima) {
+        const QVariantList first =
+            handOutOf(m_byHand.client->call(QStringLiteral("Database_RetrieveColonyPositions"), {rack, maximum, pattern}));
+        QCOMPARE(first.value(0).toInt(), 0);
+        QVERIFY(first.value(2).toInt() > 0);
+        QCOMPARE(handOutOf(m_byBus.client->call(QStringLiteral("Database_RetrieveColonyPositions"),
+                                                {rack, maximum, pattern})),
+                 first);
+        handedOut.append(first);
+    }
+
+    QTemporaryDir exports;
+    QVERIFY(exports.isValid());
+    qint64 slowest = 0;
+    for (int round = 0; round < 40; ++round) {
+        const QByteArray label = "round " + QByteArray::number(round);
+        Side& holder = round % 2 == 0 ? m_byBus : m_byHand;
+        Side& waiter = round % 2 == 0 ? m_byHand : m_byBus;
+        const QString barcode = QStringLiteral("HOLDER-%1").arg(round);
+        const QString text = QStringLiteral("round %1, written while read").arg(round);
+        const QString atOnce = exports.filePath(QStringLiteral("at-once-%1.png").arg(round));
+        const QString inBackground = exports.filePath(QStringLiteral("in-background-%1.png").arg(round));
+        const QString archive = exports.filePath(QStringLiteral("racks-%1.zip").arg(round));
+        const qsizetype chosen = (round / 2) % 2;
+
+        QVERIFY(holder.control("hold commit"));
+        QVERIFY(waiter.control("watch refusal"));
+        QDBusPendingCall held = holder.save((round / 4) % 2 == 1, barcode, text);
+        QVERIFY2(holder.told("held commit"), label);
+        const QString png = QStringLiteral("png");
+        QList<QDBusPendingCall> reads{
+            waiter.callLater(QStringLiteral("AnalyseColonies_ExportRackPicture"),
+                             {rack, false, atOnce, png, false, 100, false}),
+            waiter.callLater(QStringLiteral("AnalyseColonies_ExportRackPicture"),
+                             {rack, true, inBackground, png, false, 100, false}),
+            waiter.callLater(QStringLiteral("AnalyseColonies_ExportToZipArchive"), {QVariantList{rack}, archive, false}),
+            waiter.callLater(QStringLiteral("Database_RetrieveColonyPositions"), {rack, maxima.at(chosen), pattern})};
+        QVERIFY2(waiter.told("refused"), label);
+        // Answered after the four began, each of which reads the locked file.
+        QElapsedTimer answer;
+        answer.start();
+        QCOMPARE(resultOf(waiter.client->call(QStringLiteral("AnalyseColonies_CheckRunning"))), 0);
+        slowest = std::max(slowest, answer.elapsed());
+        for (const QDBusPendingCall& read : std::as_const(reads))
+            QVERIFY2(!read.isFinished(), label);
+
+        QVERIFY(holder.control("release commit"));
+        QCOMPARE(Side::answer(held, barcode, text, saved), 0);
+        for (QDBusPendingCall& read : reads) {
+            read.waitForFinished();
+            QVERIFY2(resultOf(read.reply()) == 0, label + ' ' + read.reply().errorMessage().toUtf8());
+        }
+        QCOMPARE(handOutOf(reads.last().reply()), handedOut.at(chosen));
+        QVERIFY(waiter.picturesWritten());
+        for (const QString& exported : {atOnce, inBackground}) {
+            Halcon::Hobject read;
+            QCOMPARE(Halcon_Helper::LoadImageFile(exported, read), Errors::Type_Error(0));
+            int readWidth = 0;
+            int readHeight = 0;
+            QCOMPARE(Halcon_Helper::GetImageSize(read, readWidth, readHeight), Errors::Type_Error(0));
+            QCOMPARE(readWidth, width);
+            QCOMPARE(readHeight, height);
+        }
+        bool readable = false;
+        const QMap<QString, QByteArray> entries = ZipArchiveEntries::readArchive(archive, &readable);
+        QVERIFY2(readable, label);
+        QVERIFY(std::find(entries.cbegin(), entries.cend(), ZipArchiveEntries::fileBytes(pictureFile)) != entries.cend());
+    }
+    QVERIFY2(slowest <= AnswerBoundMs, QByteArray::number(slowest));
     readBack(saved);
 }
 
