@@ -11,10 +11,9 @@
 #include "ColonyEditApply.h"
 #include "ColonyEditorGui.h"
 #include "ColonyPicking.h"
-#include "ColonyResultSave.h"
+#include "ColonyRackSaving.h"
 #include "ColonyResultTables.h"
 #include "ColonyTablesRoom.h"
-#include "DatabaseLockWait.h"
 #include "DatabaseTableAll.h"
 #include "DrawSettings.h"
 #include "ExportTarget_Guard.h"
@@ -527,46 +526,15 @@ Errors::Type_Error ColonyAnalyserGui::SaveResult(bool asynchronPictureSave, cons
             if (code != 0)
                 return code;
             const QString folder = m_appSettings ? m_appSettings->database.PicturePath : QString();
-            Halcon_AsynchronImageSave* saver = asynchronPictureSave ? m_imageSaver : nullptr;
-            const auto saving = std::make_shared<ColonyResultSave>(m_database, saver, folder);
-            if (const Errors::Type_Error begun =
-                    saving->begin(m_rack, rackRow(rackBarcode, description, imageStitcherID, workerError));
-                begun != 0)
-                return begun;
-            // What the save writes into the database waits for another program's write to end.
-            const auto planned = DatabaseLockWait::run(m_database, call, [saving] { return saving->plan(); });
-            return Automation_Call::then(call, planned, [this, call, saving, pruneError, &rackID](int code) -> int {
-                if (code != 0)
-                    return code;
-                // Encoding a large rack picture takes a second: for a call it is written on
-                // another thread.
-                const int written =
-                    Automation_Call::runForCall(call, [writer = saving->pictureWriter()] { return int(writer()); });
-                return Automation_Call::then(call, written, [this, call, saving, pruneError, &rackID](int code) -> int {
-                    if (code != 0)
-                        return code;
-                    const auto stored = std::make_shared<Database::ID>(-1);
-                    const int finished =
-                        DatabaseLockWait::run(m_database, call, [saving, stored] { return saving->finish(*stored); });
-                    return Automation_Call::then(call, finished, [this, call, saving, stored, pruneError,
-                                                                   &rackID](int code) -> int {
-                        if (code != 0)
-                            return code;
-                        saving->applyTo(m_rack);
-                        rackID = int(*stored);
-                        // The rack is stored: pruning old racks is a separate matter and never fails
-                        // the save.
-                        return Automation_Call::then(
-                            call, DatabaseLockWait::run(m_database, call, [this] { return pruneOldRacks(); }),
-                            [this, pruneError](int pruned) {
-                                m_lastPruneError = Errors::Type_Error(pruned);
-                                if (pruneError)
-                                    *pruneError = m_lastPruneError;
-                                return 0;
-                            });
-                    });
+            return ColonyRackSaving::run(
+                call, m_database, asynchronPictureSave ? m_imageSaver : nullptr, folder, m_rack,
+                rackRow(rackBarcode, description, imageStitcherID, workerError), [this] { return pruneOldRacks(); },
+                [&rackID](Database::ID stored) { rackID = int(stored); },
+                [this, pruneError](Errors::Type_Error pruned) {
+                    m_lastPruneError = pruned;
+                    if (pruneError)
+                        *pruneError = m_lastPruneError;
                 });
-            });
         };
         return whenIdleThen(call, save);
     });
