@@ -208,6 +208,14 @@ int ColonyTablesRoom::leastPageWidth() const
         + widthFor(m_form.m_RejectedColoniesTable, RejectedLastColumn) + m_form.m_QSplitter_Colonies->handleWidth();
 }
 
+int ColonyTablesRoom::leastStackedWidth() const
+{
+    const QTreeWidget* positions = m_form.m_ReferencePointsPositions;
+    const int colonies = aroundTables(m_form.m_ColoniesPage) + widthFor(m_form.m_ColoniesTable, GoodLastColumn);
+    const int points = aroundTables(m_form.m_ReferencePointsPage) + widthFor(positions, positions->columnCount() - 1);
+    return std::max({colonies, points, sideMargins(m_form.m_QSplitter_Info->parentWidget()) + LeastPictureWidthBesidePanels});
+}
+
 int ColonyTablesRoom::pointsSideBySideWidth() const
 {
     const QTreeWidget* positions = m_form.m_ReferencePointsPositions;

@@ -123,6 +123,39 @@ bool pageTooNarrow(QMainWindow* window, const Places* places, const QList<QDockW
     return central->width() < places->leastCentralWidth();
 }
 
+// Docks beside the central widget give way toward their least width, each by its share of what
+// they can spare, until the central widget has its least width. False where they cannot spare
+// that much: they keep their sizes then.
+bool giveWay(QMainWindow* window, const Places* places, const QList<QDockWidget*>& docked)
+{
+    if (!pageTooNarrow(window, places, docked))
+        return true;
+    const int missing = places->leastCentralWidth() - window->centralWidget()->width();
+    QList<QDockWidget*> counted;
+    QList<QDockWidget*> shown;
+    QList<int> spare;
+    int spareTotal = 0;
+    for (QDockWidget* dock : docked) {
+        if (!isSideways(window->dockWidgetArea(dock)) || counted.contains(dock))
+            continue;
+        const QList<QDockWidget*> group = groupOf(window, dock);
+        counted << group;
+        int least = 0;
+        for (const QDockWidget* tab : group)
+            least = std::max({least, tab->minimumSizeHint().width(), tab->minimumWidth()});
+        shown << shownOf(window, group);
+        spare << std::max(0, shown.last()->width() - least);
+        spareTotal += spare.last();
+    }
+    if (spareTotal < missing)
+        return false;
+    QList<int> sizes;
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        sizes << shown[i]->width() - int((qint64(missing) * spare[i] + spareTotal - 1) / spareTotal);
+    window->resizeDocks(shown, sizes, Qt::Horizontal);
+    return !pageTooNarrow(window, places, docked);
+}
+
 bool tooLarge(const QMainWindow* window, const QSize& room)
 {
     const QSize least = window->minimumSizeHint();
@@ -172,7 +205,8 @@ bool gather(QMainWindow* window, const QSize& room)
         return std::any_of(group.cbegin(), group.cend(), [&](QDockWidget* tab) { return stood.contains(tab); });
     });
     QList<QDockWidget*> took;
-    const auto short_ = [&] { return tooLarge(window, room) || pageTooNarrow(window, places, docked); };
+    // Where only the central widget is short of its width, the docks beside it may leave it that.
+    const auto short_ = [&] { return tooLarge(window, room) || !giveWay(window, places, docked); };
     if (!newcomers.isEmpty() && !stood.isEmpty() && short_()) {
         for (QDockWidget* newcomer : std::as_const(newcomers)) {
             QDockWidget* target = placeFor(window, newcomer, stood);
@@ -183,7 +217,7 @@ bool gather(QMainWindow* window, const QSize& room)
     // A layout that came whole, or panels that still leave no room: one place for all, of those
     // beside the central widget where only its width is short.
     const bool whole = tooLarge(window, room);
-    if (whole || ((!newcomers.isEmpty() || !took.isEmpty()) && pageTooNarrow(window, places, docked))) {
+    if (whole || ((!newcomers.isEmpty() || !took.isEmpty()) && !giveWay(window, places, docked))) {
         QList<QDockWidget*> gathered;
         for (QDockWidget* dock : docked) {
             if (whole || isSideways(window->dockWidgetArea(dock)))
