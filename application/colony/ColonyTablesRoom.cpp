@@ -210,10 +210,10 @@ int ColonyTablesRoom::leastPageWidth() const
 
 int ColonyTablesRoom::leastStackedWidth() const
 {
-    const QTreeWidget* positions = m_form.m_ReferencePointsPositions;
-    const int colonies = aroundTables(m_form.m_ColoniesPage) + widthFor(m_form.m_ColoniesTable, GoodLastColumn);
-    const int points = aroundTables(m_form.m_ReferencePointsPage) + widthFor(positions, positions->columnCount() - 1);
-    return std::max({colonies, points, sideMargins(m_form.m_QSplitter_Info->parentWidget()) + LeastPictureWidthBesidePanels});
+    // The good colonies' columns are the wider; the reference points' columns size to their values
+    // only once there are any.
+    return std::max(aroundTables(m_form.m_ColoniesPage) + widthFor(m_form.m_ColoniesTable, GoodLastColumn),
+                    sideMargins(m_form.m_QSplitter_Info->parentWidget()) + LeastPictureWidthBesidePanels);
 }
 
 int ColonyTablesRoom::pointsSideBySideWidth() const

@@ -44,15 +44,16 @@ Widths widthsOf(const DefaultWindowLayout::Parts& parts)
     return {panels, parts.leastPageWidth() + pagesFrame, parts.leastStackedWidth() + pagesFrame};
 }
 
-// The size a first start's window comes back to from maximised: three quarters of the screen, wider
-// where the pages need it beside the panels shown, within the screen and a frame.
+// The size a first start's window comes back to from maximised: nine tenths of the screen (lower, the
+// tables stand beside the picture and want its width too), wider where the pages need it beside the
+// panels shown, within the screen and a frame.
 QSize firstNormalSize(const DefaultWindowLayout::Parts& parts, bool panelsShown)
 {
     const QSize available = availableArea(parts.window).size();
     const Widths widths = widthsOf(parts);
     const int needed = (panelsShown ? widths.panels : 0) + widths.stacked;
     const QMargins frame = Gui_Helper_ScreenKeeper::usualFrame();
-    return QSize(std::max(needed, 3 * available.width() / 4), 3 * available.height() / 4)
+    return QSize(std::max(needed, 9 * available.width() / 10), 9 * available.height() / 10)
         .boundedTo(available - QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
 }
 

@@ -25,7 +25,7 @@ void setLeastCentralWidth(QMainWindow* window, std::function<int()> width);
 // those that stood, the one of a panel on the same side before one on the other; where that is not
 // enough or none stood, the panels share one place, that of the first that stood. A place that
 // took panels is at least as wide (high) as its panels' size hints, as a first start shows them.
-// True when any panel moved.
+// True when any panel moved or gave way.
 bool gather(QMainWindow* window, const QSize& room);
 
 // Panels of a state saved in a larger window keep their sizes, and leave the central widget only

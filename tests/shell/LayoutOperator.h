@@ -391,7 +391,9 @@ inline void act(const QByteArray& line)
             if (panel.name.toLatin1() != words.value(2))
                 continue;
             QDockWidget* live = window->liveViewDock();
-            live->show();
+            // Opened as the operator opens it, floating.
+            if (live->isHidden())
+                window->form()->m_QAction_Menubar_View_LiveView->trigger();
             live->setFloating(false);
             window->tabifyDockWidget(panel.dock, live);
         }
