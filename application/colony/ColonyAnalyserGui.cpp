@@ -228,6 +228,11 @@ int ColonyAnalyserGui::leastTablesWidth() const
     return m_tablesRoom->leastPageWidth();
 }
 
+int ColonyAnalyserGui::leastStackedWidth() const
+{
+    return m_tablesRoom->leastStackedWidth();
+}
+
 QTreeWidget* ColonyAnalyserGui::rejectedColoniesTable() const
 {
     return m_ui->m_RejectedColoniesTable;

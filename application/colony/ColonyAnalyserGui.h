@@ -205,6 +205,8 @@ public:
     QTreeWidget* rejectedColoniesTable() const;
     // The width the page needs to show what its colony tables must show side by side.
     int leastTablesWidth() const;
+    // The width the page needs to show its picture and what its tables must show on top of each other.
+    int leastStackedWidth() const;
     QTreeWidget* referencePointsTable() const;
     QTreeWidget* metricsTable() const;
     QSemaphore& pendingUpdates() { return m_pendingUpdates; }

@@ -208,6 +208,14 @@ int ColonyTablesRoom::leastPageWidth() const
         + widthFor(m_form.m_RejectedColoniesTable, RejectedLastColumn) + m_form.m_QSplitter_Colonies->handleWidth();
 }
 
+int ColonyTablesRoom::leastStackedWidth() const
+{
+    // The good colonies' columns are the wider; the reference points' columns size to their values
+    // only once there are any.
+    return std::max(aroundTables(m_form.m_ColoniesPage) + widthFor(m_form.m_ColoniesTable, GoodLastColumn),
+                    sideMargins(m_form.m_QSplitter_Info->parentWidget()) + LeastPictureWidthBesidePanels);
+}
+
 int ColonyTablesRoom::pointsSideBySideWidth() const
 {
     const QTreeWidget* positions = m_form.m_ReferencePointsPositions;

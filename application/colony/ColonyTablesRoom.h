@@ -63,6 +63,9 @@ public:
     void arrange() const;
     // The page's least width that shows the columns of both tables.
     int leastPageWidth() const;
+    // The page's least width that shows the picture and the columns of the colony tables on top of
+    // each other below it: what it needs beside settings panels.
+    int leastStackedWidth() const;
     // The page's least width that shows every column of the reference points and their metrics
     // side by side; on a narrower page they stand on top of each other.
     int pointsSideBySideWidth() const;

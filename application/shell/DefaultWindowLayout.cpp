@@ -22,9 +22,15 @@ QRect availableArea(const QWidget* window)
     return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
 }
 
-// The width of the settings panels tabbed as a first start docks them, and the least width of the
-// pages beside them.
-std::pair<int, int> panelsAndPages(const DefaultWindowLayout::Parts& parts)
+// The width of the settings panels tabbed as a first start docks them, and the least widths of the
+// pages beside them: with the colony tables side by side, and on top of each other.
+struct Widths {
+    int panels = 0;
+    int sideBySide = 0;
+    int stacked = 0;
+};
+
+Widths widthsOf(const DefaultWindowLayout::Parts& parts)
 {
     // The tabbed panels are as wide as the widest of them, with their tabs on their side and
     // the separator beside them; the pages sit in a tab widget of their own.
@@ -35,21 +41,34 @@ std::pair<int, int> panelsAndPages(const DefaultWindowLayout::Parts& parts)
     panels += 2 * parts.window->fontMetrics().height()
         + style->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, parts.window);
     const int pagesFrame = 4 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, parts.window);
-    return {panels, parts.leastPageWidth() + pagesFrame};
+    return {panels, parts.leastPageWidth() + pagesFrame, parts.leastStackedWidth() + pagesFrame};
+}
+
+// The size a first start's window comes back to from maximised: nine tenths of the screen (lower, the
+// tables stand beside the picture and want its width too), wider where the pages need it beside the
+// panels shown, within the screen and a frame.
+QSize firstNormalSize(const DefaultWindowLayout::Parts& parts, bool panelsShown)
+{
+    const QSize available = availableArea(parts.window).size();
+    const Widths widths = widthsOf(parts);
+    const int needed = (panelsShown ? widths.panels : 0) + widths.stacked;
+    const QMargins frame = Gui_Helper_ScreenKeeper::usualFrame();
+    return QSize(std::max(needed, 9 * available.width() / 10), 9 * available.height() / 10)
+        .boundedTo(available - QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
 }
 
 } // namespace
 
 bool DefaultWindowLayout::roomForPanels(const Parts& parts)
 {
-    const auto [panels, pages] = panelsAndPages(parts);
-    return availableArea(parts.window).width() - panels >= pages;
+    const Widths widths = widthsOf(parts);
+    return availableArea(parts.window).width() - widths.panels >= widths.sideBySide;
 }
 
 int DefaultWindowLayout::leastPagesWidth(const Parts& parts)
 {
-    const auto [panels, pages] = panelsAndPages(parts);
-    return std::min(pages, availableArea(parts.window).width() - panels);
+    const Widths widths = widthsOf(parts);
+    return std::min(widths.stacked, availableArea(parts.window).width() - widths.panels);
 }
 
 void DefaultWindowLayout::apply(const Parts& parts)
@@ -64,6 +83,10 @@ void DefaultWindowLayout::apply(const Parts& parts)
     // Every panel, also one the operator floated: all go back where a first start puts them.
     for (QDockWidget* panel : parts.settingsPanels)
         window->removeDockWidget(panel);
+    const bool shown = roomForPanels(parts);
+    // A window not shown yet is a first start's: a window manager restores it to this size.
+    if (!window->isVisible() && !window->isMaximized())
+        window->resize(firstNormalSize(parts, shown));
     // Maximised, not shown: a server's window stays hidden until a client shows it. Without a
     // window manager nobody carries the maximise out: the keeper puts the frame on the
     // available area as one would (the whole client area there would put the frame beyond).
@@ -78,7 +101,6 @@ void DefaultWindowLayout::apply(const Parts& parts)
     parts.liveView->setFloating(true);
     parts.liveView->hide();
     parts.liveView->setGeometry(available.adjusted(100, 100, -100, -100));
-    const bool shown = roomForPanels(parts);
     for (QDockWidget* panel : parts.settingsPanels) {
         panel->setFloating(false);
         panel->setVisible(shown);

@@ -460,7 +460,8 @@ void MainWindowGui::showWithLayout(const std::function<void()>& show)
 DefaultWindowLayout::Parts MainWindowGui::defaultLayoutParts()
 {
     return {this, m_ui->m_QToolBar_Main, {m_colonySettingsDock, m_cameraSettingsDock, m_imageStitcherSettingsDock},
-            m_liveViewDock, [this] { return m_colonyAnalyserGui->leastTablesWidth(); }};
+            m_liveViewDock, [this] { return m_colonyAnalyserGui->leastTablesWidth(); },
+            [this] { return m_colonyAnalyserGui->leastStackedWidth(); }};
 }
 
 void MainWindowGui::resetWindowLayout()

@@ -68,16 +68,16 @@ QList<QDockWidget*> groupOf(const QMainWindow* window, QDockWidget* dock)
     return group;
 }
 
-// The places of the panels among docks beside the central widget.
-int sidePlaces(const QMainWindow* window, const QList<QDockWidget*>& docked)
+// The places of the panels among docks beside the central widget, each with its panels.
+QList<QList<QDockWidget*>> sidePlaces(const QMainWindow* window, const QList<QDockWidget*>& docked)
 {
     QList<QDockWidget*> counted;
-    int places = 0;
+    QList<QList<QDockWidget*>> places;
     for (QDockWidget* dock : docked) {
         if (!isSideways(window->dockWidgetArea(dock)) || counted.contains(dock))
             continue;
-        counted << groupOf(window, dock);
-        ++places;
+        places << groupOf(window, dock);
+        counted << places.last();
     }
     return places;
 }
@@ -117,10 +117,39 @@ void sizeGroup(QMainWindow* window, const QList<QDockWidget*>& group, int size, 
 bool pageTooNarrow(QMainWindow* window, const Places* places, const QList<QDockWidget*>& docked)
 {
     const QWidget* central = window->centralWidget();
-    if (!central || !places->leastCentralWidth || sidePlaces(window, docked) < 2)
+    if (!central || !places->leastCentralWidth || sidePlaces(window, docked).size() < 2)
         return false;
     window->layout()->activate();
     return central->width() < places->leastCentralWidth();
+}
+
+// Docks beside the central widget give way toward their least width, each by its share of what
+// they can spare, until the central widget has its least width; gave tells whether they did. False
+// where they cannot spare that much: they keep their sizes then.
+bool giveWay(QMainWindow* window, const Places* places, const QList<QDockWidget*>& docked, bool& gave)
+{
+    if (!pageTooNarrow(window, places, docked))
+        return true;
+    const int missing = places->leastCentralWidth() - window->centralWidget()->width();
+    QList<QDockWidget*> shown;
+    QList<int> spare;
+    int spareTotal = 0;
+    for (const QList<QDockWidget*>& group : sidePlaces(window, docked)) {
+        int least = 0;
+        for (const QDockWidget* tab : group)
+            least = std::max({least, tab->minimumSizeHint().width(), tab->minimumWidth()});
+        shown << shownOf(window, group);
+        spare << std::max(0, shown.last()->width() - least);
+        spareTotal += spare.last();
+    }
+    if (spareTotal < missing)
+        return false;
+    QList<int> sizes;
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        sizes << shown[i]->width() - int((qint64(missing) * spare[i] + spareTotal - 1) / spareTotal);
+    window->resizeDocks(shown, sizes, Qt::Horizontal);
+    gave = true;
+    return !pageTooNarrow(window, places, docked);
 }
 
 bool tooLarge(const QMainWindow* window, const QSize& room)
@@ -172,7 +201,9 @@ bool gather(QMainWindow* window, const QSize& room)
         return std::any_of(group.cbegin(), group.cend(), [&](QDockWidget* tab) { return stood.contains(tab); });
     });
     QList<QDockWidget*> took;
-    const auto short_ = [&] { return tooLarge(window, room) || pageTooNarrow(window, places, docked); };
+    bool gave = false;
+    // Where only the central widget is short of its width, the docks beside it may leave it that.
+    const auto short_ = [&] { return tooLarge(window, room) || !giveWay(window, places, docked, gave); };
     if (!newcomers.isEmpty() && !stood.isEmpty() && short_()) {
         for (QDockWidget* newcomer : std::as_const(newcomers)) {
             QDockWidget* target = placeFor(window, newcomer, stood);
@@ -183,7 +214,7 @@ bool gather(QMainWindow* window, const QSize& room)
     // A layout that came whole, or panels that still leave no room: one place for all, of those
     // beside the central widget where only its width is short.
     const bool whole = tooLarge(window, room);
-    if (whole || ((!newcomers.isEmpty() || !took.isEmpty()) && pageTooNarrow(window, places, docked))) {
+    if (whole || ((!newcomers.isEmpty() || !took.isEmpty()) && !giveWay(window, places, docked, gave))) {
         QList<QDockWidget*> gathered;
         for (QDockWidget* dock : docked) {
             if (whole || isSideways(window->dockWidgetArea(dock)))
@@ -214,7 +245,7 @@ bool gather(QMainWindow* window, const QSize& room)
     places->stood.clear();
     for (QDockWidget* dock : docked)
         places->stood << dock;
-    return !took.isEmpty();
+    return gave || !took.isEmpty();
 }
 
 bool narrowForSmallerWindow(QMainWindow* window, const QSize& savedCentral)

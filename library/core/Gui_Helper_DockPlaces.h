@@ -14,16 +14,18 @@ class QMainWindow;
 namespace Gui_Helper_DockPlaces {
 
 // The least width the window's central widget keeps beside panels docked in more than one place
-// beside it (on both sides, or side by side): a panel shown there, docked again or dragged there
-// that leaves it narrower joins a place that stood, as do panels of a layout restored so.
+// beside it (on both sides, or side by side): where a panel shown there, docked again or dragged
+// there leaves it narrower, the docks beside it give way toward their least width; where they
+// cannot spare that much, the panel joins a place that stood, as do panels of a layout restored so.
 void setLeastCentralWidth(QMainWindow* window, std::function<int()> width);
 
 // Where the window's least size exceeds room (the room its screen has for it), or the central
-// widget is narrower than its least width: the panels shown since the last call join a place of
+// widget is narrower than its least width even with the docks beside it at their least width
+// (else they give way): the panels shown since the last call join a place of
 // those that stood, the one of a panel on the same side before one on the other; where that is not
 // enough or none stood, the panels share one place, that of the first that stood. A place that
 // took panels is at least as wide (high) as its panels' size hints, as a first start shows them.
-// True when any panel moved.
+// True when any panel moved or gave way.
 bool gather(QMainWindow* window, const QSize& room);
 
 // Panels of a state saved in a larger window keep their sizes, and leave the central widget only

@@ -311,7 +311,8 @@ inline std::optional<Qt::DockWidgetArea> areaNamed(const QByteArray& name)
 // A line of the test: "open colony", "close colony", "show colony" (its tab), "float colony",
 // "dock camera", "dock colony right", "size colony 900", "place 60 50 1200 650", "maximise",
 // "unmaximise", "report", "client", "docks", "tables", "exit", "reset", "demo stitcher", "title
-// colony", "panel colony", "window", "sync", "divider", "divider -300".
+// colony", "panel colony", "window", "sync", "divider", "divider -300", "tab live colony" (the live
+// view docked into the colony panel's group).
 inline void act(const QByteArray& line)
 {
     MainWindowGui* window = mainWindow();
@@ -383,6 +384,18 @@ inline void act(const QByteArray& line)
                 panel.dock->setFloating(verb == "float");
             if (const auto area = areaNamed(words.value(2)); verb == "dock" && area)
                 window->addDockWidget(*area, panel.dock);
+        }
+        tell("done");
+    } else if (verb == "tab" && words.value(1) == "live") {
+        for (const Panel& panel : panels(*window)) {
+            if (panel.name.toLatin1() != words.value(2))
+                continue;
+            QDockWidget* live = window->liveViewDock();
+            // Opened as the operator opens it, floating.
+            if (live->isHidden())
+                window->form()->m_QAction_Menubar_View_LiveView->trigger();
+            live->setFloating(false);
+            window->tabifyDockWidget(panel.dock, live);
         }
         tell("done");
     } else if (verb == "size" && words.size() == 3) {

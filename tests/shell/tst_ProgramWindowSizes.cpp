@@ -97,6 +97,12 @@ bool onBothSides(const QByteArray& docks)
 
 const QByteArrayList kPanels{"colony", "camera", "stitcher"};
 
+// Whether a "tables" answer tells that each table shows what the operator needs at a glance.
+bool readableTables(const QByteArray& tables)
+{
+    return tables == "tables good ok rejected ok positions ok metrics ok ";
+}
+
 // How each panel stands in a "docks" answer: its dock area, "tab" behind another's tab, "hidden"
 // or "floating".
 QByteArrayList arrangementOf(const QByteArray& docks)
@@ -153,7 +159,11 @@ private slots:
     void dockedPanelsKeepTheirSize();
     void sizeBeforeMaximisingComesBack_data();
     void sizeBeforeMaximisingComesBack();
+    void firstStartsHaveOneNormalSize_data();
     void firstStartsHaveOneNormalSize();
+    void panelDraggedToTheOtherSideOfTheDesk();
+    void tabbedPanelsKeepTheirWidthThroughADeskStart_data();
+    void tabbedPanelsKeepTheirWidthThroughADeskStart();
     void dockFromALargerScreenLeavesThePageItsRoom();
     void panelsOnBothSidesKeepTheWindowOnTheScreen_data();
     void panelsOnBothSidesKeepTheWindowOnTheScreen();
@@ -189,8 +199,8 @@ private:
         return shown(docks) ? docks : QByteArray();
     }
 
-    // The operator's step, or his drag of a floating panel by its title onto the main window's
-    // left edge ("drag stitcher left"), where the window offers to dock it.
+    // The operator's step, or his drag of a panel by its title onto the main window's left or right
+    // edge ("drag stitcher left"), where the window offers to dock it.
     bool operatorStep(ProgramRun& program, ServerPointer& pointer, const QByteArray& step)
     {
         if (!step.startsWith("drag "))
@@ -201,10 +211,12 @@ private:
         const QList<QByteArray> title = program.ask("title " + panel, "title").simplified().split(' ');
         const quint32 window = mainWindowOf(program);
         const QList<QByteArray> client = program.ask("client", "state").simplified().split(' ');
+        const int width = client.value(4).split('x').value(0).toInt();
         const int height = client.value(4).split('x').value(1).toInt();
         const std::optional<QPoint> grip =
             pointer.onScreen(title.value(0).toUInt(), QPoint(title.value(1).toInt(), title.value(2).toInt()));
-        const std::optional<QPoint> edge = pointer.onScreen(window, QPoint(4, height / 2));
+        const std::optional<QPoint> edge =
+            pointer.onScreen(window, QPoint(step.endsWith(" right") ? width - 4 : 4, height / 2));
         if (title.size() != 3 || !grip || !edge || height <= 0)
             return false;
         pointer.moveTo(*grip);
@@ -372,15 +384,30 @@ void tst_ProgramWindowSizes::sizeBeforeMaximisingComesBack()
     }
 }
 
+void tst_ProgramWindowSizes::firstStartsHaveOneNormalSize_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("rounds");
+    QTest::newRow("laptop") << kLaptop << 6;
+    QTest::newRow("desk") << kDesk << 2;
+}
+
 // The window a first start shows maximised has the same size and place every time once the window
-// manager restores it.
+// manager restores it, and there the page beside the panels a first start shows shows the picture
+// and its tables with their columns.
 void tst_ProgramWindowSizes::firstStartsHaveOneNormalSize()
 {
-    const ScreenOfSize::XServer& server = laptop(ScreenOfSize::Windows::Framed);
+    QFETCH(QSize, screen);
+    QFETCH(int, rounds);
+    std::unique_ptr<ScreenOfSize::XServer> own;
+    if (screen != kLaptop)
+        own = std::make_unique<ScreenOfSize::XServer>(screen, ScreenOfSize::Windows::Framed);
+    const ScreenOfSize::XServer& server = own ? *own : laptop(ScreenOfSize::Windows::Framed);
+    QVERIFY2(server.isRunning(), qPrintable(server.error()));
     ServerPointer manager(server.display());
     QVERIFY2(manager.isReady(), qPrintable(manager.error()));
     QRect first;
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         LayoutFolder folder;
         ProgramRun program;
         QVERIFY2(start(program, folder, server), program.log().constData());
@@ -389,12 +416,99 @@ void tst_ProgramWindowSizes::firstStartsHaveOneNormalSize()
         manager.askMaximised(window, false);
         const QRect normal = settledPlace(program, manager, window);
         QVERIFY(!normal.isNull());
-        if (round == 0)
+        if (round == 0) {
             first = normal;
+            QVERIFY(program.act("demo stitcher"));
+            const QByteArray tables = program.stateWhere(readableTables, "tables");
+            QVERIFY2(readableTables(tables), qPrintable(QStringLiteral("%1: %2 %3")
+                                                            .arg(described(normal), QString::fromLatin1(tables),
+                                                                 QString::fromLatin1(program.ask("docks", "state")))));
+        }
         QVERIFY2(normal == first,
                  qPrintable(QStringLiteral("round %1: %2, first %3").arg(round).arg(described(normal), described(first))));
         program.kill();
     }
+}
+
+// At a desk screen the operator drags the Colony panel by its title from the group a first start
+// tabs the panels in to the window's right edge: it docks there, the docks giving way so that the
+// page shows the picture and its tables with their columns, and the next start brings it so.
+void tst_ProgramWindowSizes::panelDraggedToTheOtherSideOfTheDesk()
+{
+    const ScreenOfSize::XServer desk(kDesk, ScreenOfSize::Windows::Framed);
+    QVERIFY2(desk.isRunning(), qPrintable(desk.error()));
+    ServerPointer pointer(desk.display());
+    QVERIFY2(pointer.isReady(), qPrintable(pointer.error()));
+    LayoutFolder folder;
+    QByteArray left;
+    for (int run = 0; run < 2; ++run) {
+        ProgramRun program;
+        QVERIFY2(start(program, folder, desk), program.log().constData());
+        if (run == 0) {
+            QVERIFY(program.act("show colony"));
+            QVERIFY(operatorStep(program, pointer, "drag colony right"));
+        }
+        const auto asLeft = [&](const QByteArray& docks) {
+            if (!onBothSides(docks) || left.isEmpty())
+                return onBothSides(docks);
+            return std::abs(rectOf(docks, "colony")->width() - rectOf(left, "colony")->width()) <= 2
+                && std::abs(rectOf(docks, "page")->width() - rectOf(left, "page")->width()) <= 2;
+        };
+        const QByteArray docks = program.stateWhere(asLeft, "docks");
+        QVERIFY2(asLeft(docks), qPrintable(QStringLiteral("start %1, left %2: %3")
+                                               .arg(run)
+                                               .arg(QString::fromLatin1(left), QString::fromLatin1(docks))));
+        left = docks;
+        QVERIFY(program.act("demo stitcher"));
+        const QByteArray tables = program.stateWhere(readableTables, "tables");
+        QVERIFY2(readableTables(tables), (tables + ' ' + docks).constData());
+        QVERIFY(program.exit());
+    }
+}
+
+void tst_ProgramWindowSizes::tabbedPanelsKeepTheirWidthThroughADeskStart_data()
+{
+    QTest::addColumn<QByteArrayList>("steps");
+    const QByteArrayList three{"open colony", "open camera", "open stitcher"};
+    QTest::newRow("three panels") << three;
+    QTest::newRow("with the live view") << three + QByteArrayList{"tab live colony", "show colony"};
+}
+
+// Panels the operator tabbed together on the laptop come back as wide after a start on a desk
+// screen that changed nothing.
+void tst_ProgramWindowSizes::tabbedPanelsKeepTheirWidthThroughADeskStart()
+{
+    QFETCH(QByteArrayList, steps);
+    const ScreenOfSize::XServer& small = laptop(ScreenOfSize::Windows::Framed);
+    const ScreenOfSize::XServer desk(kDesk, ScreenOfSize::Windows::Framed);
+    QVERIFY2(desk.isRunning(), qPrintable(desk.error()));
+    const auto tabbed = [](const QByteArray& docks) { return rectOf(docks, "page") && inOnePlace(docks); };
+    LayoutFolder folder;
+    QRect page;
+    {
+        ProgramRun program;
+        QVERIFY2(start(program, folder, small), program.log().constData());
+        for (const QByteArray& step : steps)
+            QVERIFY(program.act(step));
+        QVERIFY(!program.ask("sync", "synced").isNull());
+        const QByteArray docks = program.stateWhere(tabbed, "docks");
+        QVERIFY2(tabbed(docks), docks.constData());
+        page = *rectOf(docks, "page");
+        QVERIFY(program.exit());
+    }
+    {
+        ProgramRun program;
+        QVERIFY2(start(program, folder, desk), program.log().constData());
+        QVERIFY(program.exit());
+    }
+    ProgramRun program;
+    QVERIFY2(start(program, folder, small), program.log().constData());
+    const auto asLeft = [&](const QByteArray& docks) {
+        return tabbed(docks) && std::abs(rectOf(docks, "page")->x() - page.x()) <= 2;
+    };
+    const QByteArray docks = program.stateWhere(asLeft, "docks");
+    QVERIFY2(asLeft(docks), qPrintable(QStringLiteral("page left at %1: %2").arg(page.x()).arg(QString::fromLatin1(docks))));
+    program.kill();
 }
 
 // A panel widened on a desk screen until its edge stood at x = 1400 leaves the page on the laptop
@@ -441,11 +555,8 @@ void tst_ProgramWindowSizes::dockFromALargerScreenLeavesThePageItsRoom()
                                               .arg(firstStartPage)
                                               .arg(QString::fromLatin1(docks))));
         QVERIFY(program.act("demo stitcher"));
-        const auto readable = [](const QByteArray& tables) {
-            return tables == "tables good ok rejected ok positions ok metrics ok ";
-        };
-        const QByteArray tables = program.stateWhere(readable, "tables");
-        QVERIFY2(readable(tables), (tables + program.log()).constData());
+        const QByteArray tables = program.stateWhere(readableTables, "tables");
+        QVERIFY2(readableTables(tables), (tables + program.log()).constData());
         QVERIFY(program.exit());
     }
     ProgramRun program;
