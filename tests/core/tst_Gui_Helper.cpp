@@ -481,7 +481,7 @@ void tst_Gui_Helper::splitterSizesComeBackOnReset_data()
 
 // Where the operator moved the handle or a saved state replaced the sizes worked out from the
 // length, a reset gives them back, arranged first, and they follow the window again. Held, the
-// arrangement goes on over a restored state (left on another screen), not over a move.
+// arrangement goes on over them (a state left on another screen, a move before a panel opened).
 void tst_Gui_Helper::splitterSizesComeBackOnReset()
 {
     QFETCH(bool, restored);
@@ -508,7 +508,7 @@ void tst_Gui_Helper::splitterSizesComeBackOnReset()
     QVERIFY(widen());
     Gui_Helper::resizeSplitterPanes(window.splitter);
     QVERIFY2(window.splitter->sizes().value(1) > Fixed + 50, qPrintable(QString::number(window.splitter->sizes().value(1))));
-    QCOMPARE(arranged > 0, restored);
+    QVERIFY(arranged > 0);
 
     arranged = 0;
     Gui_Helper::resetSplitterPanes(window.splitter);

@@ -1,6 +1,7 @@
 #include "AnalyserGui.h"
 #include "AutomationState.h"
 #include "ColonyAnalyserGui.h"
+#include "ColonySettingsGui.h"
 #include "ColonyTablesRoom.h"
 #include "DemoTruth.h"
 #include "MainWindowFixture.h"
@@ -298,7 +299,7 @@ void tst_PanelsOnScreen::wheelScrollsThePanelNotItsFields_data()
         QTest::newRow(panel) << QStringList{QString::fromLatin1(panel)};
 }
 
-// A settings panel taller than a small screen, scrolled with a mouse's wheel while the pointer
+// A settings panel taller than its room, scrolled with a mouse's wheel while the pointer
 // passes over its fields: the panel scrolls as far as the steps go, and no field changes (the
 // colony settings' fields changed, one step each, and the Exit asked to save them). The field
 // the operator gave the keyboard focus takes the wheel.
@@ -318,6 +319,10 @@ void tst_PanelsOnScreen::wheelScrollsThePanelNotItsFields()
     const QMap<QString, QDockWidget*> docks{{QStringLiteral("Colony"), window.colonySettingsDock()},
                                             {QStringLiteral("Camera"), window.cameraSettingsDock()},
                                             {QStringLiteral("Stitcher"), window.imageStitcherSettingsDock()}};
+    // Low enough for each panel to scroll.
+    window.showNormal();
+    window.setGeometry(QRect(QPoint(0, 0), QSize(1366, 420)));
+    settle();
     auto* column = docks.value(panels.first())->findChild<QScrollArea*>();
     QVERIFY(column && column->isVisible());
     QScrollBar* bar = column->verticalScrollBar();
