@@ -4,6 +4,7 @@
 #include "ColonySettingsGui.h"
 #include "ColonyTablesRoom.h"
 #include "DemoTruth.h"
+#include "Gui_Helper_ScrollColumn.h"
 #include "MainWindowFixture.h"
 #include "PageChecks.h"
 #include "ScreenChecks.h"
@@ -295,7 +296,8 @@ void tst_PanelsOnScreen::movedDividerLeavesThePictureItsRoom()
 void tst_PanelsOnScreen::wheelScrollsThePanelNotItsFields_data()
 {
     QTest::addColumn<QStringList>("panels");
-    for (const char* panel : {"Colony", "Camera", "Stitcher"})
+    // The camera settings fit the panel's least height: it never scrolls.
+    for (const char* panel : {"Colony", "Stitcher"})
         QTest::newRow(panel) << QStringList{QString::fromLatin1(panel)};
 }
 
@@ -321,9 +323,9 @@ void tst_PanelsOnScreen::wheelScrollsThePanelNotItsFields()
                                             {QStringLiteral("Stitcher"), window.imageStitcherSettingsDock()}};
     // Low enough for each panel to scroll.
     window.showNormal();
-    window.setGeometry(QRect(QPoint(0, 0), QSize(1366, 420)));
+    window.setGeometry(QRect(QPoint(0, 0), QSize(1366, 360)));
     settle();
-    auto* column = docks.value(panels.first())->findChild<QScrollArea*>();
+    auto* column = docks.value(panels.first())->findChild<Gui_Helper_ScrollColumn*>();
     QVERIFY(column && column->isVisible());
     QScrollBar* bar = column->verticalScrollBar();
     const QList<QWidget*> fields = fieldsOf(*column->widget());
