@@ -182,17 +182,9 @@ void ColonyTablesRoom::arrange() const
         {m_form.m_QSplitter_Colonies, sideBySide ? Qt::Horizontal : Qt::Vertical},
         {m_form.m_QSplitter_ReferencePoints, pointsSideBySide ? Qt::Horizontal : Qt::Vertical},
     };
-    for (const auto& [splitter, orientation] : splitters) {
-        // The picture's splitter is sized next by its own sizes, which arrange first; the others
-        // take the sizes the operator left them in that orientation, else their first ones.
-        if (splitter != m_form.m_QSplitter_Info) {
-            Gui_Helper::turnSplitter(splitter, orientation);
-        } else if (splitter->orientation() != orientation) {
-            splitter->setOrientation(orientation);
-            // Its handle's picture goes with the orientation.
-            Gui_Helper::setSplitterHandleStyle(splitter);
-        }
-    }
+    // Each takes the sizes the operator left it in that orientation, else its first ones.
+    for (const auto& [splitter, orientation] : splitters)
+        Gui_Helper::turnSplitter(splitter, orientation);
 }
 
 int ColonyTablesRoom::aroundTables(const QWidget* tabPage) const

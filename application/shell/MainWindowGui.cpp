@@ -153,10 +153,8 @@ MainWindowGui::MainWindowGui(QWidget* parent, Qt::WindowFlags flags)
     // Reading the records at start is no change: a debounced notice still pending would make
     // the Colony Analyser page restart the first analysis a client asks for.
     for (Settings_Change_Helper* record : std::initializer_list<Settings_Change_Helper*>{
-             m_appSettings, m_instrumentSettings, m_colonySettings, m_cameraSettings, m_imageStitcherSettings}) {
-        record->setChangedBlocked(true);
-        record->setChangedBlocked(false);
-    }
+             m_appSettings, m_instrumentSettings, m_colonySettings, m_cameraSettings, m_imageStitcherSettings})
+        record->takePendingChange();
 }
 
 MainWindowGui::~MainWindowGui()
@@ -481,11 +479,21 @@ void MainWindowGui::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The notice of an edit still on its way would start the analysis again behind its stop, and
+    // the window would go with it running: the close takes the notices, and gives them back where
+    // the window stays.
+    QList<Settings_Change_Helper*> noticesTaken;
+    for (Settings_Change_Helper* record : std::initializer_list<Settings_Change_Helper*>{m_appSettings, m_colonySettings}) {
+        if (record->takePendingChange())
+            noticesTaken << record;
+    }
     if (!m_cameraSettingsGui->settingsFileName().isEmpty())
         m_cameraSettingsGui->askSaveChangedSettings();
     // Edits are offered also when the settings have no file of their own (a demo, defaults
     // after a damaged default file); Cancel or a save that did not happen keeps the window.
     if (!m_colonySettingsGui->askSaveModifiedBeforeClose()) {
+        for (Settings_Change_Helper* record : noticesTaken)
+            record->setChanged(0);
         event->ignore();
         return;
     }

@@ -119,13 +119,18 @@ public:
     void apply()
     {
         auto* splitter = static_cast<QSplitter*>(parent());
-        if (m_moved || !splitter->isVisible())
+        // A turn the arrangement makes comes back here.
+        if (m_arranging || !splitter->isVisible())
             return;
-        // The panes as they go best with the splitter's size: also under a restored state,
-        // which was left on a screen of another size.
-        if (m_arrange)
+        // The panes as they go best with the splitter's size: also under a restored state, which
+        // was left on a screen of another size, and under sizes the operator left, which a turn
+        // keeps for their orientation.
+        if (m_arrange) {
+            m_arranging = true;
             m_arrange();
-        if (m_restored)
+            m_arranging = false;
+        }
+        if (m_moved || m_restored)
             return;
         // The panes share what the handles leave.
         const int length = (splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height())
@@ -149,6 +154,7 @@ private:
     std::function<void()> m_arrange;
     bool m_moved = false;
     bool m_restored = false;
+    bool m_arranging = false;
     QMap<Qt::Orientation, QList<int>> m_left;
 };
 
@@ -598,6 +604,10 @@ void fitRestoredLayout(QWidget* widget)
         if (dock->isFloating() && dock->isVisible())
             Gui_Helper_ScreenKeeper::fit(dock);
     }
+    // Panes left in an arrangement for another room (other panels beside them) are arranged
+    // for this one; a splitter keeps the restored sizes of the orientation it stays in.
+    for (QSplitter* splitter : windowSplitters(widget))
+        Gui_Helper::resizeSplitterPanes(splitter);
 }
 
 std::atomic<void (*)(const QString&)> g_restoreHook{nullptr};

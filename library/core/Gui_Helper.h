@@ -79,11 +79,12 @@ bool restoreSplitterState(QSplitter* splitter, const QString& name = QString());
 void setSplitterWeights(QSplitter* splitter, const QList<int>& weights);
 // The same with sizes worked out from the splitter's length (an empty list: as they are).
 // arrange, where given, lays the panes out anew (their orientation, say) each time before
-// the sizes are worked out, also over a restored state, until the operator moves a handle.
+// the sizes are worked out, also over a restored state and after the operator moved a handle
+// (a turn keeps his sizes for their orientation: turnSplitter).
 void setSplitterSizes(QSplitter* splitter, const std::function<QList<int>(int length)>& sizes,
                       const std::function<void()>& arrange = {});
 // Sizes the panes again now, when what the sizes depend on changed; not once the operator
-// moved a handle or a state was restored.
+// moved a handle or a state was restored (they are arranged all the same).
 void resizeSplitterPanes(QSplitter* splitter);
 // Gives the panes their first sizes again, as a first start does, and keeps them as the
 // splitter's size changes, also where the operator moved a handle or a state was restored.

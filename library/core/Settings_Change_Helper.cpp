@@ -59,6 +59,13 @@ bool Settings_Change_Helper::isChangePending() const
     return m_QTimer_sendSignalChanged->isActive();
 }
 
+bool Settings_Change_Helper::takePendingChange()
+{
+    const bool pending = isChangePending();
+    m_QTimer_sendSignalChanged->stop();
+    return pending;
+}
+
 void Settings_Change_Helper::slot_QTimer_sendSignalChanged_timeout()
 {
     if (m_blockCount > 0)

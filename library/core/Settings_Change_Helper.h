@@ -23,6 +23,8 @@ public:
     void setChangedBlocked(bool block);
     // A change notice is on its way (its delay runs).
     bool isChangePending() const;
+    // Drops the change notice on its way; true where there was one.
+    bool takePendingChange();
 
 signals:
     void signal_changed();

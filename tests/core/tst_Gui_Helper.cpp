@@ -19,6 +19,7 @@
 #include <QDataStream>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -132,6 +133,7 @@ private slots:
     void splitterSizesComeBackOnReset();
     void turnedSplitterKeepsTheSizesOfEachOrientation_data();
     void turnedSplitterKeepsTheSizesOfEachOrientation();
+    void saveBeforeTheManagersAnswerKeepsTheLayout_data();
     void saveBeforeTheManagersAnswerKeepsTheLayout();
     void restoredLayoutStaysOnScreen();
     void maximisedLayoutWithoutNormalSize();
@@ -479,7 +481,7 @@ void tst_Gui_Helper::splitterSizesComeBackOnReset_data()
 
 // Where the operator moved the handle or a saved state replaced the sizes worked out from the
 // length, a reset gives them back, arranged first, and they follow the window again. Held, the
-// arrangement goes on over a restored state (left on another screen), not over a move.
+// arrangement goes on over them (a state left on another screen, a move before a panel opened).
 void tst_Gui_Helper::splitterSizesComeBackOnReset()
 {
     QFETCH(bool, restored);
@@ -506,7 +508,7 @@ void tst_Gui_Helper::splitterSizesComeBackOnReset()
     QVERIFY(widen());
     Gui_Helper::resizeSplitterPanes(window.splitter);
     QVERIFY2(window.splitter->sizes().value(1) > Fixed + 50, qPrintable(QString::number(window.splitter->sizes().value(1))));
-    QCOMPARE(arranged > 0, restored);
+    QVERIFY(arranged > 0);
 
     arranged = 0;
     Gui_Helper::resetSplitterPanes(window.splitter);
@@ -552,11 +554,49 @@ void tst_Gui_Helper::turnedSplitterKeepsTheSizesOfEachOrientation()
     QTRY_VERIFY(window.splitter->sizes().value(1) > Fixed + 50);
 }
 
-// Saved before a window manager has shown the window (a manager that answers late, or never), the
-// layout is the one its files hold: the docks and dividers still wait for the window, and the
-// window's own layout does not go over them.
+// Saves a window's layout in the handling of the window's first sight (its first exposure), after
+// the layout's own handling of it and before anything else the event loop holds, the window
+// manager's answer or its bound among it.
+class SaveAtFirstSight : public QObject {
+public:
+    // Before the layout's show: a filter installed later runs first.
+    explicit SaveAtFirstSight(QMainWindow& window)
+        : m_window(window)
+    {
+        window.winId();
+        window.windowHandle()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!saved && event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            saved = true;
+            result = Gui_Helper::saveWindowLayout(&m_window);
+        }
+        return false;
+    }
+
+    bool saved = false;
+    bool result = false;
+
+private:
+    QMainWindow& m_window;
+};
+
+void tst_Gui_Helper::saveBeforeTheManagersAnswerKeepsTheLayout_data()
+{
+    QTest::addColumn<bool>("seen");
+    QTest::newRow("window never shown") << false;
+    QTest::newRow("window shown, manager silent") << true;
+}
+
+// Saved while a window manager has not answered (one that answers late, or never), the layout is
+// the one the operator left: a window the manager never showed leaves its files as they were; one
+// it showed without telling where it stands gets the docks and dividers that waited for it, which
+// its own default layout does not go over.
 void tst_Gui_Helper::saveBeforeTheManagersAnswerKeepsTheLayout()
 {
+    QFETCH(bool, seen);
     ZELVORIN_ON_SCREEN_OF_SIZE(QSize(1366, 768));
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("a window manager of the test's needs an X server");
@@ -570,19 +610,41 @@ void tst_Gui_Helper::saveBeforeTheManagersAnswerKeepsTheLayout()
         QVERIFY(Gui_Helper::saveWindowLayout(&saved.window));
         splitterState = saved.splitter->saveState();
     }
+    const QStringList names{QStringLiteral("W.windowgeometry"), QStringLiteral("W.windowstate"),
+                            QStringLiteral("W_S.splittergeometry")};
+    QList<QByteArray> left;
+    for (const QString& name : names) {
+        QFile file(layoutFile(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        left << file.readAll();
+    }
     const SilentWindowManager manager;
     QVERIFY(manager.isRunning());
     LayoutWindow window;
+    SaveAtFirstSight save(window.window);
     Gui_Helper::showWithWindowLayout(&window.window, [&window] { window.window.show(); });
-    QVERIFY(Gui_Helper::saveWindowLayout(&window.window));
-    QFile state(layoutFile(QStringLiteral("W.windowstate")));
-    QVERIFY(state.open(QIODevice::ReadOnly));
+    if (seen) {
+        // The manager maps it and says nothing more.
+        xcb_map_window(manager.connection(), xcb_window_t(window.window.winId()));
+        xcb_flush(manager.connection());
+        QTRY_VERIFY(save.saved);
+        QVERIFY(save.result);
+    } else {
+        QCoreApplication::processEvents();
+        QVERIFY(Gui_Helper::saveWindowLayout(&window.window));
+    }
+    QList<QByteArray> now;
+    for (const QString& name : names) {
+        QFile file(layoutFile(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        now << file.readAll();
+    }
+    if (!seen)
+        QCOMPARE(now, left);
     LayoutWindow next;
-    QVERIFY(next.window.restoreState(state.readAll(), 0));
+    QVERIFY(next.window.restoreState(now[1], 0));
     QCOMPARE(next.window.dockWidgetArea(next.window.findChild<QDockWidget*>()), Qt::RightDockWidgetArea);
-    QFile splitter(layoutFile(QStringLiteral("W_S.splittergeometry")));
-    QVERIFY(splitter.open(QIODevice::ReadOnly));
-    QCOMPARE(splitter.readAll(), splitterState);
+    QCOMPARE(now[2], splitterState);
 }
 
 // A layout saved with the window beyond the screen's edge (a larger screen, a window

@@ -785,17 +785,20 @@ void tst_MainWindowGui::closeStopsTheAnalysisAndOffersToSave()
     MainWindowGui& window = test.make();
     window.show();
     QCOMPARE(window.loadColonySettings(settings, false), Errors::Type_Error(0));
+    QCOMPARE(window.Camera_LoadPicture(QStringLiteral("settings/ColonyDemo/Demo_Plate_gray.tif")),
+             Errors::Type_Error(0));
+    QCOMPARE(window.AnalyseColonies_Start(QString()), Errors::Type_Error(0));
+    // Edited just before the close: the edit's notice is on its way as the close comes.
     window.colonySettings()->Colony.AreaMin += 0.5;
     window.colonySettingsGui()->notifySettingsEdited();
     if (cameraEdited)
         window.cameraSettings()->SetCustom(Camera_Settings::CustomSignal_Modified, QVariant(true));
-    QCOMPARE(window.Camera_LoadPicture(QStringLiteral("settings/ColonyDemo/Demo_Plate_gray.tif")),
-             Errors::Type_Error(0));
-    QCOMPARE(window.AnalyseColonies_Start(QString()), Errors::Type_Error(0));
 
     // The close comes again once the run has stopped.
     window.close();
     QTRY_VERIFY_WITH_TIMEOUT(window.isHidden(), 60000);
+    // The notice started the analysis again once the window had gone: the test waits out its delay.
+    QTRY_VERIFY(!window.colonySettings()->isChangePending());
     bool running = true;
     window.colonyAnalyserGui()->worker()->CheckRunning(running);
     QVERIFY(!running);

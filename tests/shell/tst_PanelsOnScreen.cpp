@@ -1,14 +1,22 @@
 #include "AnalyserGui.h"
+#include "AutomationState.h"
 #include "ColonyAnalyserGui.h"
+#include "ColonySettingsGui.h"
 #include "ColonyTablesRoom.h"
 #include "DemoTruth.h"
+#include "Gui_Helper_ScrollColumn.h"
 #include "MainWindowFixture.h"
 #include "PageChecks.h"
 #include "ScreenChecks.h"
+#include "ServerPointer.h"
+#include "WidgetInput.h"
 #include "ui_MainWindowGui.h"
 
 #include <QDockWidget>
+#include <QMap>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -103,6 +111,57 @@ void openPanelsAfterDemo(ShownProgram& program, bool stitcher)
     QVERIFY(program.answers.boxes.isEmpty());
 }
 
+// The fields of a panel, which a wheel could change: spin boxes, combo boxes, sliders.
+QList<QWidget*> fieldsOf(const QWidget& panel)
+{
+    QList<QWidget*> fields;
+    for (QWidget* widget : panel.findChildren<QWidget*>()) {
+        if (qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QComboBox*>(widget) || qobject_cast<QSlider*>(widget))
+            fields << widget;
+    }
+    return fields;
+}
+
+QVariantList valuesOf(const QList<QWidget*>& fields)
+{
+    QVariantList values;
+    for (QWidget* field : fields)
+        values << WidgetInput::shown(field);
+    return values;
+}
+
+// The manual's figure of the window on a 1366 x 768 screen with a panel open: the picture drawn
+// about 380 px wide above the tables.
+constexpr int PictureWidthBesideAPanel = 380;
+
+// Where the colony page beside an open panel does not show its picture above the tables at the
+// manual's width.
+QString pictureBesideAPanel(MainWindowGui& window)
+{
+    settle();
+    if (!window.colonySettingsDock()->isVisible())
+        return QStringLiteral("no panel open");
+    ColonyAnalyserGui& page = *window.colonyAnalyserGui();
+    const Hobject_View_Gui& view = *page.view();
+    const auto* tables = page.findChild<QWidget*>(QStringLiteral("m_AnalysisReportTab"));
+    const int pictureBottom = view.mapTo(&page, QPoint(0, view.height())).y();
+    if (tables->mapTo(&page, QPoint(0, 0)).y() < pictureBottom)
+        return QStringLiteral("tables beside the picture, %1").arg(drawnNarrowerThan(view, PictureWidthBesideAPanel));
+    return drawnNarrowerThan(view, PictureWidthBesideAPanel);
+}
+
+// The first spin box that the operator sees whole in the panel's view, where it takes input.
+QAbstractSpinBox* spinBoxInView(const QList<QWidget*>& fields, const QWidget& view)
+{
+    for (QWidget* field : fields) {
+        auto* box = qobject_cast<QAbstractSpinBox*>(field);
+        if (box && box->isVisible() && box->isEnabled() && !box->isReadOnly()
+            && view.rect().contains(QRect(box->mapTo(&view, QPoint(0, 0)), box->size())))
+            return box;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // The settings panels the operator opens beside the colony page, one or several stacked, on
@@ -114,6 +173,10 @@ private slots:
     void panelTabsNameTheirPanels();
     void pictureAndTablesBesidePanels_data();
     void pictureAndTablesBesidePanels();
+    void movedDividerLeavesThePictureItsRoom_data();
+    void movedDividerLeavesThePictureItsRoom();
+    void wheelScrollsThePanelNotItsFields_data();
+    void wheelScrollsThePanelNotItsFields();
 };
 
 void tst_PanelsOnScreen::panelTabsNameTheirPanels_data()
@@ -177,6 +240,124 @@ void tst_PanelsOnScreen::pictureAndTablesBesidePanels()
     QVERIFY2(narrow.isEmpty() || good->viewport()->height() < (ColonyTablesRoom::LeastRows + 1) * row,
              qPrintable(narrow + QStringLiteral(" beside %1 px of good colonies' rows").arg(good->viewport()->height())));
     QVERIFY2(outsideTheScreen().isEmpty(), qPrintable(outsideTheScreen().join(QStringLiteral("; "))));
+}
+
+void tst_PanelsOnScreen::movedDividerLeavesThePictureItsRoom_data()
+{
+    QTest::addColumn<int>("by");
+    QTest::newRow("divider as laid out") << 0;
+    QTest::newRow("divider dragged 150 px left") << -150;
+    QTest::newRow("divider dragged 150 px right") << 150;
+}
+
+// On a small screen the tables stand beside the picture; the operator drags the divider between
+// them and opens a panel: the tables go below the picture, which keeps the width the manual shows
+// (it stayed beside the tables, drawn 116 px wide with its buttons in a column), also at the next
+// start.
+void tst_PanelsOnScreen::movedDividerLeavesThePictureItsRoom()
+{
+    QFETCH(int, by);
+    ZELVORIN_ON_SCREEN_OF_SIZE(QSize(1366, 768));
+    setApplicationQuitFunction([] {});
+    ShownProgram program;
+    for (int start = 0; start < 2; ++start) {
+        MainWindowGui* window = start == 0 ? program.start() : &program.test.make();
+        QVERIFY(window);
+        if (start == 1) {
+            window->startShow();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+        }
+        window->form()->m_QAction_Toolbar_Colony_Demo_Plate->trigger();
+        QCOMPARE(DemoTruth::waitForAnalysis(*window), Errors::Type_Error(0));
+        ColonyAnalyserGui* page = window->colonyAnalyserGui();
+        QTRY_VERIFY(page->isVisible());
+        if (start == 0) {
+            settle();
+            auto* divider = page->findChild<QSplitter*>(QStringLiteral("m_QSplitter_Info"));
+            QCOMPARE(divider->orientation(), Qt::Horizontal);
+            const QList<int> laidOut = divider->sizes();
+            if (by != 0) {
+                WidgetInput::dragSplitterHandle(divider, by);
+                QVERIFY(divider->sizes() != laidOut);
+            }
+            window->form()->m_QAction_Menubar_View_ColonySettings->trigger();
+        }
+        const QString narrow = pictureBesideAPanel(*window);
+        QVERIFY2(narrow.isEmpty(), qPrintable(QStringLiteral("start %1: %2").arg(start + 1).arg(narrow)));
+        saveScreenshot(*window, QStringLiteral("window %1").arg(start + 1));
+        QVERIFY(program.answers.boxes.isEmpty());
+        window->form()->m_QAction_Menubar_System_Exit->trigger();
+        QVERIFY(window->isHidden());
+        program.test.destroy();
+    }
+    setApplicationQuitFunction({});
+}
+
+void tst_PanelsOnScreen::wheelScrollsThePanelNotItsFields_data()
+{
+    QTest::addColumn<QStringList>("panels");
+    // The camera settings fit the panel's least height: it never scrolls.
+    for (const char* panel : {"Colony", "Stitcher"})
+        QTest::newRow(panel) << QStringList{QString::fromLatin1(panel)};
+}
+
+// A settings panel taller than its room, scrolled with a mouse's wheel while the pointer
+// passes over its fields: the panel scrolls as far as the steps go, and no field changes (the
+// colony settings' fields changed, one step each, and the Exit asked to save them). The field
+// the operator gave the keyboard focus takes the wheel.
+void tst_PanelsOnScreen::wheelScrollsThePanelNotItsFields()
+{
+    QFETCH(QStringList, panels);
+    ZELVORIN_ON_SCREEN_OF_SIZE(QSize(1366, 768));
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("a mouse's wheel needs an X server");
+    ServerPointer pointer(qEnvironmentVariable("DISPLAY"));
+    QVERIFY2(pointer.isReady(), qPrintable(pointer.error()));
+    ShownProgram program;
+    openPanelsAfterDemo(program, false);
+    if (QTest::currentTestFailed())
+        return;
+    MainWindowGui& window = *program.test.window();
+    const QMap<QString, QDockWidget*> docks{{QStringLiteral("Colony"), window.colonySettingsDock()},
+                                            {QStringLiteral("Camera"), window.cameraSettingsDock()},
+                                            {QStringLiteral("Stitcher"), window.imageStitcherSettingsDock()}};
+    // Low enough for each panel to scroll.
+    window.showNormal();
+    window.setGeometry(QRect(QPoint(0, 0), QSize(1366, 360)));
+    settle();
+    auto* column = docks.value(panels.first())->findChild<Gui_Helper_ScrollColumn*>();
+    QVERIFY(column && column->isVisible());
+    QScrollBar* bar = column->verticalScrollBar();
+    const QList<QWidget*> fields = fieldsOf(*column->widget());
+    const QVariantList before = valuesOf(fields);
+    QAbstractSpinBox* field = spinBoxInView(fields, *column->viewport());
+    QVERIFY(field);
+
+    constexpr int Steps = 6;
+    const int step = std::min(bar->singleStep() * QApplication::wheelScrollLines(), bar->pageStep());
+    QVERIFY2(bar->maximum() >= step, qPrintable(QStringLiteral("the panel scrolls by %1 px").arg(bar->maximum())));
+    QCOMPARE(bar->value(), 0);
+    pointer.moveTo(field->mapToGlobal(field->rect().center()));
+    pointer.wheel(Steps);
+    QTRY_COMPARE(bar->value(), std::min(Steps * step, bar->maximum()));
+    QCOMPARE(valuesOf(fields), before);
+    QVERIFY(!window.colonySettingsGui()->isModified());
+
+    bar->setValue(0);
+    settle();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus(Qt::TabFocusReason);
+    QVERIFY(field->hasFocus());
+    const QVariant was = WidgetInput::shown(field);
+    pointer.moveTo(field->mapToGlobal(field->rect().center()));
+    // Away from the end the value stands at.
+    const auto* box = qobject_cast<QDoubleSpinBox*>(field);
+    const auto* intBox = qobject_cast<QSpinBox*>(field);
+    const bool atTop = box ? box->value() >= box->maximum() : intBox && intBox->value() >= intBox->maximum();
+    pointer.wheel(atTop ? 1 : -1);
+    QTRY_VERIFY(WidgetInput::shown(field) != was);
+    QCOMPARE(bar->value(), 0);
 }
 
 QTEST_MAIN(tst_PanelsOnScreen)
