@@ -30,6 +30,7 @@
 #include "ReferencePointSearch.h"
 #include "ResultPictureNames.h"
 #include "RunStateDisplay.h"
+#include "WindowLayout.h"
 
 #include <Halcon.h>
 
@@ -123,14 +124,14 @@ ColonyAnalyserGui::ColonyAnalyserGui(ApplicationDatabase* database, AppSettings*
     // operator moves the splitters; a layout kept from then replaces these sizes.
     m_tablesRoom = std::make_unique<ColonyTablesRoom>(
         *m_ui, [view = m_view](int pictureWidth, int width) { return view->heightToDraw(pictureWidth, width); });
-    Gui_Helper::setSplitterSizes(
+    WindowLayout::setSplitterSizes(
         m_ui->m_QSplitter_Info, [room = m_tablesRoom.get()](int length) { return room->pictureAndTables(length); },
         [room = m_tablesRoom.get()] { room->arrange(); });
-    Gui_Helper::setSplitterSizes(m_ui->m_QSplitter_Colonies,
-                                 [room = m_tablesRoom.get()](int length) { return room->goodAndRejected(length); });
-    Gui_Helper::setSplitterSizes(m_ui->m_QSplitter_ReferencePoints,
-                                 [room = m_tablesRoom.get()](int length) { return room->positionsAndMetrics(length); });
-    Gui_Helper::restoreWindowLayout(this, QString());
+    WindowLayout::setSplitterSizes(m_ui->m_QSplitter_Colonies,
+                                   [room = m_tablesRoom.get()](int length) { return room->goodAndRejected(length); });
+    WindowLayout::setSplitterSizes(m_ui->m_QSplitter_ReferencePoints,
+                                   [room = m_tablesRoom.get()](int length) { return room->positionsAndMetrics(length); });
+    WindowLayout::restoreWindowLayout(this, QString());
 
     connect(m_ui->m_QPushButton_StartStop, &QPushButton::clicked, this,
             &ColonyAnalyserGui::slot_QPushButton_StartStop_clicked);
@@ -191,7 +192,7 @@ ColonyAnalyserGui::~ColonyAnalyserGui()
         disconnect(m_appSettings, nullptr, this, nullptr);
     if (m_colonySettings)
         disconnect(m_colonySettings, nullptr, this, nullptr);
-    Gui_Helper::saveWindowLayout(this, QString());
+    WindowLayout::saveWindowLayout(this, QString());
     ColonyAnalyserLayout::save(*m_ui, m_columns);
     // The saver turns the event loop while it writes what is queued, so it goes while the
     // worker can still take the reports that arrive; the worker reports into the tables and
@@ -749,7 +750,7 @@ void ColonyAnalyserGui::slot_AnalyserStopped()
     // and the two-line headers are shown whole, and the tables are arranged and sized for them.
     m_tables->fitColumns();
     for (QSplitter* splitter : {m_ui->m_QSplitter_Info, m_ui->m_QSplitter_Colonies, m_ui->m_QSplitter_ReferencePoints})
-        Gui_Helper::resizeSplitterPanes(splitter);
+        WindowLayout::resizeSplitterPanes(splitter);
 }
 
 void ColonyAnalyserGui::showColonyCounts()

@@ -2,7 +2,7 @@
 #include "ui_ColonyAnalyserGui.h"
 
 #include "ColonyTableColumns.h"
-#include "Gui_Helper_LayoutStore.h"
+#include "WindowLayoutStore.h"
 
 #include <QSettings>
 #include <QSplitter>
@@ -58,8 +58,8 @@ void ColonyAnalyserLayout::restore(const Ui::ColonyAnalyserGui& form)
 
 void ColonyAnalyserLayout::save(const Ui::ColonyAnalyserGui& form, const ColonyTableColumns& columns)
 {
-    Gui_Helper_LayoutStore::write(QString::fromLatin1(kSettingsOrganization), QString::fromLatin1(kSettingsApplication),
-                                  [&](QSettings& settings) { saveInto(settings, form, columns); });
+    WindowLayoutStore::write(QString::fromLatin1(kSettingsOrganization), QString::fromLatin1(kSettingsApplication),
+                             [&](QSettings& settings) { saveInto(settings, form, columns); });
 }
 
 void ColonyAnalyserLayout::saveInto(QSettings& settings, const Ui::ColonyAnalyserGui& form,

@@ -15,6 +15,7 @@
 #include "NumericSortTreeWidgetItem.h"
 #include "PictureFileLoader.h"
 #include "StoredResultListItem.h"
+#include "WindowLayout.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ ColonyDatabaseGui::ColonyDatabaseGui(ApplicationDatabase* database, QWidget* par
     Gui_Helper::applyWidgetStyles(this, true, true, true);
     // Until a rack with containers fills it, the container list shows its headers whole.
     Gui_Helper::widenColumnsToContents(ui->m_QTreeWidget_ContainerList);
-    Gui_Helper::restoreWindowLayout(this, QString());
+    WindowLayout::restoreWindowLayout(this, QString());
 
     connect(ui->m_QTreeWidget_RackList, SIGNAL(currentItemChanged(QTreeWidgetItem*,QTreeWidgetItem*)), this,
             SLOT(slot_QTreeWidget_RackList_currentItemChanged(QTreeWidgetItem*,QTreeWidgetItem*)));
@@ -70,7 +71,7 @@ ColonyDatabaseGui::ColonyDatabaseGui(ApplicationDatabase* database, QWidget* par
 
 ColonyDatabaseGui::~ColonyDatabaseGui()
 {
-    Gui_Helper::saveWindowLayout(this, QString());
+    WindowLayout::saveWindowLayout(this, QString());
     m_pictureLoader->cancel();
     delete m_view;
     m_view = nullptr;

@@ -5,13 +5,14 @@
 #include "ColonySettings.h"
 #include "DrawSettings.h"
 #include "Gui_Helper.h"
-#include "Gui_Helper_LayoutStore.h"
 #include "HalconFunctions.h"
 #include "HalconViewImpl.h"
 #include "Hobject_View_Gui.h"
 #include "LabwareGrid.h"
 #include "MessageBox_Helper.h"
 #include "NumericSortTreeWidgetItem.h"
+#include "WindowLayout.h"
+#include "WindowLayoutStore.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -76,7 +77,7 @@ ColonyEditorGui::ColonyEditorGui(ColonySettings* colonySettings, const EditRack&
 
     ui->m_QPushButton_Ok->setDefault(true);
     Gui_Helper::applyWidgetStyles(this, true, true, true);
-    Gui_Helper::restoreWindowLayout(this, QString());
+    WindowLayout::restoreWindowLayout(this, QString());
 
     QTreeWidget* table = ui->m_ColoniesTable;
     connect(table, SIGNAL(currentItemChanged(QTreeWidgetItem*,QTreeWidgetItem*)), this,
@@ -161,9 +162,9 @@ ColonyEditorGui::ColonyEditorGui(ColonySettings* colonySettings, const EditRack&
 
 ColonyEditorGui::~ColonyEditorGui()
 {
-    Gui_Helper::saveWindowLayout(this, QString());
+    WindowLayout::saveWindowLayout(this, QString());
     QTreeWidget* table = ui->m_ColoniesTable;
-    Gui_Helper_LayoutStore::write(settingsOrganization(), settingsApplication(), [&](QSettings& settings) {
+    WindowLayoutStore::write(settingsOrganization(), settingsApplication(), [&](QSettings& settings) {
         settings.beginGroup(settingsGroup());
         for (int i = 0; i < table->columnCount(); ++i) {
             int width = table->columnWidth(i);

@@ -6,6 +6,7 @@
 #include "ColonySettingsRefPointSearchAreaEditor.h"
 #include "ColonySettingsWidgetValues.h"
 #include "IColonySettingsHost.h"
+#include "WindowLayout.h"
 #include "ui_ColonySettingsGui.h"
 
 #include <Gui_Helper.h>
@@ -123,7 +124,7 @@ ColonySettingsGui::ColonySettingsGui(IColonySettingsHost* host, IHalconView* ana
     m_ui->m_SettingsTab->setCurrentIndex(0);
     refreshFromSettings();
     Gui_Helper::applyWidgetStyles(this, true, true, true);
-    Gui_Helper::restoreWindowLayout(this, QString());
+    WindowLayout::restoreWindowLayout(this, QString());
 }
 
 ColonySettingsGui::~ColonySettingsGui()
@@ -133,7 +134,7 @@ ColonySettingsGui::~ColonySettingsGui()
         disconnect(m_settings, nullptr, this, nullptr);
     for (QWidget* child : findChildren<QWidget*>())
         child->blockSignals(true);
-    Gui_Helper::saveWindowLayout(this, QString());
+    WindowLayout::saveWindowLayout(this, QString());
     // The tools before the buttons and the viewer they work on.
     delete m_labwareEditor;
     for (ColonySettingsRefPointSearchAreaEditor*& editor : m_refPointEditors) {

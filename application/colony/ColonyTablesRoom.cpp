@@ -1,7 +1,7 @@
 #include "ColonyTablesRoom.h"
+#include "WindowLayout.h"
 #include "ui_ColonyAnalyserGui.h"
 
-#include "Gui_Helper.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -184,7 +184,7 @@ void ColonyTablesRoom::arrange() const
     };
     // Each takes the sizes the operator left it in that orientation, else its first ones.
     for (const auto& [splitter, orientation] : splitters)
-        Gui_Helper::turnSplitter(splitter, orientation);
+        WindowLayout::turnSplitter(splitter, orientation);
 }
 
 int ColonyTablesRoom::aroundTables(const QWidget* tabPage) const

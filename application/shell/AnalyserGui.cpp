@@ -4,6 +4,7 @@
 
 #include "Gui_Helper.h"
 #include "Settings_Change_Helper.h"
+#include "WindowLayout.h"
 
 #include <QGridLayout>
 
@@ -18,7 +19,7 @@ AnalyserGui::AnalyserGui(ColonySettings* colonySettings, Settings_Change_Helper*
     ui->gridLayout->setContentsMargins(0, 0, 0, 0);
     Gui_Helper::setObjectName(this, QString());
     Gui_Helper::applyWidgetStyles(this, true, true, true);
-    Gui_Helper::restoreWindowLayout(this, QString());
+    WindowLayout::restoreWindowLayout(this, QString());
 
     connect(ui->m_TabWidgetAnalyserViews, SIGNAL(currentChanged(int)), this,
             SLOT(slot_TabWidgetAnalyserViews_currentChanged(int)));
@@ -34,7 +35,7 @@ AnalyserGui::AnalyserGui(ColonySettings* colonySettings, Settings_Change_Helper*
 
 AnalyserGui::~AnalyserGui()
 {
-    Gui_Helper::saveWindowLayout(this, QString());
+    WindowLayout::saveWindowLayout(this, QString());
     delete ui;
     ui = nullptr;
 }

@@ -9,6 +9,7 @@
 #include "LibraryFunctions.h"
 #include "MessageBox_Helper.h"
 #include "SqlServerOdbc.h"
+#include "WindowLayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,7 @@ AppSettingsGui::AppSettingsGui(CallbackFunctions* mainWindow, ApplicationDatabas
     showRecord(m_settings->database);
 
     Gui_Helper::applyWidgetStyles(this, true, true, true);
-    Gui_Helper::restoreWindowLayout(this, QString());
+    WindowLayout::restoreWindowLayout(this, QString());
 
     connect(ui->m_QPushButton_Ok, SIGNAL(clicked()), this, SLOT(slot_QPushButton_Ok_clicked()));
     connect(ui->m_QPushButton_Cancel, SIGNAL(clicked()), this, SLOT(slot_QPushButton_Cancel_clicked()));
@@ -100,7 +101,7 @@ AppSettingsGui::AppSettingsGui(CallbackFunctions* mainWindow, ApplicationDatabas
 
 AppSettingsGui::~AppSettingsGui()
 {
-    Gui_Helper::saveWindowLayout(this, QString());
+    WindowLayout::saveWindowLayout(this, QString());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,8 +1,8 @@
 #include "DefaultWindowLayout.h"
 
-#include "Gui_Helper.h"
-#include "Gui_Helper_LayoutRecords.h"
-#include "Gui_Helper_ScreenKeeper.h"
+#include "WindowLayout.h"
+#include "WindowLayoutRecords.h"
+#include "WindowScreenKeeper.h"
 
 #include <QDockWidget>
 #include <QMainWindow>
@@ -52,7 +52,7 @@ QSize firstNormalSize(const DefaultWindowLayout::Parts& parts, bool panelsShown)
     const QSize available = availableArea(parts.window).size();
     const Widths widths = widthsOf(parts);
     const int needed = (panelsShown ? widths.panels : 0) + widths.stacked;
-    const QMargins frame = Gui_Helper_ScreenKeeper::usualFrame();
+    const QMargins frame = WindowScreenKeeper::usualFrame();
     return QSize(std::max(needed, 9 * available.width() / 10), 9 * available.height() / 10)
         .boundedTo(available - QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
 }
@@ -91,7 +91,7 @@ void DefaultWindowLayout::apply(const Parts& parts)
     // window manager nobody carries the maximise out: the keeper puts the frame on the
     // available area as one would (the whole client area there would put the frame beyond).
     window->setWindowState(window->windowState() | Qt::WindowMaximized);
-    Gui_Helper_ScreenKeeper::fit(window);
+    WindowScreenKeeper::fit(window);
     window->addToolBar(Qt::TopToolBarArea, parts.toolBar);
     window->addDockWidget(Qt::LeftDockWidgetArea, colony, Qt::Vertical);
     window->addDockWidget(Qt::LeftDockWidgetArea, camera, Qt::Vertical);
@@ -111,8 +111,8 @@ void DefaultWindowLayout::apply(const Parts& parts)
     // size its panels ask for, as at a first start, where it has none. A window not shown yet is
     // a first start's.
     if (window->isVisible())
-        window->restoreState(Gui_Helper_LayoutRecords::withoutDockAreaSizes(window->saveState(0)), 0);
+        window->restoreState(WindowLayoutRecords::withoutDockAreaSizes(window->saveState(0)), 0);
     // The pages' dividers too, also where the operator moved them or a layout was restored.
     for (QSplitter* splitter : window->findChildren<QSplitter*>())
-        Gui_Helper::resetSplitterPanes(splitter);
+        WindowLayout::resetSplitterPanes(splitter);
 }

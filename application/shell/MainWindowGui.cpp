@@ -20,9 +20,7 @@
 #include "DatabaseQueries.h"
 #include "DefaultWindowLayout.h"
 #include "Gui_Helper.h"
-#include "Gui_Helper_DockPlaces.h"
 #include "Gui_Helper_OperatorCall.h"
-#include "Gui_Helper_ScreenKeeper.h"
 #include "Hobject_View_Gui.h"
 #include "ImageStitcherGui.h"
 #include "ImageStitcherOperations.h"
@@ -41,6 +39,9 @@
 #include "SqlServerOdbc.h"
 #include "StartupSteps.h"
 #include "SystemCommands.h"
+#include "WindowDockPlaces.h"
+#include "WindowLayout.h"
+#include "WindowScreenKeeper.h"
 
 #include <QCloseEvent>
 #include <QTimer>
@@ -143,11 +144,11 @@ MainWindowGui::MainWindowGui(QWidget* parent, Qt::WindowFlags flags)
 
     Gui_Helper::applyWidgetStyles(this, true, true, true);
     // Layouts are kept only where their folder exists; a first start makes it.
-    QDir().mkpath(QFileInfo(Gui_Helper::windowStatePath(objectName())).path());
+    QDir().mkpath(QFileInfo(WindowLayout::windowStatePath(objectName())).path());
     // What the operator left goes over it as the window is first shown.
     resetWindowLayout();
     // Panels docked beside each other leave the pages the room they need, or a first start's.
-    Gui_Helper_DockPlaces::setLeastCentralWidth(
+    WindowDockPlaces::setLeastCentralWidth(
         this, [this] { return DefaultWindowLayout::leastPagesWidth(defaultLayoutParts()); });
     connectActions();
     // Reading the records at start is no change: a debounced notice still pending would make
@@ -265,10 +266,10 @@ void MainWindowGui::setScrolledDockWidget(QDockWidget* dock, QWidget* editor)
     // The settings editors are taller than small screens: their pages scroll instead of
     // making the window larger than the screen, and the file buttons beside the pages stay
     // in view.
-    if (Gui_Helper_ScreenKeeper::scrollDownwards(editor->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly)))
+    if (WindowScreenKeeper::scrollDownwards(editor->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly)))
         dock->setWidget(editor);
     else
-        dock->setWidget(Gui_Helper_ScreenKeeper::scrollArea(editor, dock));
+        dock->setWidget(WindowScreenKeeper::scrollArea(editor, dock));
 }
 
 void MainWindowGui::createDocks()
@@ -450,9 +451,9 @@ void MainWindowGui::showWithLayout(const std::function<void()>& show)
     m_layoutShown = true;
     // A server's window shows the parts its clients opened (the live view), in the places its
     // layout keeps.
-    Gui_Helper::showWithWindowLayout(this, show,
-                                     isAutomationServer() ? Gui_Helper::ShownParts::AsShown
-                                                          : Gui_Helper::ShownParts::AsLaidOut);
+    WindowLayout::showWithWindowLayout(this, show,
+                                       isAutomationServer() ? WindowLayout::ShownParts::AsShown
+                                                            : WindowLayout::ShownParts::AsLaidOut);
 }
 
 DefaultWindowLayout::Parts MainWindowGui::defaultLayoutParts()
@@ -500,7 +501,7 @@ void MainWindowGui::closeEvent(QCloseEvent* event)
     if (!m_imageStitcherSettings->data().name.startsWith(QStringLiteral("Demo_"))
         && !m_imageStitcherSettingsFiles->fileName().isEmpty())
         m_imageStitcherSettingsGui->askSaveModified();
-    Gui_Helper::saveWindowLayout(this, QString());
+    WindowLayout::saveWindowLayout(this, QString());
     // The window goes for good, also where the program stays to finish a save or for its
     // clients: what was left floating goes with it, and what a save under way reports later
     // goes to the log.

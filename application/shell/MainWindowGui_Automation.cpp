@@ -10,10 +10,10 @@
 #include "DatabaseLockWait.h"
 #include "DatabaseQueries.h"
 #include "ImageStitcherOperations.h"
-#include "Gui_Helper.h"
 #include "InstrumentSettings.h"
 #include "PictureCommands.h"
 #include "SettingsSelection.h"
+#include "WindowLayout.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -73,7 +73,7 @@ Errors::Type_Error MainWindowGui::GUI_Hide()
         return 0;
     m_liveViewDock->hide();
     if (!isHidden()) {
-        Gui_Helper::saveWindowLayout(this, QString());
+        WindowLayout::saveWindowLayout(this, QString());
         hide();
     }
     return 0;

@@ -4,6 +4,7 @@
 
 #include "StitcherPictureLoader.h"
 #include "StitcherZipExport.h"
+#include "WindowLayout.h"
 
 #include <ApplicationDatabase.h>
 #include <DatabaseTableZelvorinImageStitcher.h>
@@ -46,7 +47,7 @@ ImageStitcherDatabaseGui::ImageStitcherDatabaseGui(ApplicationDatabase* database
     m_loader = new StitcherPictureLoader(m_view, this);
     m_ui->m_QPushButton_Cancel->setDefault(true);
     Gui_Helper::applyWidgetStyles(this, true, true, true);
-    Gui_Helper::restoreWindowLayout(this, QString());
+    WindowLayout::restoreWindowLayout(this, QString());
 
     connect(m_ui->m_QTreeWidget_RackList, &QTreeWidget::currentItemChanged, this,
             &ImageStitcherDatabaseGui::slot_QTreeWidget_RackList_currentItemChanged);
@@ -76,7 +77,7 @@ ImageStitcherDatabaseGui::ImageStitcherDatabaseGui(ApplicationDatabase* database
 
 ImageStitcherDatabaseGui::~ImageStitcherDatabaseGui()
 {
-    Gui_Helper::saveWindowLayout(this, QString());
+    WindowLayout::saveWindowLayout(this, QString());
     // Loads still running put their picture into the viewer: they end first.
     delete m_loader;
     m_loader = nullptr;

@@ -4,6 +4,7 @@
 
 #include "ImageStitcherSettings.h"
 #include "StitcherResultSave.h"
+#include "WindowLayout.h"
 
 #include <AppSettings.h>
 #include <Automation_Call.h>
@@ -122,13 +123,13 @@ ImageStitcherGui::ImageStitcherGui(ApplicationDatabase* database, AppSettings* a
         Gui_Helper::fillParentWidget(this, false, true);
     Gui_Helper::applyWidgetStyles(this, true, true, true);
     // The pictures have two thirds of the page until the operator moves the splitter.
-    Gui_Helper::setSplitterWeights(m_ui->splitter, {2, 1});
-    Gui_Helper::restoreWindowLayout(this, QString());
+    WindowLayout::setSplitterWeights(m_ui->splitter, {2, 1});
+    WindowLayout::restoreWindowLayout(this, QString());
 }
 
 ImageStitcherGui::~ImageStitcherGui()
 {
-    Gui_Helper::saveWindowLayout(this, QString());
+    WindowLayout::saveWindowLayout(this, QString());
     // The worker first: it draws on the viewers and reports to this page.
     endWorker();
     m_runState.reset();

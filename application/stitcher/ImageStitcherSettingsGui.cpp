@@ -4,6 +4,7 @@
 #include "ImageStitcherSettings.h"
 #include "ImageStitcherSettingsFileActions.h"
 #include "SearchAreaGui.h"
+#include "WindowLayout.h"
 #include "ui_ImageStitcherSettingsGui.h"
 
 #include <Gui_Helper.h>
@@ -38,7 +39,7 @@ ImageStitcherSettingsGui::ImageStitcherSettingsGui(IImageStitcherSettingsHost* h
     m_ui->m_SettingsTab->setCurrentIndex(0);
     slot_CrossModel_NewDialogSettings();
     Gui_Helper::applyWidgetStyles(this, true, true, true);
-    Gui_Helper::restoreWindowLayout(this, QString());
+    WindowLayout::restoreWindowLayout(this, QString());
 }
 
 ImageStitcherSettingsGui::~ImageStitcherSettingsGui()

@@ -16,6 +16,7 @@
 #include "HalconFunctions.h"
 #include "Halcon_Helper.h"
 #include "QuendralLibrary.h"
+#include "WindowLayout.h"
 
 #include <Hobject_View_Gui.h>
 
@@ -150,7 +151,7 @@ Camera_LiveView_Gui::Camera_LiveView_Gui(CallbackFunctions* callbacks, Camera* c
     fillControls();
     Gui_Helper::applyWidgetStyles(this, true, true, true);
     if (isFloatingDock() && QuendralLibrary::IsAutomationServer())
-        Gui_Helper::restoreWindowGeometry(m_parentDock);
+        WindowLayout::restoreWindowGeometry(m_parentDock);
 
     connectControls();
 }
@@ -158,7 +159,7 @@ Camera_LiveView_Gui::Camera_LiveView_Gui(CallbackFunctions* callbacks, Camera* c
 Camera_LiveView_Gui::~Camera_LiveView_Gui()
 {
     if (isFloatingDock() && QuendralLibrary::IsAutomationServer())
-        Gui_Helper::saveWindowGeometry(m_parentDock);
+        WindowLayout::saveWindowGeometry(m_parentDock);
     if (m_connected)
         disconnectCamera();
     delete m_eventFilter;
@@ -315,7 +316,7 @@ void Camera_LiveView_Gui::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (isFloatingDock() && QuendralLibrary::IsAutomationServer())
-        Gui_Helper::restoreWindowGeometry(m_parentDock);
+        WindowLayout::restoreWindowGeometry(m_parentDock);
     if (QuendralLibrary::IsAutomationServer()) {
         for (const auto& aid : m_aids)
             for (QGroupBox* group : aid->widgets().settingsGroups)
@@ -336,7 +337,7 @@ void Camera_LiveView_Gui::hideEvent(QHideEvent* event)
         closeAid(Aid(aid), true);
     m_view->updateView(true);
     if (isFloatingDock() && QuendralLibrary::IsAutomationServer())
-        Gui_Helper::saveWindowGeometry(m_parentDock);
+        WindowLayout::saveWindowGeometry(m_parentDock);
     if (m_callbacks)
         m_callbacks->visibilityChanged(false);
 }

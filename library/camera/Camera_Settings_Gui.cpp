@@ -3,6 +3,7 @@
 #include "Camera.h"
 #include "Camera_Settings.h"
 #include "Camera_Settings_FileActions.h"
+#include "WindowLayout.h"
 #include "ui_Camera_Settings_Gui.h"
 
 #include <Gui_Helper.h>
@@ -109,7 +110,7 @@ Camera_Settings_Gui::Camera_Settings_Gui(CallbackFunctions* callbacks, Camera* c
     m_ui->m_QLabel_Device_Information_UEyeDriverVersion->hide();
     m_ui->m_QLineEdit_Device_Information_UEyeDriverVersion->hide();
     Gui_Helper::applyWidgetStyles(this, true, true, true);
-    Gui_Helper::restoreWindowLayout(this, QString());
+    WindowLayout::restoreWindowLayout(this, QString());
     if (m_settings)
         connectSlots();
 }
@@ -124,7 +125,7 @@ Camera_Settings_Gui::~Camera_Settings_Gui()
         disconnect(m_camera, nullptr, this, nullptr);
     for (QWidget* child : findChildren<QWidget*>())
         child->blockSignals(true);
-    Gui_Helper::saveWindowLayout(this, QString());
+    WindowLayout::saveWindowLayout(this, QString());
 }
 
 void Camera_Settings_Gui::connectSlots()

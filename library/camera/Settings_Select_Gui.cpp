@@ -1,5 +1,6 @@
 #include "Settings_Select_Gui.h"
 
+#include "WindowLayout.h"
 #include "ui_Settings_Select_Gui.h"
 
 #include <Gui_Helper.h>
@@ -24,7 +25,7 @@ Settings_Select_Gui::Settings_Select_Gui(const QString& picturePath, const QStri
     fillList();
     m_ui->m_QPushButton_Ok->setDefault(true);
     Gui_Helper::applyWidgetStyles(this, true, true, true);
-    Gui_Helper::restoreWindowLayout(this, QString());
+    WindowLayout::restoreWindowLayout(this, QString());
     connect(m_ui->m_QPushButton_Ok, &QPushButton::clicked, this, &Settings_Select_Gui::slot_QPushButton_Ok_clicked);
     connect(m_ui->m_QPushButton_Cancel, &QPushButton::clicked, this,
             &Settings_Select_Gui::slot_QPushButton_Cancel_clicked);
@@ -35,7 +36,7 @@ Settings_Select_Gui::Settings_Select_Gui(const QString& picturePath, const QStri
 
 Settings_Select_Gui::~Settings_Select_Gui()
 {
-    Gui_Helper::saveWindowLayout(this, QString());
+    WindowLayout::saveWindowLayout(this, QString());
 }
 
 void Settings_Select_Gui::fillList()

@@ -1,6 +1,5 @@
 #include "QuendralLibrary.h"
 
-#include "Gui_Helper_ScreenKeeper.h"
 #include "HalconAutomaticOperatorParallelization.h"
 #include "Halcon_Helper.h"
 
@@ -34,6 +33,14 @@ static void cleanupLibraryResources()
 }
 
 namespace {
+
+// The library that keeps the program's windows on their screen sits above this one: it hands
+// its keeper over as it is linked in.
+struct WindowKeeper {
+    bool (*install)() = nullptr;
+    void (*uninstall)() = nullptr;
+};
+constinit WindowKeeper g_windowKeeper;
 
 const char* const kLibraryName = "quendralLibrary";
 const char* const kLibraryVersion = "1.9.2";
@@ -203,7 +210,8 @@ Errors::Type_Error Start(const QString& applicationName, const QString& applicat
 
     initLibraryResources();
     g_state.resourcesRegistered = true;
-    Gui_Helper_ScreenKeeper::install();
+    if (g_windowKeeper.install)
+        g_windowKeeper.install();
     registerPictureSearchPaths(g_state.applicationPath);
 
     qRegisterMetaType<Halcon::Hobject>("Halcon::Hobject");
@@ -220,7 +228,8 @@ Errors::Type_Error Start(const QString& applicationName, const QString& applicat
 
 Errors::Type_Error Stop()
 {
-    Gui_Helper_ScreenKeeper::uninstall();
+    if (g_windowKeeper.uninstall)
+        g_windowKeeper.uninstall();
     g_state.marker.release();
     g_state.alreadyRunning = false;
     deleteSingletons();
@@ -296,6 +305,13 @@ QString SingleInstanceMarkerPath(const QString& applicationName)
     // Percent-encoded, so any application name gives one plain file name of its own.
     const QString key = applicationName + QStringLiteral("_ApplicationStarted");
     return folder + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(key));
+}
+
+bool SetWindowKeeper(bool (*install)(), void (*uninstall)())
+{
+    g_windowKeeper.install = install;
+    g_windowKeeper.uninstall = uninstall;
+    return true;
 }
 
 } // namespace QuendralLibrary

@@ -46,4 +46,8 @@ bool IsAlreadyRunning();
 // behind. Empty when the user has no runtime folder (then no instance sees another).
 QString SingleInstanceMarkerPath(const QString& applicationName);
 
+// What Start and Stop run to keep the program's windows on their screen: the window library's
+// screen keeper hands itself over here as the program starts. True, for a static initialiser.
+bool SetWindowKeeper(bool (*install)(), void (*uninstall)());
+
 } // namespace QuendralLibrary

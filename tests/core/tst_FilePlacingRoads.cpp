@@ -1,10 +1,10 @@
-#include "Gui_Helper.h"
-#include "Gui_Helper_LayoutStore.h"
+#include "WindowLayout.h"
 #include "HalconTestPictures.h"
 #include "Halcon_AsynchronImageSave.h"
 #include "Halcon_Helper.h"
 #include "Halcon_PictureStaging.h"
 #include "KernelCallTrace.h"
+#include "WindowLayoutStore.h"
 #include "XML_Settings.h"
 #include "Zip_Helper.h"
 
@@ -123,11 +123,11 @@ void tst_FilePlacingRoads::syncedBeforeAndAfterTheName_data()
     QTest::newRow("window and editor layout store") << false << Road([](const QString&) {
         const QString organization = QStringLiteral("tst organization");
         const QString application = QStringLiteral("tst_FilePlacingRoads");
-        const bool written = Gui_Helper_LayoutStore::write(organization, application, [](QSettings& settings) {
+        const bool written = WindowLayoutStore::write(organization, application, [](QSettings& settings) {
             settings.setValue(QStringLiteral("Group/Splitter"), QByteArray("\0\1state", 7));
             settings.setValue(QStringLiteral("Group/0"), 120);
         });
-        const QString name = Gui_Helper_LayoutStore::filePath(organization, application);
+        const QString name = WindowLayoutStore::filePath(organization, application);
         const QSettings read(organization, application);
         return written && read.value(QStringLiteral("Group/Splitter")).toByteArray() == QByteArray("\0\1state", 7)
                 && read.value(QStringLiteral("Group/0")).toInt() == 120
@@ -138,7 +138,7 @@ void tst_FilePlacingRoads::syncedBeforeAndAfterTheName_data()
             return QString();
         QMainWindow window;
         window.setObjectName(QStringLiteral("W"));
-        return Gui_Helper::saveWindowLayout(&window) ? QDir(folder).filePath(QStringLiteral("settings/window/W.windowstate"))
+        return WindowLayout::saveWindowLayout(&window) ? QDir(folder).filePath(QStringLiteral("settings/window/W.windowstate"))
                                                      : QString();
     });
 }

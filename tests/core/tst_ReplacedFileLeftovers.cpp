@@ -3,10 +3,10 @@
 
 #include "Automation_Registration.h"
 #include "Camera_LiveView_Settings.h"
-#include "Gui_Helper_LayoutStore.h"
 #include "Halcon.h"
 #include "Halcon_Helper.h"
 #include "ReplacingFile.h"
+#include "WindowLayoutStore.h"
 #include "Zip_Helper.h"
 
 #include <HalconTestPictures.h>
@@ -98,7 +98,7 @@ QString tst_ReplacedFileLeftovers::targetOf(Writer writer) const
     case Writer::LiveViewSettings:
         return m_dir->filePath(QStringLiteral("Camera") + Camera_LiveView_Settings::fileSuffix());
     case Writer::WindowLayout:
-        return Gui_Helper_LayoutStore::filePath(kOrganization, kApplication);
+        return WindowLayoutStore::filePath(kOrganization, kApplication);
     case Writer::BusRegistration:
         return Automation_Registration::activationFilePath(kService);
     }
@@ -121,8 +121,8 @@ bool tst_ReplacedFileLeftovers::save(Writer writer, const QString& target) const
     case Writer::LiveViewSettings:
         return Camera_LiveView_Settings().SaveToFile(target);
     case Writer::WindowLayout:
-        return Gui_Helper_LayoutStore::write(kOrganization, kApplication,
-                                             [](QSettings& settings) { settings.setValue(QStringLiteral("width"), 640); });
+        return WindowLayoutStore::write(kOrganization, kApplication,
+                                        [](QSettings& settings) { settings.setValue(QStringLiteral("width"), 640); });
     case Writer::BusRegistration:
         return Automation_Registration::write(kService, QStringLiteral("/usr/bin/zelvorin"), {QStringLiteral("-activex")},
                                               error);

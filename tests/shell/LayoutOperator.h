@@ -6,8 +6,6 @@
 
 #include "AnalyserGui.h"
 #include "ColonyAnalyserGui.h"
-#include "Gui_Helper.h"
-#include "Gui_Helper_ScreenKeeper.h"
 #include "MainWindowGui.h"
 #include "MessageBox_Helper.h"
 #include "PageChecks.h"
@@ -16,6 +14,8 @@
 #include "ProgramInputLines.h"
 #include "ReadOnlyFolder.h"
 #include "WidgetInput.h"
+#include "WindowLayout.h"
+#include "WindowScreenKeeper.h"
 #include "ui_MainWindowGui.h"
 
 #include <QAbstractNativeEventFilter>
@@ -107,7 +107,7 @@ inline QByteArray describe(MainWindowGui& window)
 {
     const QRect available = window.screen()->availableGeometry();
     const QList<quint32> order = stackingOrder();
-    const QRect frame = Gui_Helper_ScreenKeeper::frame(&window);
+    const QRect frame = WindowScreenKeeper::frame(&window);
     QByteArray line = "maximised " + QByteArray::number(window.isMaximized() ? 1 : 0) + " window "
         + QByteArray::number(frame.x()) + ',' + QByteArray::number(frame.y()) + ' '
         + QByteArray::number(frame.width()) + 'x' + QByteArray::number(frame.height());
@@ -125,7 +125,7 @@ inline QByteArray describe(MainWindowGui& window)
         const qsizetype own = order.indexOf(quint32(panel.dock->winId()));
         if (own >= 0 && own > order.indexOf(quint32(window.winId())))
             line += " above";
-        if (available.contains(Gui_Helper_ScreenKeeper::frame(panel.dock)))
+        if (available.contains(WindowScreenKeeper::frame(panel.dock)))
             line += " within";
     }
     return line;
@@ -443,7 +443,7 @@ inline void actAsOperator()
     // Whatever the program asks is answered as nobody answering would: no box ever waits.
     MessageBox_Helper::setAnswerFunction(&MessageBox_Helper::defaultAnswer);
     if (qEnvironmentVariableIsSet(kHoldRestore))
-        Gui_Helper::setLayoutRestoreHook(&holdRestore);
+        WindowLayout::setLayoutRestoreHook(&holdRestore);
     QCoreApplication::instance()->installEventFilter(new Operator(QCoreApplication::instance()));
     g_mark = new ServerMark(QCoreApplication::instance());
     ProgramInputLines::onEachLine(&act);

@@ -9,7 +9,6 @@
 #include "ColonySettingsGui.h"
 #include "Database.h"
 #include "DemoTruth.h"
-#include "Gui_Helper.h"
 #include "ImageStitcherSettings.h"
 #include "ImageStitcherGui.h"
 #include "ImageStitcherSettingsFiles.h"
@@ -23,6 +22,7 @@
 #include "QAxDefaultFactory.h"
 #include "QuendralLibrary.h"
 #include "StitcherCommands.h"
+#include "WindowLayout.h"
 #include "ui_MainWindowGui.h"
 
 #include <QCloseEvent>
@@ -723,7 +723,7 @@ void tst_MainWindowGui::guiHideOnlyAsServer()
     QCOMPARE(window.isVisible(), visibleAfter);
     QCOMPARE(window.liveViewDock()->isVisible(), visibleAfter);
     // The server's layout is kept for its next show.
-    QCOMPARE(QFileInfo::exists(Gui_Helper::windowStatePath(QStringLiteral("MainWindowGui"))), automationServer);
+    QCOMPARE(QFileInfo::exists(WindowLayout::windowStatePath(QStringLiteral("MainWindowGui"))), automationServer);
 }
 
 void tst_MainWindowGui::close_data()
@@ -803,7 +803,7 @@ void tst_MainWindowGui::closeStopsTheAnalysisAndOffersToSave()
     window.colonyAnalyserGui()->worker()->CheckRunning(running);
     QVERIFY(!running);
     QCOMPARE(answers.titles(), boxes);
-    QVERIFY(QFileInfo::exists(Gui_Helper::windowStatePath(QStringLiteral("MainWindowGui"))));
+    QVERIFY(QFileInfo::exists(WindowLayout::windowStatePath(QStringLiteral("MainWindowGui"))));
 }
 
 void tst_MainWindowGui::exitAfterAnEditedDemo_data()

@@ -4,8 +4,8 @@
 #include "DemoTruth.h"
 #include "MainWindowFixture.h"
 #include "ScreenChecks.h"
-#include "Gui_Helper.h"
 #include "WidgetInput.h"
+#include "WindowLayout.h"
 #include "ui_MainWindowGui.h"
 
 #include <QAbstractButton>
@@ -592,22 +592,22 @@ void tst_MainWindowScreens::restoreMarkGoesOnceShown()
     WindowUnderTest test(server, answers);
     const QString name = QStringLiteral("MainWindowGui");
     MainWindowGui& window = test.make();
-    QCOMPARE(Gui_Helper::layoutRestoringMarks(name), QStringList());
+    QCOMPARE(WindowLayout::layoutRestoringMarks(name), QStringList());
     window.startShow();
     if (server) {
         QCoreApplication::processEvents();
-        QCOMPARE(Gui_Helper::layoutRestoringMarks(name), QStringList());
+        QCOMPARE(WindowLayout::layoutRestoringMarks(name), QStringList());
         if (shown)
             QCOMPARE(window.GUI_Show(1), 0);
     }
     if (shown) {
-        QCOMPARE(Gui_Helper::layoutRestoringMarks(name).size(), 1);
+        QCOMPARE(WindowLayout::layoutRestoringMarks(name).size(), 1);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // A guard only, well below the ten seconds a timer once kept the mark.
-        QTRY_VERIFY_WITH_TIMEOUT(Gui_Helper::layoutRestoringMarks(name).isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(WindowLayout::layoutRestoringMarks(name).isEmpty(), 5000);
     }
     test.destroy();
-    QCOMPARE(Gui_Helper::layoutRestoringMarks(name), QStringList());
+    QCOMPARE(WindowLayout::layoutRestoringMarks(name), QStringList());
 }
 
 QTEST_MAIN(tst_MainWindowScreens)

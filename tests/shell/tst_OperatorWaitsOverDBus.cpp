@@ -9,11 +9,11 @@
 #include "ColonySettings.h"
 #include "DemoTruth.h"
 #include "Halcon_Helper.h"
-#include "Gui_Helper.h"
 #include "HeldLatch.h"
 #include "RackChoice.h"
 #include "ServedWindow.h"
 #include "TestThread.h"
+#include "WindowLayout.h"
 #include "ui_MainWindowGui.h"
 
 #include <SimulatedCameras.h>
@@ -327,7 +327,7 @@ void tst_OperatorWaitsOverDBus::pageCommandDuringAnAnalysisLetsClientsWait()
     }
     // The close came again once the run had stopped, and went to its end.
     if (command == QLatin1String("close"))
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(Gui_Helper::windowStatePath(m_window->objectName())), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(WindowLayout::windowStatePath(m_window->objectName())), 60000);
     QVERIFY2(m_served.answers.boxes.isEmpty(), qPrintable(m_served.answers.titles().join(QStringLiteral(", "))));
 }
 

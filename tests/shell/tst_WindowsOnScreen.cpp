@@ -1,8 +1,8 @@
 #include "DemoTruth.h"
-#include "Gui_Helper_ScreenKeeper.h"
 #include "MainWindowFixture.h"
 #include "ProgramWindows.h"
 #include "ScreenChecks.h"
+#include "WindowScreenKeeper.h"
 #include "ui_MainWindowGui.h"
 
 #include <QAbstractButton>
@@ -104,7 +104,7 @@ QString offCentre(QWidget* dialog)
     expected.moveCenter(owner && owner->isVisible() ? ScreenChecks::frameOf(owner).center() : available.center());
     // Where no window manager frames it, room for a frame of the usual size is left.
     const QRect room =
-        frame.size() == dialog->size() ? available.marginsRemoved(Gui_Helper_ScreenKeeper::usualFrame()) : available;
+        frame.size() == dialog->size() ? available.marginsRemoved(WindowScreenKeeper::usualFrame()) : available;
     expected.moveRight(std::min(expected.right(), room.right()));
     expected.moveBottom(std::min(expected.bottom(), room.bottom()));
     expected.moveLeft(std::max(expected.left(), room.left()));
@@ -128,7 +128,7 @@ QString titleCut(QWidget* window)
     if (window->windowTitle().isEmpty())
         return QString();
     const QRect frame = ScreenChecks::frameOf(window);
-    const int bar = frame.size() == window->size() ? Gui_Helper_ScreenKeeper::usualFrame().top()
+    const int bar = frame.size() == window->size() ? WindowScreenKeeper::usualFrame().top()
                                                    : window->geometry().top() - frame.top();
     QFont font = window->font();
     font.setBold(true);

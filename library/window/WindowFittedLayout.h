@@ -11,7 +11,7 @@ class QWidget;
 // gathered. Left as it came there (a look at another tab of the panels changes nothing of it), the
 // layout is saved as its files held it, whole again on the larger screen it came from. The record
 // is the window's; GUI thread only.
-class Gui_Helper_FittedLayout : public QObject {
+class WindowFittedLayout : public QObject {
 public:
     // The geometry record read from the file, once the window has taken it.
     static void geometryTaken(QWidget* window, const QByteArray& file);
@@ -29,10 +29,10 @@ public:
     static QByteArray stateToSave(const QWidget* window, const QByteArray& state);
 
 private:
-    explicit Gui_Helper_FittedLayout(QWidget* window);
+    explicit WindowFittedLayout(QWidget* window);
 
-    static Gui_Helper_FittedLayout* of(const QWidget* window);
-    static Gui_Helper_FittedLayout* made(QWidget* window);
+    static WindowFittedLayout* of(const QWidget* window);
+    static WindowFittedLayout* made(QWidget* window);
 
     QByteArray m_fileGeometry;
     bool m_maximised = false;

@@ -1,4 +1,4 @@
-#include "Gui_Helper_DockPlaces.h"
+#include "WindowDockPlaces.h"
 
 #include <QDockWidget>
 #include <QLayout>
@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kName = "Gui_Helper_DockPlaces";
+const char* const kName = "WindowDockPlaces";
 
 // The panels that stood docked at a window's last layout, and the least width of its central widget.
 class Places : public QObject {
@@ -177,7 +177,7 @@ QDockWidget* placeFor(const QMainWindow* window, QDockWidget* panel, const QList
 
 } // namespace
 
-namespace Gui_Helper_DockPlaces {
+namespace WindowDockPlaces {
 
 void setLeastCentralWidth(QMainWindow* window, std::function<int()> width)
 {
@@ -274,4 +274,4 @@ bool narrowForSmallerWindow(QMainWindow* window, const QSize& savedCentral)
     return narrowed;
 }
 
-} // namespace Gui_Helper_DockPlaces
+} // namespace WindowDockPlaces

@@ -12,7 +12,7 @@
 class QObject;
 class QWindow;
 
-namespace Gui_Helper_WindowManager {
+namespace WindowManager {
 
 bool maximisesWindows();
 // Whether a window manager on an X server takes the program's windows in: it frames, places and
@@ -33,4 +33,4 @@ std::optional<QMargins> frameExtents(const QWindow* window);
 // context is gone.
 void askPlace(const QWindow* window, QObject* context = nullptr, std::function<void()> answered = {});
 
-} // namespace Gui_Helper_WindowManager
+} // namespace WindowManager

@@ -1,13 +1,14 @@
 #include "Gui_Helper.h"
-#include "Gui_Helper_LayoutRecords.h"
-#include "Gui_Helper_LayoutStore.h"
-#include "Gui_Helper_ScreenKeeper.h"
 #include "MutationLoop.h"
 #include "PanelsInView.h"
 #include "QuendralLibrary.h"
 #include "ScreenOfSize.h"
 #include "SilentWindowManager.h"
 #include "WidgetInput.h"
+#include "WindowLayout.h"
+#include "WindowLayoutRecords.h"
+#include "WindowLayoutStore.h"
+#include "WindowScreenKeeper.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -91,7 +92,7 @@ void saveMeanwhile(const QString& path)
 {
     if (path != g_savedMeanwhilePath)
         return;
-    Gui_Helper_LayoutStore::setBeforeTurnHook(nullptr);
+    WindowLayoutStore::setBeforeTurnHook(nullptr);
     writeFile(path, g_savedMeanwhileBytes);
 }
 
@@ -105,7 +106,7 @@ public:
 
 } // namespace
 
-class tst_Gui_Helper : public QObject
+class tst_WindowLayout : public QObject
 {
     Q_OBJECT
 
@@ -152,7 +153,7 @@ private:
     QString m_previousFolder;
 };
 
-void tst_Gui_Helper::initTestCase()
+void tst_WindowLayout::initTestCase()
 {
     QVERIFY(m_folder.isValid());
     m_previousFolder = QDir::currentPath();
@@ -162,7 +163,7 @@ void tst_Gui_Helper::initTestCase()
                             + QStringLiteral("/resources/pictures"));
 }
 
-void tst_Gui_Helper::init()
+void tst_WindowLayout::init()
 {
     // A fresh program folder per test, with the layout folder present.
     const QString folder = m_folder.path() + QLatin1Char('/') + QString::fromLatin1(QTest::currentTestFunction())
@@ -171,12 +172,12 @@ void tst_Gui_Helper::init()
     QVERIFY(QDir::setCurrent(folder));
 }
 
-void tst_Gui_Helper::cleanup()
+void tst_WindowLayout::cleanup()
 {
     QDir::setCurrent(m_previousFolder);
 }
 
-void tst_Gui_Helper::layoutRoundTrip()
+void tst_WindowLayout::layoutRoundTrip()
 {
     QByteArray geometry, state, splitterState;
     {
@@ -186,7 +187,7 @@ void tst_Gui_Helper::layoutRoundTrip()
         geometry = saved.window.saveGeometry();
         state = saved.window.saveState(0);
         splitterState = saved.splitter->saveState();
-        QVERIFY(Gui_Helper::saveWindowLayout(&saved.window));
+        QVERIFY(WindowLayout::saveWindowLayout(&saved.window));
     }
     // Each file holds exactly Qt's bytes.
     QFile file(layoutFile(QStringLiteral("W.windowgeometry")));
@@ -203,44 +204,44 @@ void tst_Gui_Helper::layoutRoundTrip()
     file.close();
 
     LayoutWindow restored;
-    QVERIFY(Gui_Helper::restoreWindowLayout(&restored.window));
+    QVERIFY(WindowLayout::restoreWindowLayout(&restored.window));
     QCOMPARE(restored.window.size(), QSize(640, 420));
     QCOMPARE(restored.splitter->saveState(), splitterState);
 }
 
-void tst_Gui_Helper::automationServerNames()
+void tst_WindowLayout::automationServerNames()
 {
     LayoutWindow window;
-    QVERIFY(Gui_Helper::saveWindowLayout(&window.window));
-    QVERIFY(QuendralLibrary::Start(QStringLiteral("tst_Gui_Helper_server"), QStringLiteral("1.0"),
+    QVERIFY(WindowLayout::saveWindowLayout(&window.window));
+    QVERIFY(QuendralLibrary::Start(QStringLiteral("tst_WindowLayout_server"), QStringLiteral("1.0"),
                                    QStringLiteral("2024"), nullptr, true) == 0);
     QVERIFY(QuendralLibrary::IsAutomationServer());
-    QCOMPARE(Gui_Helper::windowGeometryPath(QStringLiteral("W")), layoutFile(QStringLiteral("W.COM.windowgeometry")));
-    QCOMPARE(Gui_Helper::splitterStatePath(QStringLiteral("W"), QStringLiteral("S")),
+    QCOMPARE(WindowLayout::windowGeometryPath(QStringLiteral("W")), layoutFile(QStringLiteral("W.COM.windowgeometry")));
+    QCOMPARE(WindowLayout::splitterStatePath(QStringLiteral("W"), QStringLiteral("S")),
              layoutFile(QStringLiteral("W_S.COM.splittergeometry")));
     // The server set starts empty and never reads the stand-alone files.
-    QVERIFY(!Gui_Helper::restoreWindowLayout(&window.window));
+    QVERIFY(!WindowLayout::restoreWindowLayout(&window.window));
     window.window.resize(300, 200);
     window.splitter->setSizes({50, 250});
     const QByteArray serverSplitter = window.splitter->saveState();
-    QVERIFY(Gui_Helper::saveWindowLayout(&window.window));
+    QVERIFY(WindowLayout::saveWindowLayout(&window.window));
     QVERIFY(QFile::exists(layoutFile(QStringLiteral("W.COM.windowgeometry"))));
     QVERIFY(QFile::exists(layoutFile(QStringLiteral("W.COM.windowstate"))));
     QVERIFY(QFile::exists(layoutFile(QStringLiteral("W_S.COM.splittergeometry"))));
     QuendralLibrary::Stop();
-    QuendralLibrary::Start(QStringLiteral("tst_Gui_Helper_server"), QStringLiteral("1.0"), QStringLiteral("2024"),
+    QuendralLibrary::Start(QStringLiteral("tst_WindowLayout_server"), QStringLiteral("1.0"), QStringLiteral("2024"),
                            nullptr, false);
     QuendralLibrary::Stop();
     QVERIFY(!QuendralLibrary::IsAutomationServer());
 
     // Stand-alone again: the stand-alone layout comes back, not the server's.
     LayoutWindow standAlone;
-    QVERIFY(Gui_Helper::restoreWindowLayout(&standAlone.window));
+    QVERIFY(WindowLayout::restoreWindowLayout(&standAlone.window));
     QCOMPARE(standAlone.window.size(), QSize(600, 400));
     QVERIFY(standAlone.splitter->saveState() != serverSplitter);
 }
 
-void tst_Gui_Helper::layoutFileNames_data()
+void tst_WindowLayout::layoutFileNames_data()
 {
     QTest::addColumn<QString>("windowName");
     QTest::addColumn<QString>("splitterName");
@@ -253,36 +254,36 @@ void tst_Gui_Helper::layoutFileNames_data()
     QTest::newRow("dot dot") << ".." << "S" << "" << "";
 }
 
-void tst_Gui_Helper::layoutFileNames()
+void tst_WindowLayout::layoutFileNames()
 {
     QFETCH(QString, windowName);
     QFETCH(QString, splitterName);
     QFETCH(QString, geometry);
     QFETCH(QString, splitter);
-    QCOMPARE(Gui_Helper::windowGeometryPath(windowName), geometry);
-    QCOMPARE(Gui_Helper::splitterStatePath(windowName, splitterName), splitter);
+    QCOMPARE(WindowLayout::windowGeometryPath(windowName), geometry);
+    QCOMPARE(WindowLayout::splitterStatePath(windowName, splitterName), splitter);
 
     // Unusable names are refused by the save functions too.
     QWidget widget;
     widget.setObjectName(windowName);
-    QCOMPARE(Gui_Helper::saveWindowGeometry(&widget), !geometry.isEmpty());
+    QCOMPARE(WindowLayout::saveWindowGeometry(&widget), !geometry.isEmpty());
 }
 
-void tst_Gui_Helper::missingFilesChangeNothing()
+void tst_WindowLayout::missingFilesChangeNothing()
 {
     LayoutWindow window;
     window.splitter->setSizes({120, 380});
     const QByteArray before = window.splitter->saveState();
-    QVERIFY(!Gui_Helper::restoreWindowLayout(&window.window));
+    QVERIFY(!WindowLayout::restoreWindowLayout(&window.window));
     QCOMPARE(window.window.size(), QSize(600, 400));
     QCOMPARE(window.splitter->saveState(), before);
-    QVERIFY(!Gui_Helper::restoreWindowLayout(nullptr));
-    QVERIFY(!Gui_Helper::saveWindowLayout(nullptr));
+    QVERIFY(!WindowLayout::restoreWindowLayout(nullptr));
+    QVERIFY(!WindowLayout::saveWindowLayout(nullptr));
     QWidget unnamed;
-    QVERIFY(!Gui_Helper::saveWindowLayout(&unnamed));
+    QVERIFY(!WindowLayout::saveWindowLayout(&unnamed));
 }
 
-void tst_Gui_Helper::damagedFilesChangeNothing_data()
+void tst_WindowLayout::damagedFilesChangeNothing_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("empty") << QByteArray();
@@ -290,7 +291,7 @@ void tst_Gui_Helper::damagedFilesChangeNothing_data()
     QTest::newRow("cut short") << QByteArray::fromHex("01d9d0cb000300000000");
 }
 
-void tst_Gui_Helper::damagedFilesChangeNothing()
+void tst_WindowLayout::damagedFilesChangeNothing()
 {
     QFETCH(QByteArray, bytes);
     QVERIFY(writeFile(layoutFile(QStringLiteral("W.windowgeometry")), bytes));
@@ -301,13 +302,13 @@ void tst_Gui_Helper::damagedFilesChangeNothing()
     const QByteArray splitterBefore = window.splitter->saveState();
     const QByteArray stateBefore = window.window.saveState(0);
     // Readable files count as restored, whatever Qt made of them.
-    QVERIFY(Gui_Helper::restoreWindowLayout(&window.window));
+    QVERIFY(WindowLayout::restoreWindowLayout(&window.window));
     QCOMPARE(window.window.size(), QSize(600, 400));
     QCOMPARE(window.splitter->saveState(), splitterBefore);
     QCOMPARE(window.window.saveState(0), stateBefore);
 }
 
-void tst_Gui_Helper::refusedFileSavedMeanwhileStays_data()
+void tst_WindowLayout::refusedFileSavedMeanwhileStays_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("part");
@@ -318,7 +319,7 @@ void tst_Gui_Helper::refusedFileSavedMeanwhileStays_data()
 
 // Another program saves a good layout file between this one's reading the old bytes and their
 // drop: its file stays.
-void tst_Gui_Helper::refusedFileSavedMeanwhileStays()
+void tst_WindowLayout::refusedFileSavedMeanwhileStays()
 {
     QFETCH(QString, file);
     QFETCH(int, part);
@@ -331,32 +332,32 @@ void tst_Gui_Helper::refusedFileSavedMeanwhileStays()
                                                other.splitter->saveState()}.at(part);
     }
     g_savedMeanwhilePath = path;
-    Gui_Helper_LayoutStore::setBeforeTurnHook(&saveMeanwhile);
+    WindowLayoutStore::setBeforeTurnHook(&saveMeanwhile);
     LayoutWindow window;
-    Gui_Helper::restoreWindowLayout(&window.window);
-    Gui_Helper_LayoutStore::setBeforeTurnHook(nullptr);
+    WindowLayout::restoreWindowLayout(&window.window);
+    WindowLayoutStore::setBeforeTurnHook(nullptr);
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), g_savedMeanwhileBytes);
 }
 
-void tst_Gui_Helper::missingFolderFailsSave()
+void tst_WindowLayout::missingFolderFailsSave()
 {
     QVERIFY(QDir(QStringLiteral("settings/window")).removeRecursively());
     LayoutWindow window;
-    QVERIFY(!Gui_Helper::saveWindowLayout(&window.window));
-    QVERIFY(!Gui_Helper::saveWindowGeometry(&window.window));
-    QVERIFY(!Gui_Helper::saveSplitterState(window.splitter));
+    QVERIFY(!WindowLayout::saveWindowLayout(&window.window));
+    QVERIFY(!WindowLayout::saveWindowGeometry(&window.window));
+    QVERIFY(!WindowLayout::saveSplitterState(window.splitter));
     // The folder is not made by these functions.
     QVERIFY(!QDir(QStringLiteral("settings/window")).exists());
 }
 
-void tst_Gui_Helper::saveReplacesLongerFile()
+void tst_WindowLayout::saveReplacesLongerFile()
 {
     const QString path = layoutFile(QStringLiteral("W.windowgeometry"));
     QVERIFY(writeFile(path, QByteArray(20000, 'x')));
     LayoutWindow window;
-    QVERIFY(Gui_Helper::saveWindowGeometry(&window.window));
+    QVERIFY(WindowLayout::saveWindowGeometry(&window.window));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), window.window.saveGeometry());
@@ -364,15 +365,15 @@ void tst_Gui_Helper::saveReplacesLongerFile()
     QCOMPARE(QDir(QStringLiteral("settings/window")).entryList(QDir::Files), QStringList{QStringLiteral("W.windowgeometry")});
 }
 
-void tst_Gui_Helper::splitterHandleWidthSurvivesRestore()
+void tst_WindowLayout::splitterHandleWidthSurvivesRestore()
 {
     LayoutWindow window;
     window.splitter->setHandleWidth(5);
-    QVERIFY(Gui_Helper::saveSplitterState(window.splitter));
+    QVERIFY(WindowLayout::saveSplitterState(window.splitter));
     QVERIFY(Gui_Helper::setSplitterHandleStyle(window.splitter));
     QCOMPARE(window.splitter->handleWidth(), 20);
     QVERIFY(window.splitter->styleSheet().contains(QStringLiteral("pictures:/Symbols/QSplitter_horizontal.png")));
-    QVERIFY(Gui_Helper::restoreSplitterState(window.splitter));
+    QVERIFY(WindowLayout::restoreSplitterState(window.splitter));
     QCOMPARE(window.splitter->handleWidth(), 20);
 
     QSplitter vertical(Qt::Vertical);
@@ -380,7 +381,7 @@ void tst_Gui_Helper::splitterHandleWidthSurvivesRestore()
     QVERIFY(vertical.styleSheet().contains(QStringLiteral("QSplitter_vertical.png")));
 }
 
-void tst_Gui_Helper::splitterWeights_data()
+void tst_WindowLayout::splitterWeights_data()
 {
     QTest::addColumn<bool>("stored");
     QTest::newRow("no stored layout: the weights") << false;
@@ -389,7 +390,7 @@ void tst_Gui_Helper::splitterWeights_data()
 
 // Weights set while the splitter is still unlaid-out (as a page's constructor sets them) give
 // the shares once it is shown; a layout restored before then is kept.
-void tst_Gui_Helper::splitterWeights()
+void tst_WindowLayout::splitterWeights()
 {
     QFETCH(bool, stored);
     if (stored) {
@@ -398,12 +399,12 @@ void tst_Gui_Helper::splitterWeights()
         saved.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&saved.window));
         saved.splitter->setSizes({500, 100});
-        QVERIFY(Gui_Helper::saveWindowLayout(&saved.window));
+        QVERIFY(WindowLayout::saveWindowLayout(&saved.window));
     }
     LayoutWindow window;
     window.window.resize(900, 400);
-    Gui_Helper::setSplitterWeights(window.splitter, {1, 2});
-    QCOMPARE(Gui_Helper::restoreWindowLayout(&window.window), stored);
+    WindowLayout::setSplitterWeights(window.splitter, {1, 2});
+    QCOMPARE(WindowLayout::restoreWindowLayout(&window.window), stored);
     window.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window.window));
     const QList<int> sizes = window.splitter->sizes();
@@ -417,11 +418,11 @@ void tst_Gui_Helper::splitterWeights()
 
 // Sizes worked out from the length (a pane of a fixed size, the other the rest) follow the
 // window as it settles and is resized, until the operator drags the handle: his sizes stay.
-void tst_Gui_Helper::splitterSizesFollowTheRoomUntilMoved()
+void tst_WindowLayout::splitterSizesFollowTheRoomUntilMoved()
 {
     LayoutWindow window;
     constexpr int Fixed = 150;
-    Gui_Helper::setSplitterSizes(window.splitter, [](int length) { return QList<int>{length - Fixed, Fixed}; });
+    WindowLayout::setSplitterSizes(window.splitter, [](int length) { return QList<int>{length - Fixed, Fixed}; });
     window.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window.window));
     QTRY_COMPARE(window.splitter->sizes().value(1), Fixed);
@@ -430,7 +431,7 @@ void tst_Gui_Helper::splitterSizesFollowTheRoomUntilMoved()
     QVERIFY(window.splitter->sizes().value(0) > Fixed);
 
     // What the sizes depend on changed: they are worked out again.
-    Gui_Helper::resizeSplitterPanes(window.splitter);
+    WindowLayout::resizeSplitterPanes(window.splitter);
     QCOMPARE(window.splitter->sizes().value(1), Fixed);
 
     // The operator's drag of the handle.
@@ -438,7 +439,7 @@ void tst_Gui_Helper::splitterSizesFollowTheRoomUntilMoved()
     const int dragged = window.splitter->sizes().value(1);
     QVERIFY2(dragged > Fixed + 50, qPrintable(QString::number(dragged)));
     window.window.resize(window.window.width() - 100, window.window.height());
-    Gui_Helper::resizeSplitterPanes(window.splitter);
+    WindowLayout::resizeSplitterPanes(window.splitter);
     QTRY_VERIFY(window.splitter->sizes().value(1) != Fixed);
 }
 
@@ -461,20 +462,20 @@ bool saveOperatorsSizes(bool restored)
     if (!QTest::qWaitForWindowExposed(&saved.window))
         return false;
     saved.splitter->setSizes({100, 400});
-    return Gui_Helper::saveWindowLayout(&saved.window);
+    return WindowLayout::saveWindowLayout(&saved.window);
 }
 
 bool giveOperatorsSizes(LayoutWindow& window, bool restored)
 {
     if (restored)
-        return Gui_Helper::restoreWindowLayout(&window.window);
+        return WindowLayout::restoreWindowLayout(&window.window);
     WidgetInput::dragSplitterHandle(window.splitter, -100);
     return true;
 }
 
 } // namespace
 
-void tst_Gui_Helper::splitterSizesComeBackOnReset_data()
+void tst_WindowLayout::splitterSizesComeBackOnReset_data()
 {
     addOperatorsSizes();
 }
@@ -482,14 +483,14 @@ void tst_Gui_Helper::splitterSizesComeBackOnReset_data()
 // Where the operator moved the handle or a saved state replaced the sizes worked out from the
 // length, a reset gives them back, arranged first, and they follow the window again. Held, the
 // arrangement goes on over them (a state left on another screen, a move before a panel opened).
-void tst_Gui_Helper::splitterSizesComeBackOnReset()
+void tst_WindowLayout::splitterSizesComeBackOnReset()
 {
     QFETCH(bool, restored);
     constexpr int Fixed = 150;
     QVERIFY(saveOperatorsSizes(restored));
     LayoutWindow window;
     int arranged = 0;
-    Gui_Helper::setSplitterSizes(
+    WindowLayout::setSplitterSizes(
         window.splitter, [](int length) { return QList<int>{length - Fixed, Fixed}; }, [&arranged] { ++arranged; });
     window.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window.window));
@@ -506,19 +507,19 @@ void tst_Gui_Helper::splitterSizesComeBackOnReset()
     };
     arranged = 0;
     QVERIFY(widen());
-    Gui_Helper::resizeSplitterPanes(window.splitter);
+    WindowLayout::resizeSplitterPanes(window.splitter);
     QVERIFY2(window.splitter->sizes().value(1) > Fixed + 50, qPrintable(QString::number(window.splitter->sizes().value(1))));
     QVERIFY(arranged > 0);
 
     arranged = 0;
-    Gui_Helper::resetSplitterPanes(window.splitter);
+    WindowLayout::resetSplitterPanes(window.splitter);
     QCOMPARE(window.splitter->sizes().value(1), Fixed);
     QVERIFY(arranged > 0);
     QVERIFY(widen());
     QCOMPARE(window.splitter->sizes().value(1), Fixed);
 }
 
-void tst_Gui_Helper::turnedSplitterKeepsTheSizesOfEachOrientation_data()
+void tst_WindowLayout::turnedSplitterKeepsTheSizesOfEachOrientation_data()
 {
     addOperatorsSizes();
 }
@@ -526,7 +527,7 @@ void tst_Gui_Helper::turnedSplitterKeepsTheSizesOfEachOrientation_data()
 // A divider turned to the other orientation (its page grown too narrow for its panes side by
 // side) gets its first sizes there: the shares left in the other mean nothing in this one.
 // Turned back (the page wide again), it has the sizes the operator left it with.
-void tst_Gui_Helper::turnedSplitterKeepsTheSizesOfEachOrientation()
+void tst_WindowLayout::turnedSplitterKeepsTheSizesOfEachOrientation()
 {
     QFETCH(bool, restored);
     constexpr int Fixed = 150;
@@ -534,7 +535,7 @@ void tst_Gui_Helper::turnedSplitterKeepsTheSizesOfEachOrientation()
     LayoutWindow window;
     // Styled, as the program's are: the handle's width goes with its picture.
     QVERIFY(Gui_Helper::setSplitterHandleStyle(window.splitter));
-    Gui_Helper::setSplitterSizes(window.splitter, [](int length) { return QList<int>{length - Fixed, Fixed}; });
+    WindowLayout::setSplitterSizes(window.splitter, [](int length) { return QList<int>{length - Fixed, Fixed}; });
     window.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window.window));
     QTRY_COMPARE(window.splitter->sizes().value(1), Fixed);
@@ -542,15 +543,15 @@ void tst_Gui_Helper::turnedSplitterKeepsTheSizesOfEachOrientation()
     const QList<int> left = window.splitter->sizes();
     QVERIFY2(left.value(1) > Fixed + 50, qPrintable(QString::number(left.value(1))));
 
-    Gui_Helper::turnSplitter(window.splitter, Qt::Vertical);
+    WindowLayout::turnSplitter(window.splitter, Qt::Vertical);
     QCOMPARE(window.splitter->orientation(), Qt::Vertical);
     QVERIFY(window.splitter->styleSheet().contains(QStringLiteral("QSplitter_vertical.png")));
     QCOMPARE(window.splitter->sizes().value(1), Fixed);
-    Gui_Helper::turnSplitter(window.splitter, Qt::Horizontal);
+    WindowLayout::turnSplitter(window.splitter, Qt::Horizontal);
     QCOMPARE(window.splitter->sizes(), left);
     // Held until a reset, as the operator's sizes are.
     window.window.resize(window.window.width() + 100, window.window.height());
-    Gui_Helper::resizeSplitterPanes(window.splitter);
+    WindowLayout::resizeSplitterPanes(window.splitter);
     QTRY_VERIFY(window.splitter->sizes().value(1) > Fixed + 50);
 }
 
@@ -571,7 +572,7 @@ public:
     {
         if (!saved && event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
             saved = true;
-            result = Gui_Helper::saveWindowLayout(&m_window);
+            result = WindowLayout::saveWindowLayout(&m_window);
         }
         return false;
     }
@@ -583,7 +584,7 @@ private:
     QMainWindow& m_window;
 };
 
-void tst_Gui_Helper::saveBeforeTheManagersAnswerKeepsTheLayout_data()
+void tst_WindowLayout::saveBeforeTheManagersAnswerKeepsTheLayout_data()
 {
     QTest::addColumn<bool>("seen");
     QTest::newRow("window never shown") << false;
@@ -594,7 +595,7 @@ void tst_Gui_Helper::saveBeforeTheManagersAnswerKeepsTheLayout_data()
 // the one the operator left: a window the manager never showed leaves its files as they were; one
 // it showed without telling where it stands gets the docks and dividers that waited for it, which
 // its own default layout does not go over.
-void tst_Gui_Helper::saveBeforeTheManagersAnswerKeepsTheLayout()
+void tst_WindowLayout::saveBeforeTheManagersAnswerKeepsTheLayout()
 {
     QFETCH(bool, seen);
     ZELVORIN_ON_SCREEN_OF_SIZE(QSize(1366, 768));
@@ -607,7 +608,7 @@ void tst_Gui_Helper::saveBeforeTheManagersAnswerKeepsTheLayout()
         QVERIFY(QTest::qWaitForWindowExposed(&saved.window));
         saved.window.addDockWidget(Qt::RightDockWidgetArea, saved.window.findChild<QDockWidget*>());
         saved.splitter->setSizes({100, 400});
-        QVERIFY(Gui_Helper::saveWindowLayout(&saved.window));
+        QVERIFY(WindowLayout::saveWindowLayout(&saved.window));
         splitterState = saved.splitter->saveState();
     }
     const QStringList names{QStringLiteral("W.windowgeometry"), QStringLiteral("W.windowstate"),
@@ -622,7 +623,7 @@ void tst_Gui_Helper::saveBeforeTheManagersAnswerKeepsTheLayout()
     QVERIFY(manager.isRunning());
     LayoutWindow window;
     SaveAtFirstSight save(window.window);
-    Gui_Helper::showWithWindowLayout(&window.window, [&window] { window.window.show(); });
+    WindowLayout::showWithWindowLayout(&window.window, [&window] { window.window.show(); });
     if (seen) {
         // The manager maps it and says nothing more.
         xcb_map_window(manager.connection(), xcb_window_t(window.window.winId()));
@@ -631,7 +632,7 @@ void tst_Gui_Helper::saveBeforeTheManagersAnswerKeepsTheLayout()
         QVERIFY(save.result);
     } else {
         QCoreApplication::processEvents();
-        QVERIFY(Gui_Helper::saveWindowLayout(&window.window));
+        QVERIFY(WindowLayout::saveWindowLayout(&window.window));
     }
     QList<QByteArray> now;
     for (const QString& name : names) {
@@ -649,7 +650,7 @@ void tst_Gui_Helper::saveBeforeTheManagersAnswerKeepsTheLayout()
 
 // A layout saved with the window beyond the screen's edge (a larger screen, a window
 // manager's title bar added on the way) is restored onto the screen, floating docks too.
-void tst_Gui_Helper::restoredLayoutStaysOnScreen()
+void tst_WindowLayout::restoredLayoutStaysOnScreen()
 {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     {
@@ -660,12 +661,12 @@ void tst_Gui_Helper::restoredLayoutStaysOnScreen()
         dock->setFloating(true);
         dock->setGeometry(QRect(available.bottomRight() - QPoint(50, 50), QSize(300, 200)));
         saved.window.setGeometry(QRect(available.topLeft() + QPoint(0, 20), available.size() - QSize(100, 0)));
-        QVERIFY(Gui_Helper::saveWindowLayout(&saved.window));
+        QVERIFY(WindowLayout::saveWindowLayout(&saved.window));
     }
     LayoutWindow restored;
     restored.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&restored.window));
-    QVERIFY(Gui_Helper::restoreWindowLayout(&restored.window));
+    QVERIFY(WindowLayout::restoreWindowLayout(&restored.window));
     auto* dock = restored.window.findChild<QDockWidget*>();
     QVERIFY(dock->isFloating());
     for (QWidget* window : {static_cast<QWidget*>(&restored.window), static_cast<QWidget*>(dock)})
@@ -681,7 +682,7 @@ void tst_Gui_Helper::restoredLayoutStaysOnScreen()
 // A window maximised before it had a size of its own is saved without a normal geometry
 // (Qt writes an empty one). Restored, it comes back maximised, and as the operator restores
 // it, it lies within the screen, not as large as its content asks.
-void tst_Gui_Helper::maximisedLayoutWithoutNormalSize()
+void tst_WindowLayout::maximisedLayoutWithoutNormalSize()
 {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     QByteArray geometry;
@@ -689,7 +690,7 @@ void tst_Gui_Helper::maximisedLayoutWithoutNormalSize()
         LayoutWindow saved;
         saved.window.showMaximized();
         QVERIFY(QTest::qWaitForWindowExposed(&saved.window));
-        QVERIFY(Gui_Helper::saveWindowLayout(&saved.window));
+        QVERIFY(WindowLayout::saveWindowLayout(&saved.window));
         geometry = saved.window.saveGeometry();
     }
     QDataStream stream(&geometry, QIODevice::ReadWrite);
@@ -704,7 +705,7 @@ void tst_Gui_Helper::maximisedLayoutWithoutNormalSize()
     QVERIFY(restored.window.sizeHint().width() > available.width());
     restored.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&restored.window));
-    QVERIFY(Gui_Helper::restoreWindowLayout(&restored.window));
+    QVERIFY(WindowLayout::restoreWindowLayout(&restored.window));
     QTRY_VERIFY_WITH_TIMEOUT(restored.window.isMaximized(), 20000);
     restored.window.showNormal();
     QTRY_VERIFY_WITH_TIMEOUT(!restored.window.isMaximized(), 20000);
@@ -716,7 +717,7 @@ void tst_Gui_Helper::maximisedLayoutWithoutNormalSize()
                             .arg(restored.window.height())));
 }
 
-void tst_Gui_Helper::geometryFromAnotherScreen_data()
+void tst_WindowLayout::geometryFromAnotherScreen_data()
 {
     // The width of the screen the record was saved on, in shares of this one's; the number of
     // that screen.
@@ -731,7 +732,7 @@ void tst_Gui_Helper::geometryFromAnotherScreen_data()
 
 // An operator moving between a laptop and a desk screen keeps his window's place: the record
 // is applied on this screen, and its file stays as it was.
-void tst_Gui_Helper::geometryFromAnotherScreen()
+void tst_WindowLayout::geometryFromAnotherScreen()
 {
     QFETCH(double, screenWidth);
     QFETCH(int, screenNumber);
@@ -756,14 +757,14 @@ void tst_Gui_Helper::geometryFromAnotherScreen()
     QVERIFY(writeFile(path, geometry));
 
     LayoutWindow restored;
-    QVERIFY(Gui_Helper::restoreWindowGeometry(&restored.window));
+    QVERIFY(WindowLayout::restoreWindowGeometry(&restored.window));
     QCOMPARE(restored.window.geometry(), placed);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), geometry);
 }
 
-void tst_Gui_Helper::damagedCopiesLeaveAWorkingWindow_data()
+void tst_WindowLayout::damagedCopiesLeaveAWorkingWindow_data()
 {
     QTest::addColumn<int>("part");
     QTest::newRow("geometry") << 0;
@@ -773,7 +774,7 @@ void tst_Gui_Helper::damagedCopiesLeaveAWorkingWindow_data()
 
 // Whatever damage a layout file has, restoring it leaves a window that lays out and paints
 // within the screen.
-void tst_Gui_Helper::damagedCopiesLeaveAWorkingWindow()
+void tst_WindowLayout::damagedCopiesLeaveAWorkingWindow()
 {
     QFETCH(int, part);
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
@@ -798,7 +799,7 @@ void tst_Gui_Helper::damagedCopiesLeaveAWorkingWindow()
         window.window.show();
         if (!QTest::qWaitForWindowExposed(&window.window))
             return QStringLiteral("not shown");
-        Gui_Helper::restoreWindowLayout(&window.window);
+        WindowLayout::restoreWindowLayout(&window.window);
         window.window.grab();
         QCoreApplication::processEvents();
         if (!available.contains(window.window.frameGeometry()))
@@ -810,7 +811,7 @@ void tst_Gui_Helper::damagedCopiesLeaveAWorkingWindow()
 
 // Whatever damage a main window's state has, every panel of the shown window keeps its place in
 // the dock areas, and each shown one lies where the operator sees it.
-void tst_Gui_Helper::damagedStatesLeaveEveryPanelInView()
+void tst_WindowLayout::damagedStatesLeaveEveryPanelInView()
 {
     QByteArray valid;
     {
@@ -830,7 +831,7 @@ void tst_Gui_Helper::damagedStatesLeaveEveryPanelInView()
         window.window.restoreState(shown, 0);
         if (!writeFile(path, damaged))
             return QStringLiteral("cannot write the copy");
-        Gui_Helper::restoreWindowState(&window.window);
+        WindowLayout::restoreWindowState(&window.window);
         if (const QDockWidget* out = PanelsInView::firstOutOfView(window.window))
             return QStringLiteral("panel %1 at %2,%3 %4x%5 out of view")
                 .arg(out->objectName())
@@ -843,13 +844,13 @@ void tst_Gui_Helper::damagedStatesLeaveEveryPanelInView()
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
-void tst_Gui_Helper::normalGeometryForScreen_data()
+void tst_WindowLayout::normalGeometryForScreen_data()
 {
     // The normal geometry saved, relative to this screen's available area; the one taken.
     QTest::addColumn<QRect>("saved");
     QTest::addColumn<QRect>("taken");
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    const QRect room = available.marginsRemoved(Gui_Helper_ScreenKeeper::usualFrame());
+    const QRect room = available.marginsRemoved(WindowScreenKeeper::usualFrame());
     const QRect placed(available.topLeft() + QPoint(40, 50), QSize(320, 240));
     QTest::newRow("within the screen") << placed << placed;
     QTest::newRow("beyond its right and bottom edges, of a size that fits")
@@ -867,7 +868,7 @@ void tst_Gui_Helper::normalGeometryForScreen_data()
 
 // A normal geometry saved on another screen keeps its size where this screen can take it, moved in
 // as far as it must; what is larger is made as large as the screen.
-void tst_Gui_Helper::normalGeometryForScreen()
+void tst_WindowLayout::normalGeometryForScreen()
 {
     QFETCH(QRect, saved);
     QFETCH(QRect, taken);
@@ -881,7 +882,7 @@ void tst_Gui_Helper::normalGeometryForScreen()
     // After the magic and the versions, the frame: the normal geometry.
     QVERIFY(stream.device()->seek(8 + 16));
     stream << saved;
-    const QByteArray fitted = Gui_Helper_LayoutRecords::geometryForScreen(record);
+    const QByteArray fitted = WindowLayoutRecords::geometryForScreen(record);
     QDataStream read(fitted);
     read.setVersion(QDataStream::Qt_4_0);
     QVERIFY(read.device()->seek(8 + 16));
@@ -891,7 +892,7 @@ void tst_Gui_Helper::normalGeometryForScreen()
     QCOMPARE(fitted.size(), record.size());
 }
 
-void tst_Gui_Helper::entriesThatAreNoFiles_data()
+void tst_WindowLayout::entriesThatAreNoFiles_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<bool>("removed");
@@ -912,7 +913,7 @@ void tst_Gui_Helper::entriesThatAreNoFiles_data()
 // window up), nor followed where it is a link, and is told in the log: what is this program's to
 // remove goes, and the next save lands; a folder that holds something stays, whole, and that file
 // is not saved. Whatever a link leads to, elsewhere, stays as it was.
-void tst_Gui_Helper::entriesThatAreNoFiles()
+void tst_WindowLayout::entriesThatAreNoFiles()
 {
     QFETCH(QString, entry);
     QFETCH(bool, removed);
@@ -948,11 +949,11 @@ void tst_Gui_Helper::entriesThatAreNoFiles()
     const QString line = QStringLiteral("Window layout file \"%1\" %2").arg(path, logged);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(line)));
     LayoutWindow window;
-    QVERIFY(!Gui_Helper::restoreWindowGeometry(&window.window));
+    QVERIFY(!WindowLayout::restoreWindowGeometry(&window.window));
     QCOMPARE(window.window.size(), QSize(600, 400));
     const QFileInfo info(path);
     QCOMPARE(info.exists() || info.isSymLink(), !removed);
-    QCOMPARE(Gui_Helper::saveWindowGeometry(&window.window), removed);
+    QCOMPARE(WindowLayout::saveWindowGeometry(&window.window), removed);
     if (removed) {
         QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
     } else {
@@ -970,5 +971,5 @@ void tst_Gui_Helper::entriesThatAreNoFiles()
     QCOMPARE(after.lastModified(), before.lastModified());
 }
 
-QTEST_MAIN(tst_Gui_Helper)
-#include "tst_Gui_Helper.moc"
+QTEST_MAIN(tst_WindowLayout)
+#include "tst_WindowLayout.moc"

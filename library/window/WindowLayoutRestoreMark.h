@@ -13,7 +13,7 @@ class QWidget;
 // leaves a mark of this process beside the layout files: a life lock of the restoring process,
 // which the kernel drops however the process ends. A mark nobody holds is that of a start that
 // died while it restored; one held is another program's restore under way, and its layout stays.
-namespace Gui_Helper_LayoutRestoreMark {
+namespace WindowLayoutRestoreMark {
 
 // What a restore of a window's layout begins with: this start's mark, and whether the layout is
 // to be left out.
@@ -34,4 +34,4 @@ void holdUntilPainted(QWidget* window, std::shared_ptr<Process_LifeLock::Hold> m
 // The marks of a window's layout that lie in its folder now, of any program.
 QStringList marks(const QString& name);
 
-} // namespace Gui_Helper_LayoutRestoreMark
+} // namespace WindowLayoutRestoreMark

@@ -11,7 +11,7 @@ class QSettings;
 // written only here, through the one replacing writer, so that a kill or a power cut leaves the
 // old file or the whole new one. Writers in several processes take turns and keep each other's
 // values. The window layout files take the same turns.
-class Gui_Helper_LayoutStore {
+class WindowLayoutStore {
 public:
     // Applies edit to the values of the file and puts the result in its place; false (the file
     // as it was) when it cannot.

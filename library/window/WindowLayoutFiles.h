@@ -11,7 +11,7 @@
 // Anything else (a folder that holds something) stays, with a line in the log at every start: that
 // part of the layout is not saved while it stands there. A folder that cannot be written is said
 // once a process: the operator's layouts are not kept.
-namespace Gui_Helper_LayoutFiles {
+namespace WindowLayoutFiles {
 
 // "settings/window", relative to the current folder.
 QString folder();
@@ -33,4 +33,4 @@ QString whyUnwritable();
 // call says nothing.
 void tellUnsaved(const QString& line = QString());
 
-} // namespace Gui_Helper_LayoutFiles
+} // namespace WindowLayoutFiles

@@ -1,4 +1,4 @@
-#include "Gui_Helper_LayoutStore.h"
+#include "WindowLayoutStore.h"
 
 #include <QtTest>
 
@@ -12,7 +12,7 @@ namespace {
 
 const char* const kWriterSwitch = "--layout-writer";
 const char* const kOrganization = "tst organization";
-const char* const kApplication = "tst_Gui_Helper_LayoutStore";
+const char* const kApplication = "tst_WindowLayoutStore";
 constexpr int kKeys = 150;
 
 QString key(const QString& writer, int i)
@@ -30,7 +30,7 @@ QString inside(const QString& folder, const QString& writer)
 int runWriter(const QString& folder, const QString& writer, const QString& other)
 {
     for (int i = 0; i < kKeys; ++i) {
-        const bool written = Gui_Helper_LayoutStore::write(
+        const bool written = WindowLayoutStore::write(
             QLatin1String(kOrganization), QLatin1String(kApplication), [&](QSettings& settings) {
                 if (i == 0) {
                     QFile(inside(folder, writer)).open(QIODevice::WriteOnly);
@@ -49,13 +49,13 @@ int runWriter(const QString& folder, const QString& writer, const QString& other
 
 // The layout store shared by every program of the user: writers in several processes keep each
 // other's values.
-class tst_Gui_Helper_LayoutStore : public QObject {
+class tst_WindowLayoutStore : public QObject {
     Q_OBJECT
 private slots:
     void twoProgramsLoseNoKey();
 };
 
-void tst_Gui_Helper_LayoutStore::twoProgramsLoseNoKey()
+void tst_WindowLayoutStore::twoProgramsLoseNoKey()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -98,9 +98,9 @@ int main(int argc, char** argv)
     if (argc == 5 && qstrcmp(argv[1], kWriterSwitch) == 0)
         return runWriter(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                          QString::fromLocal8Bit(argv[4]));
-    tst_Gui_Helper_LayoutStore test;
+    tst_WindowLayoutStore test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_Gui_Helper_LayoutStore.moc"
+#include "tst_WindowLayoutStore.moc"

@@ -11,7 +11,7 @@ class QMainWindow;
 // together. Panels that stood docked at the window's last layout stay where the operator put
 // them; a panel shown or docked again that leaves the window no room joins one of their places.
 // GUI thread only.
-namespace Gui_Helper_DockPlaces {
+namespace WindowDockPlaces {
 
 // The least width the window's central widget keeps beside panels docked in more than one place
 // beside it (on both sides, or side by side): where a panel shown there, docked again or dragged
@@ -35,4 +35,4 @@ bool gather(QMainWindow* window, const QSize& room);
 // hint, or that of the widest of their tab group. True when any did.
 bool narrowForSmallerWindow(QMainWindow* window, const QSize& savedCentral);
 
-} // namespace Gui_Helper_DockPlaces
+} // namespace WindowDockPlaces

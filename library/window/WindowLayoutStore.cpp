@@ -1,4 +1,4 @@
-#include "Gui_Helper_LayoutStore.h"
+#include "WindowLayoutStore.h"
 
 #include "ReplacingFile.h"
 
@@ -21,7 +21,7 @@ std::atomic<void (*)(const QString&)> g_beforeTurn{nullptr};
 
 } // namespace
 
-bool Gui_Helper_LayoutStore::inTurn(const QString& path, const std::function<bool()>& work)
+bool WindowLayoutStore::inTurn(const QString& path, const std::function<bool()>& work)
 {
     if (const auto hook = g_beforeTurn.load())
         hook(path);
@@ -29,18 +29,18 @@ bool Gui_Helper_LayoutStore::inTurn(const QString& path, const std::function<boo
     return lock.tryLock(kLockWaitMs) && work();
 }
 
-void Gui_Helper_LayoutStore::setBeforeTurnHook(void (*hook)(const QString& path))
+void WindowLayoutStore::setBeforeTurnHook(void (*hook)(const QString& path))
 {
     g_beforeTurn = hook;
 }
 
-QString Gui_Helper_LayoutStore::filePath(const QString& organization, const QString& application)
+QString WindowLayoutStore::filePath(const QString& organization, const QString& application)
 {
     return QSettings(organization, application).fileName();
 }
 
-bool Gui_Helper_LayoutStore::write(const QString& organization, const QString& application,
-                                   const std::function<void(QSettings&)>& edit)
+bool WindowLayoutStore::write(const QString& organization, const QString& application,
+                              const std::function<void(QSettings&)>& edit)
 {
     const QString target = filePath(organization, application);
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))

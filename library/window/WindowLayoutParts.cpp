@@ -1,4 +1,4 @@
-#include "Gui_Helper_LayoutParts.h"
+#include "WindowLayoutParts.h"
 
 #include <QDockWidget>
 #include <QMainWindow>
@@ -8,14 +8,14 @@
 
 namespace {
 
-bool changed(const Gui_Helper_LayoutParts::Part& before, const Gui_Helper_LayoutParts::Part& now)
+bool changed(const WindowLayoutParts::Part& before, const WindowLayoutParts::Part& now)
 {
     // Where a floating panel stands is also the window manager's doing: not the operator's change.
     return before.hidden != now.hidden || before.floating != now.floating || before.area != now.area;
 }
 
 // The part as it stood: shown or hidden, floating where it floated, docked where it was docked.
-void putBack(QMainWindow* window, const Gui_Helper_LayoutParts::Part& part)
+void putBack(QMainWindow* window, const WindowLayoutParts::Part& part)
 {
     if (auto* dock = qobject_cast<QDockWidget*>(part.widget)) {
         if (part.floating) {
@@ -34,7 +34,7 @@ void putBack(QMainWindow* window, const Gui_Helper_LayoutParts::Part& part)
 
 } // namespace
 
-namespace Gui_Helper_LayoutParts {
+namespace WindowLayoutParts {
 
 Parts of(const QMainWindow* window)
 {
@@ -63,4 +63,4 @@ void giveBack(QMainWindow* window, const Parts& before, const Parts& now, bool s
     }
 }
 
-} // namespace Gui_Helper_LayoutParts
+} // namespace WindowLayoutParts

@@ -10,7 +10,7 @@ class QSize;
 // some fields of a damaged record unchecked: a dock area's number indexes an array, a count
 // sizes an allocation. A record these checks pass is one Qt reads within its bounds; it may
 // still refuse it, or lay out what it reads where nobody sees it.
-namespace Gui_Helper_LayoutRecords {
+namespace WindowLayoutRecords {
 
 // QWidget::saveGeometry: magic, major and minor version, two rectangles, screen number, two
 // flags, from version 2 the screen width and from version 3 the restored geometry.
@@ -52,4 +52,4 @@ bool docksLieWithin(const QMainWindow* window);
 // QSplitter::saveState: the panes' sizes and the splitter's flags.
 bool isReadableSplitterState(const QByteArray& bytes);
 
-} // namespace Gui_Helper_LayoutRecords
+} // namespace WindowLayoutRecords

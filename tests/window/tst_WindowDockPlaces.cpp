@@ -1,4 +1,4 @@
-#include "Gui_Helper_DockPlaces.h"
+#include "WindowDockPlaces.h"
 
 #include <QDockWidget>
 #include <QLayout>
@@ -34,14 +34,14 @@ QDockWidget* addPanel(QMainWindow& window, const QString& name, Qt::DockWidgetAr
 // would leave it less than its least width: the docks give way toward their least width where they
 // can spare that much, and the panel stays where the operator docked it; else it joins the panel
 // that stood.
-class tst_Gui_Helper_DockPlaces : public QObject {
+class tst_WindowDockPlaces : public QObject {
     Q_OBJECT
 private slots:
     void panelOnTheOtherSide_data();
     void panelOnTheOtherSide();
 };
 
-void tst_Gui_Helper_DockPlaces::panelOnTheOtherSide_data()
+void tst_WindowDockPlaces::panelOnTheOtherSide_data()
 {
     QTest::addColumn<int>("least");
     QTest::addColumn<bool>("stays");
@@ -49,7 +49,7 @@ void tst_Gui_Helper_DockPlaces::panelOnTheOtherSide_data()
     QTest::newRow("docks at about their least width") << 380 << false;
 }
 
-void tst_Gui_Helper_DockPlaces::panelOnTheOtherSide()
+void tst_WindowDockPlaces::panelOnTheOtherSide()
 {
     QFETCH(int, least);
     QFETCH(bool, stays);
@@ -59,14 +59,14 @@ void tst_Gui_Helper_DockPlaces::panelOnTheOtherSide()
     window.resize(1200, 800);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    Gui_Helper_DockPlaces::setLeastCentralWidth(&window, [] { return LeastCentral; });
+    WindowDockPlaces::setLeastCentralWidth(&window, [] { return LeastCentral; });
     const QSize room(5000, 5000);
     QDockWidget* left = addPanel(window, QStringLiteral("left"), Qt::LeftDockWidgetArea, least);
-    QVERIFY(!Gui_Helper_DockPlaces::gather(&window, room));
+    QVERIFY(!WindowDockPlaces::gather(&window, room));
     QDockWidget* right = addPanel(window, QStringLiteral("right"), Qt::RightDockWidgetArea, least);
     QVERIFY2(window.centralWidget()->width() < LeastCentral, qPrintable(QStringLiteral("%1 %2 %3").arg(left->width()).arg(right->width()).arg(window.centralWidget()->width())));
 
-    QVERIFY(Gui_Helper_DockPlaces::gather(&window, room));
+    QVERIFY(WindowDockPlaces::gather(&window, room));
     window.layout()->activate();
     QCOMPARE(window.tabifiedDockWidgets(left).contains(right), !stays);
     if (stays) {
@@ -76,5 +76,5 @@ void tst_Gui_Helper_DockPlaces::panelOnTheOtherSide()
     }
 }
 
-QTEST_MAIN(tst_Gui_Helper_DockPlaces)
-#include "tst_Gui_Helper_DockPlaces.moc"
+QTEST_MAIN(tst_WindowDockPlaces)
+#include "tst_WindowDockPlaces.moc"

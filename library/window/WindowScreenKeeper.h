@@ -14,7 +14,7 @@ class QWidget;
 // goes into scroll areas, so that the minimum sizes stay small. A dialog opens centred over the
 // window it belongs to, or on the screen where that window is hidden, moved only as far as it
 // must to lie on the screen. GUI thread only.
-class Gui_Helper_ScreenKeeper : public QObject {
+class WindowScreenKeeper : public QObject {
     Q_OBJECT
 public:
     // Watches every window that is shown from now on; once per application. False without
@@ -37,7 +37,7 @@ public:
     // window is restored.
     static QRect normalGeometry(const QWidget* window);
     // Docked panels of a shown main window that leave it no room on its screen go into fewer
-    // places (Gui_Helper_DockPlaces::gather): panels on both sides of a small screen, a layout from
+    // places (WindowDockPlaces::gather): panels on both sides of a small screen, a layout from
     // a larger one. True when any moved. The keeper does so for every main window it watches before
     // the window takes a new least size: it, not the window's layout, grows the window to that size.
     static bool gatherDocks(QMainWindow* window);

@@ -1,7 +1,7 @@
-#include "Gui_Helper_LayoutRestoreMark.h"
+#include "WindowLayoutRestoreMark.h"
 
-#include "Gui_Helper.h"
-#include "Gui_Helper_LayoutFiles.h"
+#include "WindowLayout.h"
+#include "WindowLayoutFiles.h"
 
 #include <QDir>
 #include <QEvent>
@@ -12,15 +12,15 @@ namespace {
 
 QString scopeOf(const QString& name)
 {
-    return QFileInfo(Gui_Helper_LayoutFiles::path(name, ".restoring")).fileName();
+    return QFileInfo(WindowLayoutFiles::path(name, ".restoring")).fileName();
 }
 
 // The files of a window's layout that lie in the folder now.
 QStringList layoutFiles(const QString& name)
 {
-    const QFileInfo state(Gui_Helper::windowStatePath(name));
-    const QString splitters = QFileInfo(Gui_Helper::splitterStatePath(name, QStringLiteral("*"))).fileName();
-    QStringList files{Gui_Helper::windowGeometryPath(name), state.filePath()};
+    const QFileInfo state(WindowLayout::windowStatePath(name));
+    const QString splitters = QFileInfo(WindowLayout::splitterStatePath(name, QStringLiteral("*"))).fileName();
+    QStringList files{WindowLayout::windowGeometryPath(name), state.filePath()};
     for (const QString& file : state.dir().entryList({splitters}, QDir::AllEntries | QDir::System))
         files << state.dir().filePath(file);
     return files;
@@ -50,12 +50,12 @@ private:
 
 } // namespace
 
-namespace Gui_Helper_LayoutRestoreMark {
+namespace WindowLayoutRestoreMark {
 
 Begun begin(const QString& name)
 {
     Begun begun;
-    if (Gui_Helper::windowStatePath(name).isEmpty())
+    if (WindowLayout::windowStatePath(name).isEmpty())
         return begun;
     QStringList dead;
     for (const QString& mark : marks(name)) {
@@ -66,27 +66,27 @@ Begun begin(const QString& name)
         // A start died while it restored this layout: whatever becomes of its files, this start
         // goes without them.
         begun.leftOut = true;
-        const QString unwritable = Gui_Helper_LayoutFiles::whyUnwritable();
+        const QString unwritable = WindowLayoutFiles::whyUnwritable();
         if (!unwritable.isEmpty()) {
-            Gui_Helper_LayoutFiles::tellUnsaved(
+            WindowLayoutFiles::tellUnsaved(
                 QStringLiteral("Window layout of \"%1\" left out: the last start ended while restoring it; the folder "
                                "\"%2\" cannot be written (%3), so no layout is saved there, and each start leaves "
                                "this one out until it can be")
-                    .arg(name, Gui_Helper_LayoutFiles::folder(), unwritable));
+                    .arg(name, WindowLayoutFiles::folder(), unwritable));
             return begun;
         }
         for (const QString& file : layoutFiles(name)) {
             QByteArray bytes;
-            if (Gui_Helper_LayoutFiles::read(file, &bytes))
-                Gui_Helper_LayoutFiles::drop(file, bytes, QStringLiteral("the last start ended while restoring it"));
+            if (WindowLayoutFiles::read(file, &bytes))
+                WindowLayoutFiles::drop(file, bytes, QStringLiteral("the last start ended while restoring it"));
         }
         for (const QString& mark : std::as_const(dead))
             Process_LifeLock::removeIfFree(mark);
         return begun;
     }
-    begun.mark = Process_LifeLock::hold(Gui_Helper_LayoutFiles::folder(), scopeOf(name));
-    if (!begun.mark->isLocked() && !Gui_Helper_LayoutFiles::whyUnwritable().isEmpty())
-        Gui_Helper_LayoutFiles::tellUnsaved();
+    begun.mark = Process_LifeLock::hold(WindowLayoutFiles::folder(), scopeOf(name));
+    if (!begun.mark->isLocked() && !WindowLayoutFiles::whyUnwritable().isEmpty())
+        WindowLayoutFiles::tellUnsaved();
     return begun;
 }
 
@@ -98,10 +98,10 @@ void holdUntilPainted(QWidget* window, std::shared_ptr<Process_LifeLock::Hold> m
 
 QStringList marks(const QString& name)
 {
-    if (Gui_Helper::windowStatePath(name).isEmpty())
+    if (WindowLayout::windowStatePath(name).isEmpty())
         return {};
     const QString scope = scopeOf(name);
-    const QDir folder(Gui_Helper_LayoutFiles::folder());
+    const QDir folder(WindowLayoutFiles::folder());
     QStringList marks;
     for (const QString& file : folder.entryList({scope + QStringLiteral("_*")}, QDir::Files)) {
         if (Process_LifeLock::isFileOfScope(file, scope))
@@ -110,4 +110,4 @@ QStringList marks(const QString& name)
     return marks;
 }
 
-} // namespace Gui_Helper_LayoutRestoreMark
+} // namespace WindowLayoutRestoreMark

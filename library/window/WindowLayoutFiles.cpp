@@ -1,8 +1,8 @@
-#include "Gui_Helper_LayoutFiles.h"
+#include "WindowLayoutFiles.h"
 
-#include "Gui_Helper_LayoutStore.h"
 #include "QuendralLibrary.h"
 #include "ReplacingFile.h"
+#include "WindowLayoutStore.h"
 
 #include <QDebug>
 #include <QFile>
@@ -87,7 +87,7 @@ void dropNotAFile(const QString& path)
     const QByteArray name = QFile::encodeName(path);
     QString what;
     int error = 0;
-    const bool removed = Gui_Helper_LayoutStore::inTurn(path, [&] {
+    const bool removed = WindowLayoutStore::inTurn(path, [&] {
         struct stat now {};
         if (::lstat(name.constData(), &now) != 0 || S_ISREG(now.st_mode))
             return false;
@@ -105,9 +105,9 @@ void dropNotAFile(const QString& path)
     struct stat entry {};
     if (::lstat(name.constData(), &entry) != 0 || S_ISREG(entry.st_mode))
         return;
-    const QString unwritable = Gui_Helper_LayoutFiles::whyUnwritable();
+    const QString unwritable = WindowLayoutFiles::whyUnwritable();
     if (!unwritable.isEmpty()) {
-        Gui_Helper_LayoutFiles::tellUnsaved();
+        WindowLayoutFiles::tellUnsaved();
         return;
     }
     qWarning().noquote() << QStringLiteral("Window layout file \"%1\" not read: %2 in place of the file is left there "
@@ -118,7 +118,7 @@ void dropNotAFile(const QString& path)
 
 } // namespace
 
-namespace Gui_Helper_LayoutFiles {
+namespace WindowLayoutFiles {
 
 QString folder()
 {
@@ -145,7 +145,7 @@ bool write(const QString& path, const QByteArray& bytes)
 {
     if (path.isEmpty())
         return false;
-    if (Gui_Helper_LayoutStore::inTurn(path, [&] { return ReplacingFile::write(path, bytes); }))
+    if (WindowLayoutStore::inTurn(path, [&] { return ReplacingFile::write(path, bytes); }))
         return true;
     if (!whyUnwritable().isEmpty())
         tellUnsaved();
@@ -154,7 +154,7 @@ bool write(const QString& path, const QByteArray& bytes)
 
 bool drop(const QString& path, const QByteArray& judged, const QString& why)
 {
-    const bool dropped = Gui_Helper_LayoutStore::inTurn(path, [&] {
+    const bool dropped = WindowLayoutStore::inTurn(path, [&] {
         QByteArray bytes;
         bool notAFile = false;
         return readFile(path, &bytes, &notAFile) && bytes == judged && QFile::remove(path);
@@ -182,4 +182,4 @@ void tellUnsaved(const QString& line)
                                             : line);
 }
 
-} // namespace Gui_Helper_LayoutFiles
+} // namespace WindowLayoutFiles

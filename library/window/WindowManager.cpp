@@ -1,4 +1,4 @@
-#include "Gui_Helper_WindowManager.h"
+#include "WindowManager.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
@@ -109,7 +109,7 @@ private:
 
 } // namespace
 
-bool Gui_Helper_WindowManager::maximisesWindows()
+bool WindowManager::maximisesWindows()
 {
     xcb_connection_t* connection = x11Connection();
     if (!connection)
@@ -128,12 +128,12 @@ bool Gui_Helper_WindowManager::maximisesWindows()
     return false;
 }
 
-bool Gui_Helper_WindowManager::takesWindowsIn()
+bool WindowManager::takesWindowsIn()
 {
     return x11Connection() && maximisesWindows();
 }
 
-std::optional<QMargins> Gui_Helper_WindowManager::frameExtents(const QWindow* window)
+std::optional<QMargins> WindowManager::frameExtents(const QWindow* window)
 {
     xcb_connection_t* connection = x11Connection();
     if (!connection || !window || !window->handle())
@@ -149,7 +149,7 @@ std::optional<QMargins> Gui_Helper_WindowManager::frameExtents(const QWindow* wi
     return QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
 }
 
-void Gui_Helper_WindowManager::askPlace(const QWindow* window, QObject* context, std::function<void()> answered)
+void WindowManager::askPlace(const QWindow* window, QObject* context, std::function<void()> answered)
 {
     xcb_connection_t* connection = x11Connection();
     if (!connection || !window || !window->handle()) {

@@ -10,7 +10,7 @@ class QWidget;
 // The parts of a main window that its state lays out, its docks and tool bars, as they stand at
 // one moment: whether each shows, whether it floats, where it is docked. A layout applied later
 // goes over them all; what someone changed before it came is given back over it.
-namespace Gui_Helper_LayoutParts {
+namespace WindowLayoutParts {
 
 struct Part {
     QPointer<QWidget> widget;
@@ -29,4 +29,4 @@ Parts of(const QMainWindow* window);
 // also shows or hides as it did now: the layout gives only places.
 void giveBack(QMainWindow* window, const Parts& before, const Parts& now, bool shownAsNow);
 
-} // namespace Gui_Helper_LayoutParts
+} // namespace WindowLayoutParts

@@ -1,4 +1,4 @@
-#include "Gui_Helper_ScreenKeeper.h"
+#include "WindowScreenKeeper.h"
 #include "LaggingWindowManager.h"
 #include "ManagerFrame.h"
 #include "ScreenOfSize.h"
@@ -67,7 +67,7 @@ xcb_connection_t* x11Connection()
 
 // Windows are kept within the available area of their screen as they are shown, and editors
 // taller than their room scroll downwards.
-class tst_Gui_Helper_ScreenKeeper : public QObject {
+class tst_WindowScreenKeeper : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -96,17 +96,17 @@ private slots:
     void panelsWithoutRoomShareOnePlace();
 };
 
-void tst_Gui_Helper_ScreenKeeper::initTestCase()
+void tst_WindowScreenKeeper::initTestCase()
 {
-    QVERIFY(Gui_Helper_ScreenKeeper::install());
+    QVERIFY(WindowScreenKeeper::install());
 }
 
-void tst_Gui_Helper_ScreenKeeper::cleanupTestCase()
+void tst_WindowScreenKeeper::cleanupTestCase()
 {
-    Gui_Helper_ScreenKeeper::uninstall();
+    WindowScreenKeeper::uninstall();
 }
 
-void tst_Gui_Helper_ScreenKeeper::shownWindowsFit_data()
+void tst_WindowScreenKeeper::shownWindowsFit_data()
 {
     // Geometry in screen sizes relative to the available area: x, y, width, height.
     QTest::addColumn<QRectF>("asked");
@@ -119,7 +119,7 @@ void tst_Gui_Helper_ScreenKeeper::shownWindowsFit_data()
     QTest::newRow("minimum above the screen") << QRectF(0, 0, 2, 2) << QSizeF(1.5, 0.5) << false;
 }
 
-void tst_Gui_Helper_ScreenKeeper::shownWindowsFit()
+void tst_WindowScreenKeeper::shownWindowsFit()
 {
     QFETCH(QRectF, asked);
     QFETCH(QSizeF, minimum);
@@ -141,22 +141,22 @@ void tst_Gui_Helper_ScreenKeeper::shownWindowsFit()
     // At the top left; where no frame is known yet, with room for one.
     if (!fits) {
         const QRect frame = window.windowHandle()->frameGeometry();
-        const QMargins usual = Gui_Helper_ScreenKeeper::usualFrame();
+        const QMargins usual = WindowScreenKeeper::usualFrame();
         QCOMPARE(frame.topLeft(),
                  frame.size() == window.size() ? area.topLeft() + QPoint(usual.left(), usual.top()) : area.topLeft());
     }
 }
 
-void tst_Gui_Helper_ScreenKeeper::maximisedWindowsAreThePlatforms()
+void tst_WindowScreenKeeper::maximisedWindowsAreThePlatforms()
 {
     QWidget window;
     window.showMaximized();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(Gui_Helper_ScreenKeeper::fit(&window));
+    QVERIFY(WindowScreenKeeper::fit(&window));
     QVERIFY(window.isMaximized());
 }
 
-void tst_Gui_Helper_ScreenKeeper::maximisedWindowOffItsScreen_data()
+void tst_WindowScreenKeeper::maximisedWindowOffItsScreen_data()
 {
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<ScreenOfSize::Windows>("windows");
@@ -177,7 +177,7 @@ void tst_Gui_Helper_ScreenKeeper::maximisedWindowOffItsScreen_data()
 // Under a window manager the frame is the manager's, drawn after the window is mapped: the
 // window fits the same as soon as the manager has done, also when the keeper was asked to fit
 // it before.
-void tst_Gui_Helper_ScreenKeeper::maximisedWindowOffItsScreen()
+void tst_WindowScreenKeeper::maximisedWindowOffItsScreen()
 {
     QFETCH(QSize, screen);
     QFETCH(ScreenOfSize::Windows, windows);
@@ -198,12 +198,12 @@ void tst_Gui_Helper_ScreenKeeper::maximisedWindowOffItsScreen()
     window.show();
     if (windows == ScreenOfSize::Windows::Framed) {
         // As a restored layout is fitted: at once, before the manager has answered.
-        Gui_Helper_ScreenKeeper::fit(&window);
+        WindowScreenKeeper::fit(&window);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY_WITH_TIMEOUT(frame().size() != window.size(), 20000);
     } else {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(Gui_Helper_ScreenKeeper::fit(&window));
+        QVERIFY(WindowScreenKeeper::fit(&window));
     }
     // The whole area, as a window manager gives it.
     QTRY_COMPARE_WITH_TIMEOUT(frame(), area, 20000);
@@ -211,7 +211,7 @@ void tst_Gui_Helper_ScreenKeeper::maximisedWindowOffItsScreen()
     QCOMPARE(window.frameGeometry(), area);
 }
 
-void tst_Gui_Helper_ScreenKeeper::screenHighWindowKeepsItsLowestRow_data()
+void tst_WindowScreenKeeper::screenHighWindowKeepsItsLowestRow_data()
 {
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<ScreenOfSize::Windows>("windows");
@@ -229,7 +229,7 @@ void tst_Gui_Helper_ScreenKeeper::screenHighWindowKeepsItsLowestRow_data()
 // A dialog as high as the screen, its buttons in its lowest row: a window manager puts its
 // title bar above the window once it is mapped, and moves the window down by it. The window
 // leaves room for a frame until it knows its own, so the buttons stay on the screen.
-void tst_Gui_Helper_ScreenKeeper::screenHighWindowKeepsItsLowestRow()
+void tst_WindowScreenKeeper::screenHighWindowKeepsItsLowestRow()
 {
     QFETCH(QSize, screen);
     QFETCH(ScreenOfSize::Windows, windows);
@@ -265,7 +265,7 @@ void tst_Gui_Helper_ScreenKeeper::screenHighWindowKeepsItsLowestRow()
     QTRY_VERIFY2(area.contains(window.windowHandle()->frameGeometry()), qPrintable(frame()));
 }
 
-void tst_Gui_Helper_ScreenKeeper::dialogsOpenCentred_data()
+void tst_WindowScreenKeeper::dialogsOpenCentred_data()
 {
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<ScreenOfSize::Windows>("windows");
@@ -301,7 +301,7 @@ void tst_Gui_Helper_ScreenKeeper::dialogsOpenCentred_data()
 // A dialog opens centred over the window it belongs to, or on the middle of the screen where
 // that window is hidden, and is moved only as far as it must to lie on the screen, also once a
 // window manager has given it its frame.
-void tst_Gui_Helper_ScreenKeeper::dialogsOpenCentred()
+void tst_WindowScreenKeeper::dialogsOpenCentred()
 {
     QFETCH(QSize, screen);
     QFETCH(ScreenOfSize::Windows, windows);
@@ -319,7 +319,7 @@ void tst_Gui_Helper_ScreenKeeper::dialogsOpenCentred()
     };
     QWidget window;
     if (!owner.isEmpty()) {
-        window.setGeometry(share(owner).marginsRemoved(Gui_Helper_ScreenKeeper::usualFrame()));
+        window.setGeometry(share(owner).marginsRemoved(WindowScreenKeeper::usualFrame()));
         if (ownerShown) {
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -342,7 +342,7 @@ void tst_Gui_Helper_ScreenKeeper::dialogsOpenCentred()
         centred.moveCenter(ownerShown ? frameOf(window).center() : area.center());
         // Where no window manager frames it, room for a frame of the usual size is left.
         const QRect room = frameOf(dialog).size() == dialog.size()
-            ? area.marginsRemoved(Gui_Helper_ScreenKeeper::usualFrame())
+            ? area.marginsRemoved(WindowScreenKeeper::usualFrame())
             : area;
         centred.moveRight(std::min(centred.right(), room.right()));
         centred.moveBottom(std::min(centred.bottom(), room.bottom()));
@@ -364,7 +364,7 @@ void tst_Gui_Helper_ScreenKeeper::dialogsOpenCentred()
     QVERIFY2(area.contains(frameOf(dialog)), qPrintable(where()));
 }
 
-void tst_Gui_Helper_ScreenKeeper::dialogKeepsItsSizeInAFrameBeingBuilt_data()
+void tst_WindowScreenKeeper::dialogKeepsItsSizeInAFrameBeingBuilt_data()
 {
     QTest::addColumn<QSize>("screen");
     // The frame is already built for the size the dialog was shown at, while the window is told
@@ -380,7 +380,7 @@ void tst_Gui_Helper_ScreenKeeper::dialogKeepsItsSizeInAFrameBeingBuilt_data()
 // A window manager takes a window in by putting it into a frame window of its own, which it
 // sizes afterwards: on a busy machine the program sees the window in a frame of 1 x 1 meanwhile.
 // Here the test is that manager, and the frame stays 1 x 1 until the dialog has had its events.
-void tst_Gui_Helper_ScreenKeeper::dialogKeepsItsSizeInAFrameBeingBuilt()
+void tst_WindowScreenKeeper::dialogKeepsItsSizeInAFrameBeingBuilt()
 {
     QFETCH(QSize, screen);
     QFETCH(bool, staleSize);
@@ -412,7 +412,7 @@ void tst_Gui_Helper_ScreenKeeper::dialogKeepsItsSizeInAFrameBeingBuilt()
     QCOMPARE(kept, size);
 }
 
-void tst_Gui_Helper_ScreenKeeper::dialogCentredByTheFrameItGets_data()
+void tst_WindowScreenKeeper::dialogCentredByTheFrameItGets_data()
 {
     QTest::addColumn<QSize>("screen");
     // The dialog's handle is made before it is sized, as a message box makes its own.
@@ -429,7 +429,7 @@ void tst_Gui_Helper_ScreenKeeper::dialogCentredByTheFrameItGets_data()
 // until the show, and the dialog's first move went out with it: told that size back while the
 // server had already sized the window, the program took the difference for a frame, and the
 // dialog stayed where it was when the real frame came (low by half a title bar), or at 100 x 30.
-void tst_Gui_Helper_ScreenKeeper::dialogCentredByTheFrameItGets()
+void tst_WindowScreenKeeper::dialogCentredByTheFrameItGets()
 {
     QFETCH(QSize, screen);
     QFETCH(bool, handleBefore);
@@ -454,10 +454,10 @@ void tst_Gui_Helper_ScreenKeeper::dialogCentredByTheFrameItGets()
     centred.moveCenter(area.center());
     QCOMPARE(manager.client(), centred.marginsRemoved(border));
     QCOMPARE(manager.clientSize(), size);
-    QCOMPARE(Gui_Helper_ScreenKeeper::frame(&dialog), centred);
+    QCOMPARE(WindowScreenKeeper::frame(&dialog), centred);
 }
 
-void tst_Gui_Helper_ScreenKeeper::frameKeptWhileAMoveIsOnItsWay_data()
+void tst_WindowScreenKeeper::frameKeptWhileAMoveIsOnItsWay_data()
 {
     QTest::addColumn<QSize>("screen");
     for (const QSize& screen : ScreenOfSize::sizes())
@@ -471,7 +471,7 @@ void tst_Gui_Helper_ScreenKeeper::frameKeptWhileAMoveIsOnItsWay_data()
 // its frame, to the edge. Judged by the widget's place, the frame passed for unknown: the window
 // was moved in by the usual frame, 3 px short of the edge, and the news that came after told it
 // the place it had asked for, so it stayed there.
-void tst_Gui_Helper_ScreenKeeper::frameKeptWhileAMoveIsOnItsWay()
+void tst_WindowScreenKeeper::frameKeptWhileAMoveIsOnItsWay()
 {
     QFETCH(QSize, screen);
     ZELVORIN_ON_SCREEN_OF_SIZE(screen);
@@ -490,13 +490,13 @@ void tst_Gui_Helper_ScreenKeeper::frameKeptWhileAMoveIsOnItsWay()
     window.move(area.right() - size.width() / 2, window.y());
     QWindow* handle = window.windowHandle();
     handle->setPosition(handle->position() - QPoint(0, area.height() / 10));
-    Gui_Helper_ScreenKeeper::fit(&window);
+    WindowScreenKeeper::fit(&window);
     QTRY_VERIFY_WITH_TIMEOUT(manager.settled(), 20000);
     QCOMPARE(manager.client().right(), area.right() - border.right());
     QCOMPARE(manager.clientSize(), size);
 }
 
-void tst_Gui_Helper_ScreenKeeper::finishedFrameIsTaken_data()
+void tst_WindowScreenKeeper::finishedFrameIsTaken_data()
 {
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<QMargins>("border");
@@ -522,7 +522,7 @@ void tst_Gui_Helper_ScreenKeeper::finishedFrameIsTaken_data()
 // No window manager promises the same border on either side: a frame as large as the window and
 // the borders the manager told, with the window inside those borders, is the window's, whatever
 // they are; one of another size, or with the window elsewhere in it, is still being built.
-void tst_Gui_Helper_ScreenKeeper::finishedFrameIsTaken()
+void tst_WindowScreenKeeper::finishedFrameIsTaken()
 {
     QFETCH(QSize, screen);
     QFETCH(QMargins, border);
@@ -546,7 +546,7 @@ void tst_Gui_Helper_ScreenKeeper::finishedFrameIsTaken()
                              border, size);
     QTRY_VERIFY_WITH_TIMEOUT(moves.count > 0, 20000);
     const QRect expected = built && movedIn ? QRect(QPoint(0, 0), frameSize) : window.geometry();
-    QCOMPARE(Gui_Helper_ScreenKeeper::frame(&window), expected);
+    QCOMPARE(WindowScreenKeeper::frame(&window), expected);
 }
 
 // A window manager restoring a window it maximised puts the frame of a normal window around it
@@ -554,7 +554,7 @@ void tst_Gui_Helper_ScreenKeeper::finishedFrameIsTaken()
 // manager's: the keeper fits no window to it, also one it fitted maximised before its frame was
 // known (as it shows). Fitted to it, the window asked to be smaller than the screen's area, and the
 // size the manager restored it to next was lost.
-void tst_Gui_Helper_ScreenKeeper::restoringManagersFrameIsLeftToIt()
+void tst_WindowScreenKeeper::restoringManagersFrameIsLeftToIt()
 {
     ZELVORIN_ON_SCREEN_OF_SIZE(QSize(1366, 768));
     if (!x11Connection())
@@ -593,7 +593,7 @@ void tst_Gui_Helper_ScreenKeeper::restoringManagersFrameIsLeftToIt()
 
 // An editor taller and wider than its dock's default room: the dock scrolls it downwards and
 // is made as wide as the editor beside the scroll bar, so nothing is cut at its right.
-void tst_Gui_Helper_ScreenKeeper::editorColumnScrollsOnlyDownwards()
+void tst_WindowScreenKeeper::editorColumnScrollsOnlyDownwards()
 {
     QMainWindow window;
     window.setCentralWidget(new QLabel(QStringLiteral("picture")));
@@ -602,7 +602,7 @@ void tst_Gui_Helper_ScreenKeeper::editorColumnScrollsOnlyDownwards()
     auto* rows = new QVBoxLayout(editor);
     for (int i = 0; i < 40; ++i)
         rows->addWidget(row(editor, 10));
-    dock->setWidget(Gui_Helper_ScreenKeeper::scrollArea(editor, dock));
+    dock->setWidget(WindowScreenKeeper::scrollArea(editor, dock));
     window.addDockWidget(Qt::LeftDockWidgetArea, dock);
     window.resize(editor->minimumSizeHint().width() * 2, editor->minimumSizeHint().height() / 3);
     window.show();
@@ -615,7 +615,7 @@ void tst_Gui_Helper_ScreenKeeper::editorColumnScrollsOnlyDownwards()
 
 // An editor's pages taller than their room scroll in a column; the buttons below them in the
 // editor's layout stay in view, whole.
-void tst_Gui_Helper_ScreenKeeper::downwardsColumnKeepsTheRowBesideIt()
+void tst_WindowScreenKeeper::downwardsColumnKeepsTheRowBesideIt()
 {
     QWidget editor;
     auto* layout = new QVBoxLayout(&editor);
@@ -626,8 +626,8 @@ void tst_Gui_Helper_ScreenKeeper::downwardsColumnKeepsTheRowBesideIt()
     layout->addWidget(pages);
     auto* save = new QPushButton(QStringLiteral("Save"), &editor);
     layout->addWidget(save);
-    QVERIFY(!Gui_Helper_ScreenKeeper::scrollDownwards(&editor));
-    QVERIFY(Gui_Helper_ScreenKeeper::scrollDownwards(pages));
+    QVERIFY(!WindowScreenKeeper::scrollDownwards(&editor));
+    QVERIFY(WindowScreenKeeper::scrollDownwards(pages));
     auto* column = qobject_cast<QScrollArea*>(layout->itemAt(0)->widget());
     QVERIFY(column);
     QCOMPARE(column->widget(), pages);
@@ -644,7 +644,7 @@ void tst_Gui_Helper_ScreenKeeper::downwardsColumnKeepsTheRowBesideIt()
     }
 }
 
-void tst_Gui_Helper_ScreenKeeper::panelsWithoutRoomShareOnePlace_data()
+void tst_WindowScreenKeeper::panelsWithoutRoomShareOnePlace_data()
 {
     // Each panel's least width, of the available width; the pages take 0.3 of it.
     QTest::addColumn<double>("panelWidth");
@@ -659,7 +659,7 @@ void tst_Gui_Helper_ScreenKeeper::panelsWithoutRoomShareOnePlace_data()
 // A panel opened or docked again on the other side of a main window, where both need more room
 // than the screen has beside the pages, joins the one docked already; the window stays on the
 // screen. Where there is room, each keeps its side.
-void tst_Gui_Helper_ScreenKeeper::panelsWithoutRoomShareOnePlace()
+void tst_WindowScreenKeeper::panelsWithoutRoomShareOnePlace()
 {
     QFETCH(double, panelWidth);
     QFETCH(bool, dockedAgain);
@@ -705,5 +705,5 @@ void tst_Gui_Helper_ScreenKeeper::panelsWithoutRoomShareOnePlace()
     QVERIFY(window.width() >= window.minimumSizeHint().width());
 }
 
-QTEST_MAIN(tst_Gui_Helper_ScreenKeeper)
-#include "tst_Gui_Helper_ScreenKeeper.moc"
+QTEST_MAIN(tst_WindowScreenKeeper)
+#include "tst_WindowScreenKeeper.moc"

@@ -1,9 +1,10 @@
-#include "Gui_Helper_ScreenKeeper.h"
+#include "WindowScreenKeeper.h"
 
-#include "Gui_Helper_DockPlaces.h"
-#include "Gui_Helper_FittedLayout.h"
 #include "Gui_Helper_ScrollColumn.h"
-#include "Gui_Helper_WindowManager.h"
+#include "QuendralLibrary.h"
+#include "WindowDockPlaces.h"
+#include "WindowFittedLayout.h"
+#include "WindowManager.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -21,24 +22,24 @@
 
 namespace {
 
-QPointer<Gui_Helper_ScreenKeeper> g_keeper;
+QPointer<WindowScreenKeeper> g_keeper;
 
 // The frame size the last fit of a window went by.
-const char* const kFittedFrame = "Gui_Helper_ScreenKeeper_frame";
+const char* const kFittedFrame = "WindowScreenKeeper_frame";
 // Set on a dialog centred before a window manager framed it: centred again by its frame.
-const char* const kCentring = "Gui_Helper_ScreenKeeper_centring";
+const char* const kCentring = "WindowScreenKeeper_centring";
 // The normal geometry of a window maximised where no window manager runs, kept by the keeper as a
 // window manager keeps it: the geometry the keeper gives the maximised window ends Qt's own note,
 // which then becomes that place (kept too, to tell it from a note Qt takes later).
 // The same where a window manager maximised the window by steps, each sizing it before it told
 // the state: the toolkit then notes a size on the way (across the screen one way) as the normal one.
-const char* const kNormal = "Gui_Helper_ScreenKeeper_normal";
-const char* const kPlaced = "Gui_Helper_ScreenKeeper_placed";
+const char* const kNormal = "WindowScreenKeeper_normal";
+const char* const kPlaced = "WindowScreenKeeper_placed";
 // The last normal geometry a window under a window manager had at rest, with its frame then (the
 // usual one where it was not known yet): one neither as wide nor as high as the available area, as
 // no step of a maximise is.
-const char* const kRested = "Gui_Helper_ScreenKeeper_rested";
-const char* const kRestedFrame = "Gui_Helper_ScreenKeeper_restedFrame";
+const char* const kRested = "WindowScreenKeeper_rested";
+const char* const kRestedFrame = "WindowScreenKeeper_restedFrame";
 
 // The client area a window has now. Once shown, the handle's: it hears of a window manager's
 // move before the widget does, and its frame comes with it.
@@ -63,7 +64,7 @@ QRect frameOf(const QWidget* window)
     const bool shown = handle && handle->isVisible();
     const QRect frame = shown ? handle->frameGeometry() : window->frameGeometry();
     const QRect client = clientOf(window);
-    const std::optional<QMargins> told = shown ? Gui_Helper_WindowManager::frameExtents(handle) : std::nullopt;
+    const std::optional<QMargins> told = shown ? WindowManager::frameExtents(handle) : std::nullopt;
     const bool finished = told ? frame == client.marginsAdded(*told) : frame.contains(client);
     return finished ? frame : client;
 }
@@ -127,7 +128,7 @@ QMargins bordersNow(const QWidget* window)
 {
     const QRect frame = frameOf(window);
     const QRect client = clientOf(window);
-    return frame == client ? Gui_Helper_ScreenKeeper::usualFrame() : bordersOf(client, frame);
+    return frame == client ? WindowScreenKeeper::usualFrame() : bordersOf(client, frame);
 }
 
 // Whether a window's client area, framed, is as wide or as high as the available area of its
@@ -204,30 +205,30 @@ void takeLeastSize(QMainWindow* window)
 {
     if (QLayout* layout = window->layout())
         layout->setSizeConstraint(QLayout::SetNoConstraint);
-    Gui_Helper_ScreenKeeper::gatherDocks(window);
+    WindowScreenKeeper::gatherDocks(window);
     window->setMinimumSize(window->minimumSizeHint());
 }
 
 } // namespace
 
-bool Gui_Helper_ScreenKeeper::install()
+bool WindowScreenKeeper::install()
 {
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!application)
         return false;
     if (!g_keeper) {
-        g_keeper = new Gui_Helper_ScreenKeeper(application);
+        g_keeper = new WindowScreenKeeper(application);
         application->installEventFilter(g_keeper);
     }
     return true;
 }
 
-void Gui_Helper_ScreenKeeper::uninstall()
+void WindowScreenKeeper::uninstall()
 {
     delete g_keeper.data();
 }
 
-bool Gui_Helper_ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
+bool WindowScreenKeeper::eventFilter(QObject* watched, QEvent* event)
 {
     if (!watched->isWidgetType())
         return QObject::eventFilter(watched, event);
@@ -254,7 +255,7 @@ bool Gui_Helper_ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
             widget,
             [widget] {
                 if (widget->isVisible())
-                    Gui_Helper_WindowManager::askPlace(widget->windowHandle());
+                    WindowManager::askPlace(widget->windowHandle());
             },
             Qt::QueuedConnection);
     }
@@ -268,7 +269,7 @@ bool Gui_Helper_ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
     if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate
          || type == QEvent::WindowStateChange)
         && widget->isVisible() && isPlacedWindow(widget) && widget->screen()
-        && Gui_Helper_WindowManager::takesWindowsIn()) {
+        && WindowManager::takesWindowsIn()) {
         if (widget->windowState() & Qt::WindowMaximized) {
             if (type == QEvent::WindowStateChange)
                 keepRest(widget);
@@ -310,35 +311,35 @@ bool Gui_Helper_ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-QMargins Gui_Helper_ScreenKeeper::usualFrame()
+QMargins WindowScreenKeeper::usualFrame()
 {
     return {4, 30, 4, 4};
 }
 
-QRect Gui_Helper_ScreenKeeper::normalGeometry(const QWidget* window)
+QRect WindowScreenKeeper::normalGeometry(const QWidget* window)
 {
     if (!window)
         return QRect();
     return window->isMaximized() ? keptNormal(window) : window->normalGeometry();
 }
 
-bool Gui_Helper_ScreenKeeper::gatherDocks(QMainWindow* window)
+bool WindowScreenKeeper::gatherDocks(QMainWindow* window)
 {
     const QScreen* screen = window ? window->screen() : nullptr;
     if (!screen)
         return false;
     const QSize decoration = frameSize(window);
-    return Gui_Helper_DockPlaces::gather(
+    return WindowDockPlaces::gather(
         window, screen->availableGeometry().size()
                     - (decoration.isNull() ? QRect().marginsAdded(usualFrame()).size() : decoration));
 }
 
-QRect Gui_Helper_ScreenKeeper::frame(const QWidget* window)
+QRect WindowScreenKeeper::frame(const QWidget* window)
 {
     return window ? frameOf(window) : QRect();
 }
 
-bool Gui_Helper_ScreenKeeper::fit(QWidget* window)
+bool WindowScreenKeeper::fit(QWidget* window)
 {
     if (!window || !window->isWindow())
         return false;
@@ -357,7 +358,7 @@ bool Gui_Helper_ScreenKeeper::fit(QWidget* window)
         // have drawn yet: a geometry of ours meanwhile, from a frame not yet known or moving,
         // became the client area of a window it no longer kept maximised. Its frames are the
         // manager's from then on, also as it restores the window: no frame it gets is fitted to.
-        if (Gui_Helper_WindowManager::maximisesWindows()) {
+        if (WindowManager::maximisesWindows()) {
             window->setProperty(kFittedFrame, QSize());
             return available.contains(frameOf(window));
         }
@@ -401,15 +402,15 @@ bool Gui_Helper_ScreenKeeper::fit(QWidget* window)
     const QRect placed(target.topLeft() + client.topLeft() - outer.topLeft(), size);
     if (placed != client) {
         // Fitted by the frame it got, a window that stood as its layout came still does.
-        const bool asItCame = Gui_Helper_FittedLayout::standsAsItCame(window);
+        const bool asItCame = WindowFittedLayout::standsAsItCame(window);
         place(window, placed);
         if (asItCame)
-            Gui_Helper_FittedLayout::fittedAgain(window);
+            WindowFittedLayout::fittedAgain(window);
     }
     return available.contains(frameOf(window));
 }
 
-QScrollArea* Gui_Helper_ScreenKeeper::scrollArea(QWidget* content, QWidget* parent)
+QScrollArea* WindowScreenKeeper::scrollArea(QWidget* content, QWidget* parent)
 {
     auto* area = new Gui_Helper_ScrollColumn(parent);
     if (content)
@@ -429,7 +430,7 @@ QLayout* holdingLayout(QWidget* widget)
 
 } // namespace
 
-bool Gui_Helper_ScreenKeeper::scrollDownwards(QWidget* widget)
+bool WindowScreenKeeper::scrollDownwards(QWidget* widget)
 {
     QLayout* layout = holdingLayout(widget);
     if (!layout)
@@ -439,3 +440,11 @@ bool Gui_Helper_ScreenKeeper::scrollDownwards(QWidget* widget)
     column->setWidget(widget);
     return true;
 }
+
+namespace {
+
+// Every program the keeper is part of has its windows watched from the library's start.
+const bool g_handedOver = QuendralLibrary::SetWindowKeeper(&WindowScreenKeeper::install,
+                                                           &WindowScreenKeeper::uninstall);
+
+} // namespace

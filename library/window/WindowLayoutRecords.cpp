@@ -1,6 +1,6 @@
-#include "Gui_Helper_LayoutRecords.h"
+#include "WindowLayoutRecords.h"
 
-#include "Gui_Helper_ScreenKeeper.h"
+#include "WindowScreenKeeper.h"
 
 #include <QDataStream>
 #include <QDockWidget>
@@ -197,7 +197,7 @@ bool isWindowState(const QByteArray& bytes, DockAreasFound* found)
 
 } // namespace
 
-namespace Gui_Helper_LayoutRecords {
+namespace WindowLayoutRecords {
 
 bool isWholeGeometry(const QByteArray& bytes)
 {
@@ -246,7 +246,7 @@ QByteArray geometryForScreen(QByteArray bytes)
     const auto fitted = [&available](const QRect& rect) {
         if (isPlace(rect) && available.contains(rect))
             return rect;
-        const QRect room = available.marginsRemoved(Gui_Helper_ScreenKeeper::usualFrame());
+        const QRect room = available.marginsRemoved(WindowScreenKeeper::usualFrame());
         QRect fitted = isPlace(rect) ? QRect(rect.topLeft(), rect.size().boundedTo(room.size())) : room;
         fitted.moveLeft(std::clamp(fitted.left(), room.left(), room.left() + room.width() - fitted.width()));
         fitted.moveTop(std::clamp(fitted.top(), room.top(), room.top() + room.height() - fitted.height()));
@@ -366,4 +366,4 @@ bool isReadableSplitterState(const QByteArray& bytes)
     return record.ok() && (orientation == Qt::Horizontal || orientation == Qt::Vertical);
 }
 
-} // namespace Gui_Helper_LayoutRecords
+} // namespace WindowLayoutRecords

@@ -1,0 +1,83 @@
+#include "WindowFittedLayout.h"
+
+#include "WindowLayoutRecords.h"
+#include "WindowScreenKeeper.h"
+
+#include <QWidget>
+
+namespace {
+
+const char* const kName = "WindowFittedLayout";
+
+} // namespace
+
+WindowFittedLayout::WindowFittedLayout(QWidget* window)
+    : QObject(window)
+{
+    setObjectName(QLatin1String(kName));
+}
+
+WindowFittedLayout* WindowFittedLayout::of(const QWidget* window)
+{
+    // Only the record carries that name.
+    return static_cast<WindowFittedLayout*>(
+        window->findChild<QObject*>(QLatin1String(kName), Qt::FindDirectChildrenOnly));
+}
+
+WindowFittedLayout* WindowFittedLayout::made(QWidget* window)
+{
+    WindowFittedLayout* record = of(window);
+    return record ? record : new WindowFittedLayout(window);
+}
+
+void WindowFittedLayout::geometryTaken(QWidget* window, const QByteArray& file)
+{
+    WindowFittedLayout* record = made(window);
+    // A record whose normal geometry is no place on any screen is damaged: saved as fitted.
+    record->m_fileGeometry = WindowLayoutRecords::normalGeometry(file).isValid() ? file : QByteArray();
+    record->m_maximised = window->isMaximized();
+    record->m_fittedNormal = WindowScreenKeeper::normalGeometry(window);
+}
+
+bool WindowFittedLayout::standsAsItCame(const QWidget* window)
+{
+    const WindowFittedLayout* record = of(window);
+    return record && !record->m_fileGeometry.isEmpty() && window->isMaximized() == record->m_maximised
+        && WindowScreenKeeper::normalGeometry(window) == record->m_fittedNormal;
+}
+
+void WindowFittedLayout::fittedAgain(const QWidget* window)
+{
+    if (WindowFittedLayout* record = of(window))
+        record->m_fittedNormal = WindowScreenKeeper::normalGeometry(window);
+}
+
+QByteArray WindowFittedLayout::geometryToSave(QWidget* window)
+{
+    if (standsAsItCame(window))
+        return of(window)->m_fileGeometry;
+    // Only maximised or restored here, the window keeps the normal geometry its file held, for the
+    // screen it came from: the one fitted to this screen is no place the operator chose.
+    const WindowFittedLayout* record = of(window);
+    const QRect normal = WindowScreenKeeper::normalGeometry(window);
+    const bool normalAsItCame = record && !record->m_fileGeometry.isEmpty() && normal == record->m_fittedNormal;
+    return WindowLayoutRecords::withNormalGeometry(
+        window->saveGeometry(),
+        normalAsItCame ? WindowLayoutRecords::normalGeometry(record->m_fileGeometry) : normal);
+}
+
+void WindowFittedLayout::stateFitted(QWidget* window, const QByteArray& file, const QByteArray& fitted)
+{
+    WindowFittedLayout* record = made(window);
+    record->m_fileState = file;
+    record->m_fittedArrangement = WindowLayoutRecords::arrangement(fitted);
+}
+
+QByteArray WindowFittedLayout::stateToSave(const QWidget* window, const QByteArray& state)
+{
+    const WindowFittedLayout* record = of(window);
+    if (record && !record->m_fileState.isEmpty()
+        && WindowLayoutRecords::arrangement(state) == record->m_fittedArrangement)
+        return record->m_fileState;
+    return state;
+}

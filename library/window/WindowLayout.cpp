@@ -1,0 +1,528 @@
+#include "WindowLayout.h"
+
+#include "Gui_Helper.h"
+#include "WindowDockPlaces.h"
+#include "WindowFittedLayout.h"
+#include "WindowLayoutFiles.h"
+#include "WindowLayoutParts.h"
+#include "WindowLayoutRecords.h"
+#include "WindowLayoutRestoreMark.h"
+#include "WindowManager.h"
+#include "WindowScreenKeeper.h"
+
+#include <QDockWidget>
+#include <QEvent>
+#include <QLayout>
+#include <QMap>
+#include <QMainWindow>
+#include <QRect>
+#include <QSplitter>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+const char* const kSplitterFirstSizes = "WindowLayout_SplitterFirstSizes";
+
+bool isClass(const QObject* object, const char* className)
+{
+    return qstrcmp(object->metaObject()->className(), className) == 0;
+}
+
+// A name that is part of a file name: it must not lead out of the folder.
+bool usableName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && name != QLatin1String("..") && name != QLatin1String(".");
+}
+
+QString nameOf(const QWidget* widget, const QString& name)
+{
+    return name.isEmpty() ? widget->objectName() : name;
+}
+
+// A layout file the toolkit cannot take goes, with a line in the log: the next start begins
+// from the default layout instead of meeting it again.
+void dropLayoutFile(const QString& path, const QByteArray& judged, const char* why)
+{
+    WindowLayoutFiles::drop(path, judged, QLatin1String(why));
+}
+
+QString splitterWindowName(const QSplitter* splitter, const QString& name)
+{
+    return name.isEmpty() ? splitter->window()->objectName() : name;
+}
+
+// Sizes a splitter's panes from its length once it is shown, and again as the window around
+// it settles and changes, until the operator moves a handle or a state is restored: before it
+// is shown its size is a placeholder, and sizes set then are lost. Kept for a reset to give
+// them back.
+class SplitterFirstSizes : public QObject {
+public:
+    SplitterFirstSizes(QSplitter* splitter, std::function<QList<int>(int length)> sizes, std::function<void()> arrange)
+        : QObject(splitter)
+        , m_sizes(std::move(sizes))
+        , m_arrange(std::move(arrange))
+    {
+        setObjectName(QLatin1String(kSplitterFirstSizes));
+        splitter->installEventFilter(this);
+        QObject::connect(splitter, &QSplitter::splitterMoved, this, [this] { m_moved = true; });
+    }
+
+    void restored() { m_restored = true; }
+
+    void reset()
+    {
+        m_moved = false;
+        m_restored = false;
+        m_left.clear();
+        apply();
+    }
+
+    // The sizes the operator left in an orientation (a handle moved, a state restored) come back
+    // as the splitter turns to it again; in one he left none in, the panes get their first sizes.
+    void turn(Qt::Orientation orientation)
+    {
+        auto* splitter = static_cast<QSplitter*>(parent());
+        const Qt::Orientation from = splitter->orientation();
+        if (m_moved || m_restored)
+            m_left[from] = splitter->sizes();
+        else
+            m_left.remove(from);
+        splitter->setOrientation(orientation);
+        // Its handle's picture goes with the orientation, and its width with the picture.
+        Gui_Helper::setSplitterHandleStyle(splitter);
+        m_restored = false;
+        m_moved = m_left.contains(orientation);
+        if (m_moved)
+            splitter->setSizes(m_left.take(orientation));
+        else
+            apply();
+    }
+
+    void apply()
+    {
+        auto* splitter = static_cast<QSplitter*>(parent());
+        // A turn the arrangement makes comes back here.
+        if (m_arranging || !splitter->isVisible())
+            return;
+        // The panes as they go best with the splitter's size: also under a restored state, which
+        // was left on a screen of another size, and under sizes the operator left, which a turn
+        // keeps for their orientation.
+        if (m_arrange) {
+            m_arranging = true;
+            m_arrange();
+            m_arranging = false;
+        }
+        if (m_moved || m_restored)
+            return;
+        // The panes share what the handles leave.
+        const int length = (splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height())
+            - std::max(0, splitter->count() - 1) * splitter->handleWidth();
+        if (length <= 0)
+            return;
+        const QList<int> sizes = m_sizes(length);
+        if (!sizes.isEmpty())
+            splitter->setSizes(sizes);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent() && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
+            apply();
+        return false;
+    }
+
+private:
+    std::function<QList<int>(int length)> m_sizes;
+    std::function<void()> m_arrange;
+    bool m_moved = false;
+    bool m_restored = false;
+    bool m_arranging = false;
+    QMap<Qt::Orientation, QList<int>> m_left;
+};
+
+SplitterFirstSizes* firstSizesOf(const QSplitter* splitter)
+{
+    // Only the sizes' own object carries that name.
+    return splitter ? static_cast<SplitterFirstSizes*>(
+               splitter->findChild<QObject*>(QLatin1String(kSplitterFirstSizes), Qt::FindDirectChildrenOnly))
+                    : nullptr;
+}
+
+// The splitters whose layout is this window's: those not inside another native window,
+// with a floating dock widget that holds the window counting as its own.
+QList<QSplitter*> windowSplitters(QWidget* widget)
+{
+    QList<QSplitter*> splitters;
+    const QList<QWidget*> descendants = widget->findChildren<QWidget*>();
+    for (QWidget* descendant : descendants) {
+        if (!isClass(descendant, "QSplitter"))
+            continue;
+        QWidget* nativeParent = descendant->nativeParentWidget();
+        const bool belongs = nativeParent == nullptr || nativeParent == widget
+            || (isClass(nativeParent, "QDockWidget") && nativeParent->isAncestorOf(widget));
+        if (belongs)
+            splitters << static_cast<QSplitter*>(descendant);
+    }
+    return splitters;
+}
+
+} // namespace
+
+namespace WindowLayout {
+
+QString windowGeometryPath(const QString& name)
+{
+    return usableName(name) ? WindowLayoutFiles::path(name, ".windowgeometry") : QString();
+}
+
+QString windowStatePath(const QString& name)
+{
+    return usableName(name) ? WindowLayoutFiles::path(name, ".windowstate") : QString();
+}
+
+QString splitterStatePath(const QString& windowName, const QString& splitterName)
+{
+    if (!usableName(windowName) || !usableName(splitterName))
+        return QString();
+    return WindowLayoutFiles::path(windowName + QLatin1Char('_') + splitterName, ".splittergeometry");
+}
+
+bool saveWindowGeometry(QWidget* widget, const QString& name)
+{
+    if (!widget)
+        return false;
+    return WindowLayoutFiles::write(windowGeometryPath(nameOf(widget, name)),
+                                    WindowFittedLayout::geometryToSave(widget));
+}
+
+bool restoreWindowGeometry(QWidget* widget, const QString& name)
+{
+    if (!widget)
+        return false;
+    QByteArray bytes;
+    const QString path = windowGeometryPath(nameOf(widget, name));
+    if (!WindowLayoutFiles::read(path, &bytes))
+        return false;
+    // Qt applies a geometry cut short as if the missing fields were zero (a 1 x 1 window),
+    // so only bytes of complete length are handed on.
+    if (!WindowLayoutRecords::isWholeGeometry(bytes))
+        dropLayoutFile(path, bytes, "not a whole window geometry");
+    else if (!widget->restoreGeometry(WindowLayoutRecords::geometryForScreen(bytes)))
+        dropLayoutFile(path, bytes, "refused");
+    else
+        WindowFittedLayout::geometryTaken(widget, bytes);
+    return true;
+}
+
+bool saveWindowState(QMainWindow* window, const QString& name)
+{
+    if (!window)
+        return false;
+    return WindowLayoutFiles::write(windowStatePath(nameOf(window, name)),
+                                    WindowFittedLayout::stateToSave(window, window->saveState(0)));
+}
+
+bool restoreWindowState(QMainWindow* window, const QString& name)
+{
+    if (!window)
+        return false;
+    QByteArray bytes;
+    const QString path = windowStatePath(nameOf(window, name));
+    if (!WindowLayoutFiles::read(path, &bytes))
+        return false;
+    const QByteArray before = window->saveState(0);
+    if (!WindowLayoutRecords::isReadableWindowState(bytes)) {
+        dropLayoutFile(path, bytes, "not a whole window state");
+        return true;
+    }
+    if (!window->restoreState(bytes, 0)) {
+        dropLayoutFile(path, bytes, "refused");
+        return true;
+    }
+    // A hidden window is laid out from the state only as it shows.
+    if (!window->isVisible())
+        return true;
+    // Docks widened in a larger window leave the pages their room; panels beside each other that a
+    // smaller screen has no room for share a place instead.
+    const bool narrowed = WindowDockPlaces::narrowForSmallerWindow(window, WindowLayoutRecords::centralSize(bytes));
+    const bool gathered = WindowScreenKeeper::gatherDocks(window);
+    // As the docks are laid out now.
+    window->layout()->activate();
+    if (!WindowLayoutRecords::docksLieWithin(window)) {
+        window->restoreState(before, 0);
+        dropLayoutFile(path, bytes, "it lays a docked panel outside the window");
+    } else if (narrowed || gathered) {
+        WindowFittedLayout::stateFitted(window, bytes, window->saveState(0));
+    }
+    return true;
+}
+
+bool saveSplitterState(QSplitter* splitter, const QString& name)
+{
+    if (!splitter)
+        return false;
+    return WindowLayoutFiles::write(splitterStatePath(splitterWindowName(splitter, name), splitter->objectName()),
+                           splitter->saveState());
+}
+
+bool restoreSplitterState(QSplitter* splitter, const QString& name)
+{
+    if (!splitter)
+        return false;
+    QByteArray bytes;
+    const QString path = splitterStatePath(splitterWindowName(splitter, name), splitter->objectName());
+    if (!WindowLayoutFiles::read(path, &bytes))
+        return false;
+    // What the operator left replaces the default shares.
+    if (SplitterFirstSizes* firstSizes = firstSizesOf(splitter))
+        firstSizes->restored();
+    // The stored state carries a handle width; the library's handle style sets its own.
+    const int handleWidth = splitter->handleWidth();
+    // Qt takes a splitter state cut short as zeros, a splitter of no orientation among them.
+    if (!WindowLayoutRecords::isReadableSplitterState(bytes))
+        dropLayoutFile(path, bytes, "not a whole splitter state");
+    else if (!splitter->restoreState(bytes))
+        dropLayoutFile(path, bytes, "refused");
+    if (splitter->handleWidth() != handleWidth)
+        splitter->setHandleWidth(handleWidth);
+    return true;
+}
+
+void setSplitterWeights(QSplitter* splitter, const QList<int>& weights)
+{
+    setSplitterSizes(splitter, [weights](int length) {
+        int sum = 0;
+        for (int weight : weights)
+            sum += std::max(weight, 0);
+        QList<int> sizes;
+        for (int weight : weights)
+            sizes << (sum > 0 ? int(qint64(length) * std::max(weight, 0) / sum) : 0);
+        return sum > 0 ? sizes : QList<int>();
+    });
+}
+
+void setSplitterSizes(QSplitter* splitter, const std::function<QList<int>(int length)>& sizes,
+                      const std::function<void()>& arrange)
+{
+    if (!splitter)
+        return;
+    delete firstSizesOf(splitter);
+    new SplitterFirstSizes(splitter, sizes, arrange);
+}
+
+void resizeSplitterPanes(QSplitter* splitter)
+{
+    if (SplitterFirstSizes* firstSizes = firstSizesOf(splitter))
+        firstSizes->apply();
+}
+
+void resetSplitterPanes(QSplitter* splitter)
+{
+    if (SplitterFirstSizes* firstSizes = firstSizesOf(splitter))
+        firstSizes->reset();
+}
+
+void turnSplitter(QSplitter* splitter, Qt::Orientation orientation)
+{
+    if (!splitter || splitter->orientation() == orientation)
+        return;
+    if (SplitterFirstSizes* firstSizes = firstSizesOf(splitter)) {
+        firstSizes->turn(orientation);
+        return;
+    }
+    splitter->setOrientation(orientation);
+    Gui_Helper::setSplitterHandleStyle(splitter);
+}
+
+} // namespace WindowLayout
+
+namespace {
+
+// The one walk over a window's layout parts, shared by saving and restoring; a step left out
+// (null) is not taken.
+struct LayoutSteps {
+    bool (*geometry)(QWidget*, const QString&);
+    bool (*state)(QMainWindow*, const QString&);
+    bool (*splitter)(QSplitter*, const QString&);
+};
+
+bool applyLayoutSteps(QWidget* widget, const QString& name, const LayoutSteps& steps)
+{
+    if (!widget)
+        return false;
+    const QString windowName = nameOf(widget, name);
+    if (windowName.isEmpty())
+        return false;
+    bool result = true;
+    if (steps.geometry && widget->isWindow() && !steps.geometry(widget, windowName))
+        result = false;
+    // Application windows derive from QMainWindow; their dock and tool bar state is kept too.
+    if (auto* mainWindow = qobject_cast<QMainWindow*>(widget); mainWindow && !steps.state(mainWindow, windowName))
+        result = false;
+    for (QSplitter* splitter : windowSplitters(widget)) {
+        if (!steps.splitter(splitter, windowName))
+            result = false;
+    }
+    return result;
+}
+
+// A layout saved on another screen, or moved by a window manager on its way to the file,
+// stays within this screen: the window and the docks that float from it.
+void fitRestoredLayout(QWidget* widget)
+{
+    if (widget->isWindow() && widget->isVisible())
+        WindowScreenKeeper::fit(widget);
+    for (QDockWidget* dock : widget->findChildren<QDockWidget*>()) {
+        if (dock->isFloating() && dock->isVisible())
+            WindowScreenKeeper::fit(dock);
+    }
+    // Panes left in an arrangement for another room (other panels beside them) are arranged
+    // for this one; a splitter keeps the restored sizes of the orientation it stays in.
+    for (QSplitter* splitter : windowSplitters(widget))
+        WindowLayout::resizeSplitterPanes(splitter);
+}
+
+std::atomic<void (*)(const QString&)> g_restoreHook{nullptr};
+
+// The parts of a main window's layout that fit only its shown size: its docks and splitters, laid
+// out once the window manager has given the window that size (maximised, framed). Laid out into a
+// size given meanwhile, the docks shrank to fit it and stayed so; laid out into a window a late
+// manager had not yet shown, they lay outside it and the layout was dropped. What a client or the
+// operator opened, closed, floated or docked meanwhile stays so. Done at once where the layout is
+// saved once the window was shown; a save before keeps the files as they are.
+class ShownLayout : public QObject {
+public:
+    ShownLayout(QMainWindow* window, QString name, std::shared_ptr<Process_LifeLock::Hold> mark,
+                WindowLayout::ShownParts shownParts)
+        : QObject(window)
+        , m_name(std::move(name))
+        , m_mark(std::move(mark))
+        , m_shownParts(shownParts)
+        , m_atShow(WindowLayoutParts::of(window))
+    {
+        setObjectName(QLatin1String(kShownLayout));
+    }
+
+    // Once the window manager shows the window, however late, and tells where it stands.
+    void waitForManager()
+    {
+        QWindow* handle = static_cast<QWidget*>(parent())->windowHandle();
+        if (!handle || !WindowManager::takesWindowsIn() || handle->isExposed())
+            seen(handle);
+        else
+            handle->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* handle = qobject_cast<QWindow*>(watched);
+        if (!m_seen && handle && event->type() == QEvent::Expose && handle->isExposed()) {
+            handle->removeEventFilter(this);
+            seen(handle);
+        }
+        return false;
+    }
+
+    void apply()
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        auto* window = static_cast<QMainWindow*>(parent());
+        const WindowLayoutParts::Parts now = WindowLayoutParts::of(window);
+        applyLayoutSteps(window, m_name, {nullptr, &WindowLayout::restoreWindowState, &WindowLayout::restoreSplitterState});
+        WindowLayoutParts::giveBack(window, m_atShow, now, m_shownParts == WindowLayout::ShownParts::AsShown);
+        fitRestoredLayout(window);
+        WindowLayoutRestoreMark::holdUntilPainted(window, std::move(m_mark));
+        deleteLater();
+    }
+
+    // A layout still to come of the window a widget lies in, before a save: applied where the
+    // window was seen; false where it was not, and the files of the window and of what lies in it
+    // are still what the operator left.
+    static bool applyPending(const QWidget* widget)
+    {
+        for (; widget; widget = widget->parentWidget()) {
+            auto* pending = widget->findChild<ShownLayout*>(QLatin1String(kShownLayout), Qt::FindDirectChildrenOnly);
+            if (!pending || pending->m_done)
+                continue;
+            if (!pending->m_seen)
+                return false;
+            pending->apply();
+        }
+        return true;
+    }
+
+private:
+    static constexpr const char* kShownLayout = "WindowLayout_ShownLayout";
+
+    // The manager has shown the window: where it stands, as it tells.
+    void seen(const QWindow* handle)
+    {
+        m_seen = true;
+        WindowManager::askPlace(handle, this, [this] { apply(); });
+    }
+
+    const QString m_name;
+    std::shared_ptr<Process_LifeLock::Hold> m_mark;
+    const WindowLayout::ShownParts m_shownParts;
+    const WindowLayoutParts::Parts m_atShow;
+    bool m_seen = false;
+    bool m_done = false;
+};
+
+} // namespace
+
+namespace WindowLayout {
+
+bool saveWindowLayout(QWidget* widget, const QString& name)
+{
+    if (widget && !ShownLayout::applyPending(widget))
+        return true;
+    return applyLayoutSteps(widget, name, {&saveWindowGeometry, &saveWindowState, &saveSplitterState});
+}
+
+bool restoreWindowLayout(QWidget* widget, const QString& name)
+{
+    const bool result =
+        applyLayoutSteps(widget, name, {&restoreWindowGeometry, &restoreWindowState, &restoreSplitterState});
+    if (widget)
+        fitRestoredLayout(widget);
+    return result;
+}
+
+void showWithWindowLayout(QMainWindow* window, const std::function<void()>& show, ShownParts shownParts)
+{
+    if (!window)
+        return;
+    const QString name = window->objectName();
+    WindowLayoutRestoreMark::Begun begun = WindowLayoutRestoreMark::begin(name);
+    if (begun.leftOut) {
+        show();
+        return;
+    }
+    if (const auto hook = g_restoreHook.load())
+        hook(name);
+    // Where the window shows is its own before it shows: a window manager keeps it as the place
+    // a maximised window comes back to.
+    restoreWindowGeometry(window, name);
+    show();
+    (new ShownLayout(window, name, std::move(begun.mark), shownParts))->waitForManager();
+}
+
+void setLayoutRestoreHook(void (*hook)(const QString& name))
+{
+    g_restoreHook = hook;
+}
+
+QStringList layoutRestoringMarks(const QString& name)
+{
+    return WindowLayoutRestoreMark::marks(name);
+}
+
+} // namespace WindowLayout
