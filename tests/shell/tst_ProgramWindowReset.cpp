@@ -119,7 +119,10 @@ void tst_ProgramWindowReset::sizeBeforeComesBack()
     QVERIFY(program.act("unmaximise"));
     QVERIFY(normal(program.stateWhere(normal, "client")));
     QVERIFY(program.act("place 100 80 1000 600"));
-    const auto placedAsked = [&](const QByteArray& client) { return normal(client) && client.endsWith(" 1000x600 "); };
+    // The size may come before the place: the window is placed once both have come.
+    const auto placedAsked = [&](const QByteArray& client) {
+        return normal(client) && client.endsWith(" 100,80 1000x600 ");
+    };
     const QByteArray placed = program.stateWhere(placedAsked, "client");
     QVERIFY2(placedAsked(placed), placed.constData());
     QVERIFY(program.act("reset"));
