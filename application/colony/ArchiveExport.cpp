@@ -152,14 +152,19 @@ int same(int code)
     return code;
 }
 
-int giveUp(const std::shared_ptr<Job>& job, Automation_Call* call)
+// Ends without an archive, answered code: the archive path keeps what it held. Only a cancel
+// counts as given up; a failure is the export's answer.
+int giveUp(const std::shared_ptr<Job>& job, Automation_Call* call, int code)
 {
     return Automation_Call::then(call, Automation_Call::runForCall(call, [job] {
                                      job->zip.Discard();
                                      return 0;
                                  }),
-                                 [job](int code) {
-                                     job->progress->setDiscarded();
+                                 [job, code](int) {
+                                     if (job->progress->isCancelled())
+                                         job->progress->setDiscarded();
+                                     else
+                                         job->closed = true;
                                      return code;
                                  });
 }
@@ -183,9 +188,7 @@ int close(const std::shared_ptr<Job>& job, Automation_Call* call)
         }
         if (code != 0)
             return tellThen(job, call, {job->cannotGenerate()}, code, same);
-        if (job->readFailed)
-            return ArchiveExport::ErrorPrepareData;
-        return job->addFailed ? ArchiveExport::ErrorAddFile : 0;
+        return 0;
     });
 }
 
@@ -240,8 +243,14 @@ int readBatch(const std::shared_ptr<Job>& job, Automation_Call* call, const std:
             *item = job->source.read(job->next);
             return item->readFailure ? ArchiveExport::ErrorPrepareData : Errors::Type_Error(0);
         });
+        // Past the wait for the other program's write nothing more is read: each result would
+        // wait as long again.
+        if (read == DatabaseLockWait::KeptOut)
+            return giveUp(job, call, read);
         if (read == Automation_Call::Pending)
-            return Automation_Call::then(call, read, [job, call, batch, item](int) {
+            return Automation_Call::then(call, read, [job, call, batch, item](int code) {
+                if (code == DatabaseLockWait::KeptOut)
+                    return giveUp(job, call, code);
                 take(*job, *batch, std::move(*item));
                 batch->timer.restart();
                 return readBatch(job, call, batch);
@@ -254,7 +263,13 @@ int readBatch(const std::shared_ptr<Job>& job, Automation_Call* call, const std:
 int step(const std::shared_ptr<Job>& job, Automation_Call* call)
 {
     if (job->progress->isCancelled())
-        return giveUp(job, call);
+        return giveUp(job, call, 0);
+    // An archive short of a result or an entry would pass for the whole export: the archive
+    // path keeps what it held, an archive appended to as well.
+    if (job->next == job->source.count && job->readFailed)
+        return giveUp(job, call, ArchiveExport::ErrorPrepareData);
+    if (job->next == job->source.count && job->addFailed)
+        return giveUp(job, call, ArchiveExport::ErrorAddFile);
     if (job->next == job->source.count)
         return close(job, call);
     const auto batch = std::make_shared<Batch>();

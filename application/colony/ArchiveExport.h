@@ -90,8 +90,11 @@ public:
 
     // Writes the source's results into the target: 0; 104 for a target that is the program's
     // own data or no regular file (ExportTarget_Guard); the code of Zip_Helper::Open or Close;
-    // else 73 after a result that could not be read, 74 after an entry that could not be
-    // added. Failures of single results do not stop the others. Without a call all of it runs
+    // 85 when another program's write kept a result from being read past the wait
+    // (DatabaseLockWait); else 73 after a result that could not be read, 74 after an entry that
+    // could not be added. Failures of single results do not stop the others, so that each is
+    // told, but the archive takes its name only when nothing failed: otherwise the target keeps
+    // what it held, byte for byte (nothing, for a new one). Without a call all of it runs
     // here. With one, the results are read here in short steps between other work and written
     // on the calls' pool, the boxes of an interactive export are shown without a loop of their
     // own (the export goes on once each is closed), the answer is Automation_Call::Pending

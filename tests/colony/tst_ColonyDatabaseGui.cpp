@@ -700,7 +700,7 @@ void tst_ColonyDatabaseGui::dataExport_cancelled()
 }
 
 // A rack a client's save pruned after the list was filled: the end is told in one box that
-// names it, without an event loop of its own, and the other racks still go into the archive.
+// names it, without an event loop of its own, and no archive short of it is made.
 void tst_ColonyDatabaseGui::dataExport_rackGoneIsToldWithoutANestedLoop()
 {
     const QString picture = writePicture(*m_dir, QStringLiteral("rack.png"), 90);
@@ -727,11 +727,7 @@ void tst_ColonyDatabaseGui::dataExport_rackGoneIsToldWithoutANestedLoop()
                            .arg(archive, Errors::getErrorText(ArchiveExport::ErrorPrepareData)));
     QCOMPARE(end.informativeText, QStringLiteral("Cannot read from the database!"));
     QCOMPARE(end.loopLevel, level);
-    Zip_Helper reader;
-    QCOMPARE(int(reader.Open(archive, true)), 0);
-    // Four entries for each rack still there.
-    QCOMPARE(reader.EntryNames().size(), 8);
-    QCOMPARE(int(reader.Close()), 0);
+    QVERIFY(!QFileInfo::exists(archive));
 }
 
 // An export onto a disk that fills up while the progress dialog shows: one box, once the

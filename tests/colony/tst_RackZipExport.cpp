@@ -219,16 +219,13 @@ void tst_RackZipExport::unreadableRacks()
     const Database::ID bad = broken == 3 ? 4711 : insert(row);
     QVERIFY(good > 0 && bad > 0);
 
+    // The good rack is still read and written, but an archive without the bad one is not made.
     const QString archive = m_dir->filePath(QStringLiteral("partial.zip"));
     RackZipExport exporter(m_db->holder.get());
     QCOMPARE(int(exporter.exportToZipArchive({int(bad), int(good)}, archive, false, true)),
              int(ArchiveExport::ErrorPrepareData));
-    bool ok = false;
-    const QMap<QString, QByteArray> entries = readArchive(archive, &ok);
-    QVERIFY(ok);
-    QCOMPARE(entries.size(), 4);
-    for (const QString& name : entries.keys())
-        QVERIFY(name.startsWith(RackZipExport::rackFolderName(good) + QLatin1Char('/')));
+    QVERIFY(!QFileInfo::exists(archive));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("partial")), QStringList());
     QCOMPARE(m_boxes.size(), 1);
     QCOMPARE(m_boxes.first().title, QStringLiteral("Export"));
     QCOMPARE(m_boxes.first().text, warning);
@@ -242,10 +239,8 @@ void tst_RackZipExport::missingPicture_settingsStillWritten()
     RackZipExport exporter(m_db->holder.get());
     QCOMPARE(int(exporter.exportToZipArchive({int(id), int(noPath)}, archive, false, true)),
              int(ArchiveExport::ErrorAddFile));
-    bool ok = false;
-    const QMap<QString, QByteArray> entries = readArchive(archive, &ok);
-    QVERIFY(ok);
-    QCOMPARE(entries.size(), 6);
+    // Each picture is told; the archive short of them is not made.
+    QVERIFY(!QFileInfo::exists(archive));
     QCOMPARE(m_boxes.size(), 2);
     QVERIFY(m_boxes.first().text.startsWith(QStringLiteral("Cannot add file \"")));
 }
@@ -304,20 +299,18 @@ void tst_RackZipExport::archiveCannotBeCreated()
 
 void tst_RackZipExport::forACallTheArchiveIsWrittenElsewhere()
 {
-    // Three racks among many that do not exist, more than one step of rows.
+    // Three racks, each asked for many times: more than one step of rows.
     QList<int> ids;
     for (int i = 1; i <= 3; ++i) {
         const QString picture = writePicture(*m_dir, QStringLiteral("zelvorin_%1_Rack.png").arg(i), 40 * i);
         const Database::ID id = insert(rackRow(QStringLiteral("BC-%1").arg(i), picture, i));
         QVERIFY(id > 0);
-        ids << 900000 + i;
-        for (int missing = 0; missing < 700; ++missing)
-            ids << 1000000 + 1000 * i + missing;
-        ids << int(id);
+        for (int again = 0; again < 300; ++again)
+            ids << int(id);
     }
     RackZipExport exporter(m_db->holder.get());
     const QString inPlace = m_dir->filePath(QStringLiteral("in place.zip"));
-    QCOMPARE(int(exporter.exportToZipArchive(ids, inPlace, false, false)), int(ArchiveExport::ErrorPrepareData));
+    QCOMPARE(int(exporter.exportToZipArchive(ids, inPlace, false, false)), 0);
 
     const int owner = 0;
     const std::shared_ptr<Automation_Call> call = Automation_Call::create(&owner);
@@ -331,7 +324,7 @@ void tst_RackZipExport::forACallTheArchiveIsWrittenElsewhere()
     connect(&ticker, &QTimer::timeout, this, [&turns] { ++turns; });
     ticker.start(0);
     QTRY_VERIFY_WITH_TIMEOUT(finished != Automation_Call::Pending, 60000);
-    QCOMPARE(finished, int(ArchiveExport::ErrorPrepareData));
+    QCOMPARE(finished, 0);
     QVERIFY(turns >= 3);
     bool ok = false;
     const QMap<QString, QByteArray> written = readArchive(elsewhere, &ok);
@@ -364,11 +357,10 @@ void tst_RackZipExport::longerListIsRefused()
     QCOMPARE(int(exporter.exportToZipArchive(ids, archive, false, forACall ? call.get() : nullptr)),
              int(RackZipExport::ErrorTooManyRacks));
     QVERIFY(!QFileInfo::exists(archive));
-    // One fewer is taken: the rack goes in, the others are reported.
+    // One fewer is taken: the racks that are not there are reported.
     ids.removeLast();
     QCOMPARE(int(exporter.exportToZipArchive(ids, archive, false, false)), int(ArchiveExport::ErrorPrepareData));
-    bool ok = false;
-    QCOMPARE(readArchive(archive, &ok).size(), 4);
+    QVERIFY(!QFileInfo::exists(archive));
 }
 
 void tst_RackZipExport::askArchiveMode_data()

@@ -49,6 +49,9 @@ public:
     // Newest first; failing: the search's code.
     QList<Database::ID> stored;
     QList<Database::ID> unreadable;
+    // Results the export cannot read, and those whose file is not there.
+    QList<Database::ID> unreadableForExport;
+    QList<Database::ID> fileGone;
     Errors::Type_Error failing = 0;
     QList<Database::ID> shown;
     const std::shared_ptr<QList<Database::ID>> exported = std::make_shared<QList<Database::ID>>();
@@ -77,11 +80,20 @@ protected:
     // Each result is one small entry; what is read is counted apart from the browser.
     ArchiveExport::Source archiveSource(const QList<Database::ID>& ids) const override
     {
-        return {ids.size(), [ids, read = exported](qsizetype index) {
-                    read->append(ids.at(index));
+        return {ids.size(), [ids, read = exported, unreadable = unreadableForExport, gone = fileGone](qsizetype index) {
+                    const Database::ID id = ids.at(index);
+                    read->append(id);
                     ArchiveExport::Item item;
-                    const QString name = QStringLiteral("result %1.txt").arg(ids.at(index));
+                    if (unreadable.contains(id)) {
+                        item.readFailure = "Cannot read from the database!";
+                        return item;
+                    }
+                    const QString name = QStringLiteral("result %1.txt").arg(id);
                     item.entries.append({name, name, QString(), name.toUtf8(), false});
+                    if (gone.contains(id)) {
+                        const QString picture = QStringLiteral("result %1.png").arg(id);
+                        item.entries.append({picture, picture, QStringLiteral("/nonexistent/%1").arg(picture), {}, true});
+                    }
                     return item;
                 }};
     }
@@ -97,6 +109,24 @@ QList<Database::ID> listed(const QTreeWidget* list)
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         ids.append(list->topLevelItem(i)->data(0, Qt::UserRole).toInt());
     return ids;
+}
+
+// Exports the results of ids (all listed) into archive as the operator does, with answer to
+// the question what to do with an archive that exists; the end's box.
+QString exportAs(DialogScript::Script& script, ScriptedBrowser& browser, const QList<Database::ID>& ids,
+                 const QString& archive, QMessageBox::StandardButton answer)
+{
+    browser.list->clearSelection();
+    for (int i = 0; i < browser.list->topLevelItemCount(); ++i)
+        if (ids.contains(browser.list->topLevelItem(i)->data(0, Qt::UserRole).toInt()))
+            browser.list->topLevelItem(i)->setSelected(true);
+    script.fileAnswers = {archive};
+    if (answer != QMessageBox::NoButton)
+        script.answers = {answer};
+    browser.exportSelected();
+    if (!QTest::qWaitFor([&browser] { return !browser.isExporting(); }, 30000) || script.boxes.isEmpty())
+        return QString();
+    return script.boxes.constLast().text;
 }
 
 QList<Database::ID> range(int count)
@@ -115,6 +145,8 @@ private slots:
     void unreadableResultsAreLeftOut();
     void failedSearchListsNothing();
     void exportGoesOverTheSelection();
+    void failedExportLeavesTheArchiveAsItWas_data();
+    void failedExportLeavesTheArchiveAsItWas();
     void busyBrowserStaysOpen_data();
     void busyBrowserStaysOpen();
 
@@ -180,6 +212,61 @@ void tst_StoredResultsBrowser::exportGoesOverTheSelection()
     QCOMPARE(ZipArchiveEntries::readArchive(archive, &read).keys(), (QStringList{"result 1.txt", "result 3.txt"}));
     QVERIFY(read);
     QCOMPARE(script.boxes.constLast().text, QStringLiteral("Export to archive \"%1\" done!").arg(archive));
+}
+
+void tst_StoredResultsBrowser::failedExportLeavesTheArchiveAsItWas_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QList<Database::ID>>("exported");
+    QTest::addColumn<int>("code");
+    // Result 2 fails; 1 and 3 are whole. Appended with result 2 alone, an unreadable result
+    // would add nothing to tell by: a whole one goes with it.
+    const QList<Database::ID> bad{2};
+    const QList<Database::ID> mixed{1, 2, 3};
+    const QList<Database::ID> goodAndBad{3, 2};
+    const int append = QMessageBox::Yes;
+    const int overwrite = QMessageBox::No;
+    for (const int code : {73, 74}) {
+        const QByteArray failure = code == 73 ? ", unreadable" : ", without its file";
+        QTest::newRow("new archive, one result" + failure) << false << 0 << bad << code;
+        QTest::newRow("new archive, good, bad, good" + failure) << false << 0 << mixed << code;
+        QTest::newRow("appended to" + failure) << true << append << goodAndBad << code;
+        QTest::newRow("overwritten" + failure) << true << overwrite << bad << code;
+    }
+}
+
+// An export in which a result fails leaves the archive the operator named as it was: absent
+// stays absent, an existing one byte for byte, also when the export was to append to it or
+// to replace it; nothing of the export is left beside it, and the operator is told why.
+void tst_StoredResultsBrowser::failedExportLeavesTheArchiveAsItWas()
+{
+    QFETCH(bool, existing);
+    QFETCH(int, answer);
+    QFETCH(QList<Database::ID>, exported);
+    QFETCH(int, code);
+
+    DialogScript::Script script;
+    ScriptedBrowser browser(&m_database);
+    browser.stored = range(3);
+    browser.search();
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString archive = folder.filePath(QStringLiteral("results.zip"));
+    if (existing)
+        QCOMPARE(exportAs(script, browser, {1}, archive, QMessageBox::NoButton),
+                 QStringLiteral("Export to archive \"%1\" done!").arg(archive));
+    const QByteArray before = ZipArchiveEntries::fileBytes(archive);
+    QCOMPARE(before.isEmpty(), !existing);
+    const QStringList beside = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    (code == 73 ? browser.unreadableForExport : browser.fileGone) = {2};
+    QCOMPARE(exportAs(script, browser, exported, archive, QMessageBox::StandardButton(answer)),
+             QStringLiteral("Export to archive \"%1\" error: %2!")
+                 .arg(archive, Errors::getErrorText(Errors::Type_Error(code))));
+    QCOMPARE(QFileInfo::exists(archive), existing);
+    QCOMPARE(ZipArchiveEntries::fileBytes(archive), before);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), beside);
 }
 
 // How the operator tries to leave the browser.

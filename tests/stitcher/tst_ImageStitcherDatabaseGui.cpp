@@ -152,7 +152,7 @@ private slots:
     void positionOutsideTheRowsIsSkipped();
     void exportCheckedEntryByEntry_data();
     void exportCheckedEntryByEntry();
-    void exportLeavesOutUnreadableSettings();
+    void exportWithUnreadableSettingsMakesNoArchive();
     void exportAppendsOrOverwrites_data();
     void exportAppendsOrOverwrites();
 
@@ -386,6 +386,11 @@ void tst_ImageStitcherDatabaseGui::exportCheckedEntryByEntry()
     QVERIFY(waitForLoads(dialog));
     const QString archive = b.dir.filePath(QStringLiteral("export.zip"));
     QCOMPARE(dialog.exportToZipArchive({first.id, second.id}, archive, false, false), Errors::Type_Error(expected));
+    // Without the second's model files no archive is made, not even one of the first.
+    if (expected != 0) {
+        QVERIFY(!QFileInfo::exists(archive));
+        return;
+    }
 
     QMap<QString, QByteArray> wanted;
     for (const Stored& s : {first, second}) {
@@ -418,7 +423,7 @@ void tst_ImageStitcherDatabaseGui::exportCheckedEntryByEntry()
     QCOMPARE(readBack.data().name, first.settingsName);
 }
 
-void tst_ImageStitcherDatabaseGui::exportLeavesOutUnreadableSettings()
+void tst_ImageStitcherDatabaseGui::exportWithUnreadableSettingsMakesNoArchive()
 {
     Browser b;
     const Stored good = b.add(1);
@@ -428,12 +433,7 @@ void tst_ImageStitcherDatabaseGui::exportLeavesOutUnreadableSettings()
     QVERIFY(waitForLoads(dialog));
     const QString archive = b.dir.filePath(QStringLiteral("export.zip"));
     QCOMPARE(dialog.exportToZipArchive({bad.id, good.id}, archive, false, false), ArchiveExport::ErrorPrepareData);
-    bool ok = false;
-    const QMap<QString, QByteArray> entries = readArchive(archive, &ok);
-    QVERIFY(ok);
-    QCOMPARE(entries.size(), 9);
-    for (const QString& name : entries.keys())
-        QVERIFY2(name.startsWith(StitcherZipExport::folderName(good.id) + QLatin1Char('/')), qPrintable(name));
+    QVERIFY(!QFileInfo::exists(archive));
 }
 
 void tst_ImageStitcherDatabaseGui::exportAppendsOrOverwrites_data()
