@@ -8,11 +8,14 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace {
 
 using Step = DatabaseLockWait::Step;
+
+std::atomic<int> g_timeoutInForce{DatabaseLockWait::DefaultTimeoutMs};
 
 quint64 refusals(ApplicationDatabase* database)
 {
@@ -38,8 +41,10 @@ int attempt(ApplicationDatabase* database, Automation_Call* call, const Step& st
     const quint64 before = refusals(database);
     const Errors::Type_Error code = quietly(database, step);
     // A step that answers Pending made the call wait for its own rest, which runs once.
-    if (code == 0 || code == Automation_Call::Pending || refusals(database) == before || deadline.hasExpired())
+    if (code == 0 || code == Automation_Call::Pending || refusals(database) == before)
         return code;
+    if (deadline.hasExpired())
+        return DatabaseLockWait::KeptOut;
     return call->suspend([database, call, step, deadline](int) { return attempt(database, call, step, deadline); },
                          [](Automation_Call::Resume resume) {
                              QTimer::singleShot(DatabaseLockWait::StepMs, [resume = std::move(resume)] { resume(0); });
@@ -50,14 +55,23 @@ int attempt(ApplicationDatabase* database, Automation_Call* call, const Step& st
 
 int DatabaseLockWait::run(ApplicationDatabase* database, Automation_Call* call, Step step, int timeoutMs)
 {
+    if (timeoutMs == InForce)
+        timeoutMs = g_timeoutInForce.load();
     const QDeadlineTimer deadline(qint64(std::max(0, timeoutMs)), Qt::PreciseTimer);
     if (call)
         return attempt(database, call, step, deadline);
     for (;;) {
         const quint64 before = refusals(database);
         const Errors::Type_Error code = quietly(database, step);
-        if (code == 0 || refusals(database) == before || deadline.hasExpired())
+        if (code == 0 || refusals(database) == before)
             return code;
+        if (deadline.hasExpired())
+            return KeptOut;
         Gui_Helper::waitProcessingEvents(StepMs);
     }
+}
+
+void DatabaseLockWait::setTimeoutInForce(int timeoutMs)
+{
+    g_timeoutInForce = timeoutMs > 0 ? timeoutMs : DefaultTimeoutMs;
 }

@@ -84,6 +84,8 @@ private slots:
     void otherFailureIsAnsweredAtOnce();
     void stepThatWaitsItselfRunsOnce();
     void keptOutLongerThanTheBoundWritesNothing();
+    void keptOutLongerThanTheBoundIsOneCode_data();
+    void keptOutLongerThanTheBoundIsOneCode();
     void withoutCallWaitsInPlace();
     void pruningThatReadsFirstWaitsToo();
 };
@@ -166,6 +168,35 @@ void tst_DatabaseLockWait::keptOutLongerThanTheBoundWritesNothing()
     QVERIFY(w.other->end());
     QCOMPARE(racksWithBarcode(w.db(), QStringLiteral("MINE")), 0);
     QCOMPARE(racksWithBarcode(w.db(), QStringLiteral("OTHER")), 1);
+}
+
+void tst_DatabaseLockWait::keptOutLongerThanTheBoundIsOneCode_data()
+{
+    QTest::addColumn<bool>("forCall");
+    QTest::newRow("for a call") << true;
+    QTest::newRow("in place") << false;
+}
+
+// A step with a code of its own for what it could not do (an export's 73) is answered 85 once
+// the other program's write outlasts the wait: the client tells that case by one code.
+void tst_DatabaseLockWait::keptOutLongerThanTheBoundIsOneCode()
+{
+    QFETCH(bool, forCall);
+    Writing w;
+    QVERIFY(w.ready());
+    QVERIFY(w.otherWrites());
+    const auto step = [&w] {
+        return insertRack(w.db(), QStringLiteral("MINE")) == 0 ? Errors::Type_Error(0) : Errors::Type_Error(73);
+    };
+    int code = w.run(step, forCall, 100);
+    if (forCall) {
+        QCOMPARE(code, Automation_Call::Pending);
+        QTRY_VERIFY_WITH_TIMEOUT(w.finished != Automation_Call::Pending, 60000);
+        code = w.finished;
+    }
+    QCOMPARE(code, 85);
+    QVERIFY(w.other->end());
+    QCOMPARE(racksWithBarcode(w.db(), QStringLiteral("MINE")), 0);
 }
 
 // An in-process caller without a call waits where it is, events flowing: the other program

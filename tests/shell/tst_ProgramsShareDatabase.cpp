@@ -5,8 +5,10 @@
 // background: every save waits for the other's write and is answered 0, its program answers
 // its client's other calls meanwhile, and every rack reads back whole. So do the exports of a
 // stored rack's picture, at once and in the background, its ZIP archive and its hand-out: each
-// waits for the other's write and is answered 0 with the whole picture. A plan row that the
-// other's write kept from going goes before its program ends, and only its own.
+// waits for the other's write and is answered 0 with the whole picture. So does every call
+// that waits for the database, one after the other, without a busy wait of SQLite's that would
+// hold its program; held longer than the wait, each is answered 85 and leaves no file. A plan
+// row that the other's write kept from going goes before its program ends, and only its own.
 //
 // This test program is the program too: started under the program's name from a program
 // folder, it runs the program's own entry with the controls below, told on its input:
@@ -15,11 +17,15 @@
 // name, before its plan row goes ("held named"); "hold written" holds its next picture once
 // written ("held written"); "release <what>" lets a hold go; "watch lock" tells "locked" once
 // its connection next finds the database locked, "watch refusal" tells "refused" once a
-// statement next gives up its busy wait for it; "exit" is the operator's Exit. It tells
-// "identity <text>" at its start, the owner its plan rows carry.
+// statement next gives up its busy wait for it; "count busy waits" counts from now on the
+// statements that sleep in SQLite's busy wait, told by "busy waits?" as "busy waits <count>";
+// "short wait" makes the wait for the other's write ShortWaitMs, "long wait" the usual one
+// again; "exit" is the operator's Exit. It tells "identity <text>" at its start, the owner its
+// plan rows carry.
 
 #include "ClientSession.h"
 #include "Database.h"
+#include "DatabaseLockWait.h"
 #include "Database_SQLite3Watch.h"
 #include "Halcon_Helper.h"
 #include "Halcon_PictureSpool.h"
@@ -37,10 +43,12 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include <unistd.h>
@@ -57,6 +65,8 @@ constexpr qint64 AnswerBoundMs = 2000;
 constexpr qint64 AnswerBoundMs = 200;
 #endif
 constexpr int kRounds = 60;
+// Long enough for a call to meet the other's write and try again a few times.
+constexpr int ShortWaitMs = 300;
 
 void tell(const QByteArray& line)
 {
@@ -98,6 +108,8 @@ void heldSteps(const char* step)
 
 std::atomic<bool> g_watchLock{false};
 std::atomic<bool> g_watchRefusal{false};
+std::atomic<bool> g_countBusyWaits{false};
+std::atomic<int> g_busyWaits{0};
 
 void lockMet(const QString&, int waitedMs, bool gaveUp)
 {
@@ -105,6 +117,8 @@ void lockMet(const QString&, int waitedMs, bool gaveUp)
         tell("locked");
     if (gaveUp && g_watchRefusal.exchange(false))
         tell("refused");
+    if (!gaveUp && g_countBusyWaits)
+        ++g_busyWaits;
 }
 
 void chooseExit()
@@ -142,6 +156,15 @@ void readControls()
                 g_watchLock = true;
             else if (line == "watch refusal")
                 g_watchRefusal = true;
+            else if (line == "count busy waits") {
+                g_busyWaits = 0;
+                g_countBusyWaits = true;
+            } else if (line == "busy waits?")
+                tell("busy waits " + QByteArray::number(g_busyWaits.load()));
+            else if (line == "short wait")
+                DatabaseLockWait::setTimeoutInForce(ShortWaitMs);
+            else if (line == "long wait")
+                DatabaseLockWait::setTimeoutInForce(0);
             else if (line == "exit")
                 QMetaObject::invokeMethod(QCoreApplication::instance(), &chooseExit, Qt::QueuedConnection);
         }
@@ -203,6 +226,25 @@ struct Side {
                 return true;
             if (guard.hasExpired() || !process.waitForReadyRead(int(guard.remainingTime())))
                 return false;
+        }
+    }
+
+    // The line the program tells to a control, by its first word.
+    QByteArray answerTo(const QByteArray& line, const QByteArray& first)
+    {
+        if (!control(line))
+            return QByteArray();
+        QProcess& process = program->process();
+        const QDeadlineTimer guard(ProgramUnderTest::TimeoutMs);
+        for (;;) {
+            while (process.canReadLine()) {
+                const QByteArray told = process.readLine().trimmed();
+                if (told.startsWith(first + ' '))
+                    return told;
+                toldLines.append(told);
+            }
+            if (guard.hasExpired() || !process.waitForReadyRead(int(guard.remainingTime())))
+                return QByteArray();
         }
     }
 
@@ -283,9 +325,14 @@ private slots:
     void cleanupTestCase();
     void savesAtTheSameMoments();
     void readsAtTheSameMomentsAsTheOthersSave();
+    void everyWaitingCallWaitsForTheOthersWrite_data();
+    void everyWaitingCallWaitsForTheOthersWrite();
     void planRowGoesBeforeTheEndAndOnlyItsOwn();
 
 private:
+    // The arguments with the stored rack's numbers put in for their stand-ins.
+    QVariantList bound(const QVariantList& arguments) const;
+
     QString databaseFile() const { return m_folder->path() + QStringLiteral("/database/zelvorin.db3"); }
     QString pictureFolder() const { return m_folder->path() + QStringLiteral("/database/pictures"); }
     // Every rack read back as its save sent it, with its picture and as many colonies as the
@@ -298,7 +345,23 @@ private:
     std::unique_ptr<PrivateProgramFolder> m_folder;
     Side m_byHand;
     Side m_byBus;
+    QTemporaryDir m_exports;
+    // A rack both programs read and write, its first container and that container's first colony.
+    QHash<QString, QVariant> m_stored;
 };
+
+namespace {
+
+// What a row's arguments name, put in by bound(): the stored rack's numbers, and files in the
+// exports' folder.
+const QString kRack = QStringLiteral("<rack>");
+const QString kContainer = QStringLiteral("<container>");
+const QString kContainerNumber = QStringLiteral("<container number>");
+const QString kContainerName = QStringLiteral("<container name>");
+const QString kColony = QStringLiteral("<colony>");
+const QString kFile = QStringLiteral("<file>");
+
+} // namespace
 
 void tst_ProgramsShareDatabase::initTestCase()
 {
@@ -326,6 +389,46 @@ void tst_ProgramsShareDatabase::initTestCase()
 
     QVERIFY(m_byHand.analyse(m_folder->path()));
     QVERIFY(m_byBus.analyse(m_folder->path()));
+
+    QVERIFY(m_exports.isValid());
+    QList<Saved> saved;
+    QDBusPendingCall stored = m_byHand.save(false, QStringLiteral("WAITED-FOR"), QStringLiteral("read meanwhile"));
+    QCOMPARE(Side::answer(stored, QStringLiteral("WAITED-FOR"), QStringLiteral("read meanwhile"), saved), 0);
+    const int rack = saved.constFirst().rackId;
+    const auto first = [this](const QString& statement) {
+        const QVariantList values = DatabaseTestSupport::valuesWithoutOpen(databaseFile(), statement);
+        return values.value(0);
+    };
+    const QString container = QStringLiteral(" FROM ZelvorinContainer WHERE RackID = %1 ORDER BY ContainerNumber LIMIT 1").arg(rack);
+    const QVariant containerId = first(QStringLiteral("SELECT ContainerID") + container);
+    const QVariant colonyId = first(QStringLiteral("SELECT ColonyID FROM ZelvorinColony WHERE ContainerID = %1 "
+                                                   "ORDER BY ColonyID LIMIT 1")
+                                        .arg(containerId.toInt()));
+    const QVariant number = first(QStringLiteral("SELECT ContainerNumber") + container);
+    const QVariant name = first(QStringLiteral("SELECT ContainerName") + container);
+    QVERIFY(containerId.isValid() && colonyId.isValid() && number.isValid() && name.isValid());
+    m_stored.insert(kRack, rack);
+    m_stored.insert(kContainer, containerId.toInt());
+    m_stored.insert(kContainerNumber, number.toInt());
+    m_stored.insert(kContainerName, name.toString());
+    m_stored.insert(kColony, colonyId.toInt());
+}
+
+QVariantList tst_ProgramsShareDatabase::bound(const QVariantList& arguments) const
+{
+    QVariantList values;
+    for (const QVariant& argument : arguments) {
+        const QString text = argument.typeId() == QMetaType::QString ? argument.toString() : QString();
+        if (m_stored.contains(text))
+            values.append(m_stored.value(text));
+        else if (text.startsWith(kFile))
+            values.append(m_exports.filePath(text.mid(kFile.size())));
+        else if (argument.typeId() == QMetaType::QVariantList)
+            values.append(QVariant(bound(argument.toList())));
+        else
+            values.append(argument);
+    }
+    return values;
 }
 
 void tst_ProgramsShareDatabase::cleanupTestCase()
@@ -512,6 +615,127 @@ void tst_ProgramsShareDatabase::readsAtTheSameMomentsAsTheOthersSave()
     }
     QVERIFY2(slowest <= AnswerBoundMs, QByteArray::number(slowest));
     readBack(saved);
+}
+
+void tst_ProgramsShareDatabase::everyWaitingCallWaitsForTheOthersWrite_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QVariantList>("arguments");
+    QTest::addColumn<bool>("pastTheWait");
+    QTest::addColumn<bool>("byHandHolds");
+    const QString text = QStringLiteral("written meanwhile");
+    const QString png = QStringLiteral("png");
+    const QString pattern = QStringLiteral("11111111");
+    struct Call {
+        const char* method;
+        QVariantList arguments;
+    };
+    // Every call that reads or writes the database, but the stitcher's save (which needs a
+    // stitched plate) and Database_SelectZelvorinRack (the operator's list). A hand-out reads
+    // the rack only when asked for other maxima than its program's last one: each row asks
+    // for its own.
+    const auto calls = [&](bool pastTheWait) {
+        const QString file = kFile + (pastTheWait ? QStringLiteral("past-") : QStringLiteral("waited-"));
+        const int maximum = pastTheWait ? 5 : 3;
+        return QList<Call>{
+            {"AnalyseColonies_SaveResult", {false, QStringLiteral("WAITER"), text}},
+            {"AnalyseColonies_SaveResultWithImageStitcher", {false, QStringLiteral("WAITER"), text, 0}},
+            {"AnalyseColonies_ExportRackPicture", {kRack, false, file + QStringLiteral("at-once.png"), png, false, 100, false}},
+            {"AnalyseColonies_ExportRackPicture", {kRack, true, file + QStringLiteral("background.png"), png, false, 100, false}},
+            {"AnalyseColonies_ExportColonyResults", {kRack, file + QStringLiteral("results.csv"), QString()}},
+            {"AnalyseColonies_ExportToZipArchive", {QVariant(QVariantList{kRack}), file + QStringLiteral("racks.zip"), false}},
+            {"Database_GetZelvorinRack", {kRack}},
+            {"Database_SetZelvorinRack_Field_Description", {kRack, text}},
+            {"Database_GetZelvorinRackID_By_RackBarcode", {QStringLiteral("WAITED-FOR")}},
+            {"Database_SetZelvorinRack_Field_ImageStitcherID", {kRack, 0}},
+            {"Database_GetZelvorinContainerID_By_ContainerNumber", {kRack, kContainerNumber}},
+            {"Database_GetZelvorinContainer", {kContainer}},
+            {"Database_GetZelvorinContainer2", {kContainer}},
+            {"Database_SetZelvorinContainer_Field_Description", {kContainer, text}},
+            {"Database_GetZelvorinContainerID_By_ContainerName", {kRack, kContainerName}},
+            {"Database_GetZelvorinColonyCount", {kRack, kContainerNumber}},
+            {"Database_GetZelvorinColonyPosition_By_ColonyNumber", {kRack, 1, kContainerNumber, 1}},
+            {"Database_GetZelvorinContainerIDs", {kRack}},
+            {"Database_GetZelvorinColonyIDs_IsGoodColony", {kContainer}},
+            {"Database_GetZelvorinColonyIDs_IsExcludedColony", {kContainer}},
+            {"Database_RetrieveColonyPositions", {kRack, QVariantList(96, QVariant(maximum)), pattern}},
+            {"Database_RetrieveColonyPositions2", {kRack, QVariantList(96, QVariant(maximum + 1)), 0, pattern}},
+            {"Database_GetZelvorinColonyProperties", {kColony}},
+            {"Database_GetZelvorinColonyProperties2", {kColony}},
+            {"Database_SetZelvorinColonyPickingState", {kColony, 1}},
+            {"Database_SetZelvorinColony_Field_Description", {kColony, text}}};
+    };
+    for (const bool pastTheWait : {false, true}) {
+        bool byHandHolds = pastTheWait;
+        for (const Call& call : calls(pastTheWait)) {
+            const bool inBackground = QByteArray(call.method).contains("Picture") && call.arguments.value(1).toBool();
+            QTest::addRow("%s%s, %s holds%s", call.method, inBackground ? " in the background" : "",
+                          byHandHolds ? "by hand" : "by bus", pastTheWait ? ", past the wait" : "")
+                << QString::fromLatin1(call.method) << call.arguments << pastTheWait << byHandHolds;
+            byHandHolds = !byHandHolds;
+        }
+    }
+}
+
+// One program holds its write lock inside its save's commit while the other's client calls a
+// method that reads or writes the database: the call meets the lock and waits, its program
+// answering other calls meanwhile and never sleeping in SQLite's busy wait, and is answered
+// once the holder goes on. Held for longer than the wait, the call is answered 85 and the file
+// it names is not there.
+void tst_ProgramsShareDatabase::everyWaitingCallWaitsForTheOthersWrite()
+{
+    QFETCH(QString, method);
+    QFETCH(QVariantList, arguments);
+    QFETCH(bool, pastTheWait);
+    QFETCH(bool, byHandHolds);
+    Side& holder = byHandHolds ? m_byHand : m_byBus;
+    Side& waiter = byHandHolds ? m_byBus : m_byHand;
+    const QVariantList values = bound(arguments);
+    QStringList files;
+    for (const QVariant& value : values)
+        if (value.typeId() == QMetaType::QString && value.toString().startsWith(m_exports.path()))
+            files.append(value.toString());
+
+    QVERIFY(waiter.control(pastTheWait ? "short wait" : "long wait"));
+    QVERIFY(holder.control("hold commit"));
+    QVERIFY(waiter.control("watch refusal"));
+    QVERIFY(waiter.control("count busy waits"));
+    QList<Saved> saved;
+    QDBusPendingCall held = holder.save(false, QStringLiteral("HOLDER"), QStringLiteral("held"));
+    std::optional<QDBusPendingCall> waiting;
+    bool holding = false;
+    // A row that fails leaves the next ones the programs as they were: nothing held, nothing
+    // left running, the usual wait.
+    const auto letGo = qScopeGuard([&] {
+        if (holding)
+            holder.control("release commit");
+        held.waitForFinished();
+        if (waiting)
+            waiting->waitForFinished();
+        waiter.control("long wait");
+    });
+    QVERIFY(holder.told("held commit"));
+    holding = true;
+    waiting = waiter.callLater(method, values);
+    QVERIFY(waiter.told("refused"));
+    if (pastTheWait) {
+        waiting->waitForFinished();
+        QCOMPARE(resultOf(waiting->reply()), 85);
+        QVERIFY(!held.isFinished());
+    } else {
+        QCOMPARE(resultOf(waiter.client->call(QStringLiteral("AnalyseColonies_CheckRunning"))), 0);
+        QVERIFY(!waiting->isFinished());
+    }
+    QVERIFY(holder.control("release commit"));
+    holding = false;
+    QCOMPARE(Side::answer(held, QStringLiteral("HOLDER"), QStringLiteral("held"), saved), 0);
+    waiting->waitForFinished();
+    QVERIFY2(waiting->reply().type() == QDBusMessage::ReplyMessage, qPrintable(waiting->reply().errorMessage()));
+    QCOMPARE(resultOf(waiting->reply()), pastTheWait ? 85 : 0);
+    QCOMPARE(waiter.answerTo("busy waits?", "busy waits"), QByteArray("busy waits 0"));
+    QVERIFY(waiter.picturesWritten());
+    for (const QString& file : std::as_const(files))
+        QVERIFY2(QFileInfo::exists(file) != pastTheWait, qPrintable(file));
 }
 
 // The by-hand program's direct save has its picture named when the other program takes the

@@ -316,9 +316,9 @@ void tst_WaitingCallsOverDBus::exportsLeaveOtherCallsGoing()
         = exporter.send(QStringLiteral("AnalyseColonies_ExportToZipArchive"), {ids, archive, false});
     const qint64 longestDuringZip = longestCallMeanwhile(other, zip);
     QTRY_VERIFY_WITH_TIMEOUT(zip.isFinished(), 120000);
-    // The racks that do not exist are reported, the others are in.
+    // The racks that do not exist are reported, and no archive short of them is made.
     QCOMPARE(resultOf(zip.reply()), 73);
-    QVERIFY(QFileInfo(archive).size() > 0);
+    QVERIFY(!QFileInfo::exists(archive));
     QVERIFY2(longestDuringZip >= 0 && longestDuringZip < 1000, qPrintable(QString::number(longestDuringZip)));
 }
 
