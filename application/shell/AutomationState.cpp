@@ -96,8 +96,12 @@ Errors::Type_Error setupAutomationServer(const QString& applicationName, const Q
     // A started server already offers its classes to any number of clients; this changes
     // nothing then.
     QAxFactory::startServer(QAxFactory::SingleInstance);
-    if (Automation_Server* server = Automation_Server::current())
+    if (Automation_Server* server = Automation_Server::current()) {
         QObject::connect(server, &Automation_Server::signal_busEnded, server, &endServerUnlessHeld);
+        // A box of the start may wait for the operator with the event loop turning; a started
+        // server shows none.
+        server->setStarting(!g_automationServer);
+    }
     return 0;
 }
 
@@ -141,6 +145,8 @@ bool isApplicationRunning()
 void setApplicationRunning(bool running)
 {
     g_running = running;
+    if (Automation_Server* server = Automation_Server::current(); server && running)
+        server->setStarting(false);
 }
 
 Errors::Type_Error startError()

@@ -43,6 +43,11 @@ QString serviceName(const QString& applicationName, const QString& className)
     return nameElement(applicationName) + QLatin1Char('.') + nameElement(className);
 }
 
+QString byHandName(const QString& applicationName)
+{
+    return nameElement(applicationName) + QStringLiteral(".ByHand");
+}
+
 QString interfaceName(const QString& applicationName, const QString& className)
 {
     return nameElement(applicationName) + QStringLiteral(".I") + nameElement(className);
@@ -62,7 +67,7 @@ QString newRun()
 QString errorName(Error error)
 {
     static constexpr const char* kSuffixes[] = {"UnknownClass", "ClassNotOffered", "CreationFailed", "UnknownObject",
-                                                "NotOwner",     "NotAnswered",     "Ending"};
+                                                "NotOwner",     "NotAnswered",     "Ending",        "Starting"};
     return QLatin1String(kErrorPrefix) + QLatin1String(kSuffixes[int(error)]);
 }
 

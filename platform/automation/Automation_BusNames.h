@@ -13,6 +13,9 @@ QString factoryInterface();
 
 // "<application>.<class>", every character a bus name may not hold replaced by "_".
 QString serviceName(const QString& applicationName, const QString& className);
+// "<application>.ByHand": held for life by the program started first by hand; others started by
+// hand wait for it in the bus's queue.
+QString byHandName(const QString& applicationName);
 // "<application>.I<class>": the interface of the class's objects.
 QString interfaceName(const QString& applicationName, const QString& className);
 // "/<class>/<run>/<serial>": run tells one run of the server from every other, so a path a
@@ -22,8 +25,9 @@ QString objectPath(const QString& className, const QString& run, quint64 serial)
 QString newRun();
 
 // The errors the factory answers with; NotAnswered: a call that was still waiting for its
-// answer when the server ended it; Ending: a new object asked of a program that ends.
-enum class Error { UnknownClass, ClassNotOffered, CreationFailed, UnknownObject, NotOwner, NotAnswered, Ending };
+// answer when the server ended it; Ending: a new object asked of a program that ends; Starting: of
+// a program whose window is not up yet (a box of its start waits for the operator).
+enum class Error { UnknownClass, ClassNotOffered, CreationFailed, UnknownObject, NotOwner, NotAnswered, Ending, Starting };
 // "zelvorin.Automation.Error.<error>"
 QString errorName(Error error);
 

@@ -36,6 +36,9 @@ Automation_Server::Automation_Server(QAxFactory* factory, const QDBusConnection&
     m_connection.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
                          QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this,
                          SLOT(slot_busDisconnected()));
+    m_connection.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameAcquired"), this,
+                         SLOT(slot_nameAcquired(QString)));
     if (!g_current)
         g_current = this;
 }
@@ -82,7 +85,35 @@ bool Automation_Server::start(QAxFactory::ServerType type)
         if (!m_factoryRegistered)
             return false;
     }
+    if (!m_startedAsServer)
+        queueByHand();
     return offerClasses();
+}
+
+void Automation_Server::queueByHand()
+{
+    if (m_byHandQueued)
+        return;
+    // Held until the process ends, never given up: the queue keeps the order the programs were
+    // started in.
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = m_connection.interface()->registerService(
+        Automation_BusNames::byHandName(m_factory->applicationName()), QDBusConnectionInterface::QueueService,
+        QDBusConnectionInterface::DontAllowReplacement);
+    m_byHandQueued = reply.isValid();
+    // Without the bus's queue it cannot learn of the first: it acts as the first, as before.
+    m_firstByHand = !reply.isValid() || reply.value() == QDBusConnectionInterface::ServiceRegistered;
+}
+
+void Automation_Server::slot_nameAcquired(const QString& name)
+{
+    if (m_firstByHand || m_startedAsServer || name != Automation_BusNames::byHandName(m_factory->applicationName()))
+        return;
+    // The program started by hand before this one has ended: this one waits for the names now.
+    m_firstByHand = true;
+    for (const QString& key : std::as_const(m_offered)) {
+        if (!m_named.contains(key))
+            nameClass(key, QDBusConnectionInterface::QueueService);
+    }
 }
 
 bool Automation_Server::offerClasses()
@@ -95,15 +126,25 @@ bool Automation_Server::offerClasses()
     for (const QString& key : keys) {
         if (m_offered.contains(key))
             continue;
-        const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply
-            = m_connection.interface()->registerService(serviceName(key), queue,
-                                                        QDBusConnectionInterface::DontAllowReplacement);
-        if (reply.isValid() && reply.value() != QDBusConnectionInterface::ServiceNotRegistered)
+        // Beside the first program by hand this one takes clients by its unique name only.
+        const bool named = m_startedAsServer || m_firstByHand;
+        if (!named || nameClass(key, queue))
             m_offered.insert(key);
         else
             allOffered = false;
     }
     return allOffered;
+}
+
+bool Automation_Server::nameClass(const QString& key, QDBusConnectionInterface::ServiceQueueOptions queue)
+{
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply
+        = m_connection.interface()->registerService(serviceName(key), queue,
+                                                    QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid() || reply.value() == QDBusConnectionInterface::ServiceNotRegistered)
+        return false;
+    m_named.insert(key);
+    return true;
 }
 
 void Automation_Server::setEnding(bool ending)
@@ -132,8 +173,9 @@ void Automation_Server::answerEndingUntilExit()
 
 bool Automation_Server::stop()
 {
-    for (const QString& key : std::as_const(m_offered))
+    for (const QString& key : std::as_const(m_named))
         m_connection.unregisterService(serviceName(key));
+    m_named.clear();
     m_offered.clear();
     return true;
 }
@@ -148,6 +190,11 @@ Automation_Server::Answer Automation_Server::createObject(const QString& key, co
     }
     if (m_ending)
         return endingAnswer();
+    if (m_starting) {
+        answer.errorName = Automation_BusNames::errorName(Error::Starting);
+        answer.errorText = QStringLiteral("The program is starting and takes clients once its window is up");
+        return answer;
+    }
     if (!m_offered.contains(key)) {
         answer.errorName = Automation_BusNames::errorName(Error::ClassNotOffered);
         answer.errorText = QStringLiteral("The class \"%1\" takes no further clients").arg(key);
@@ -168,7 +215,8 @@ Automation_Server::Answer Automation_Server::createObject(const QString& key, co
     }
     m_objects.push_back({path, key, client, object});
     if (m_type == QAxFactory::SingleInstance) {
-        m_connection.unregisterService(serviceName(key));
+        if (m_named.remove(key))
+            m_connection.unregisterService(serviceName(key));
         m_offered.remove(key);
     }
     answer.objectPath = path;

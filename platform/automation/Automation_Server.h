@@ -3,6 +3,7 @@
 #include "QAxFactory.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -44,7 +45,9 @@ public:
     // Offers every class of the factory under its name; a started server always offers for
     // any number of clients. A name another program holds: a started server is of no use then
     // (false); a program started by hand takes clients by its unique name and waits in the bus's
-    // queue for the name, which passes to it when the other lets go. false when the bus is not
+    // queue for the name, which passes to it when the other lets go. Of the programs started by
+    // hand only the first waits so: another one waits for the first to end before it asks for
+    // the names, so the name never goes to it while the first runs. false when the bus is not
     // there. Takes new clients again after setEnding.
     bool start(QAxFactory::ServerType type);
     // Gives up the names; existing objects stay and may still be released.
@@ -58,6 +61,9 @@ public:
     // from now on a thread of the server's own tells every client that asks for an object (also
     // one whose call came before the loop ended) that the program ends. Nothing is offered again.
     void answerEndingUntilExit();
+    // While the program starts (its window is not up, a box of its start may wait for the
+    // operator) CreateObject answers Starting: an object would answer nothing but errors.
+    void setStarting(bool starting) { m_starting = starting; }
     // Whether the class takes a new client.
     bool isOffered(const QString& key) const { return !m_ending && m_offered.contains(key); }
     int objectCount() const { return int(m_objects.size()); }
@@ -97,6 +103,7 @@ signals:
 private slots:
     // Named to the bus connection, which delivers its own end as a signal of the local path.
     void slot_busDisconnected();
+    void slot_nameAcquired(const QString& name);
 
 private:
     struct LiveObject {
@@ -111,6 +118,10 @@ private:
     bool hasObjectsOf(const QString& client) const;
     // Offers every class not offered yet under its name; false when a name could not be had.
     bool offerClasses();
+    // Asks the bus for the class's name (queue: may wait for it); false when refused.
+    bool nameClass(const QString& key, QDBusConnectionInterface::ServiceQueueOptions queue);
+    // A program by hand takes its place in the queue of the programs started by hand, once.
+    void queueByHand();
     // The calls that change the connection's object tree and its watched names, and nothing
     // else: the thread checker's note on Qt's lock there names these two.
     bool busPublish(const QString& path, const QString& key, QObject* object, const QString& client);
@@ -126,10 +137,16 @@ private:
     bool m_tearingDown = false;
     bool m_ending = false;
     bool m_busEnded = false;
+    bool m_starting = false;
+    bool m_byHandQueued = false;
+    // The first of the programs started by hand that run: only it asks for the class names.
+    bool m_firstByHand = false;
     QAxFactory::ServerType m_type = QAxFactory::SingleInstance;
     // The classes that take a client: their names are this server's or it waits for them in the
     // bus's queue.
     QSet<QString> m_offered;
+    // Of those, the classes whose names it holds or waits for.
+    QSet<QString> m_named;
     std::vector<LiveObject> m_objects;
     QString m_run;
     quint64 m_serial = 0;

@@ -44,6 +44,8 @@ private slots:
     void errorNamesClientsKnow();
     void nameHeldByAnotherProgram_data();
     void nameHeldByAnotherProgram();
+    void secondProgramByHandWaitsForTheFirstToEnd();
+    void startingProgramTellsItsClientsSo();
     void callQueuedAsTheLoopEndsIsToldTheProgramEnds();
     void lastReleaseEndsOnlyAStartedServerThatIsNoService_data();
     void lastReleaseEndsOnlyAStartedServerThatIsNoService();
@@ -406,6 +408,7 @@ void tst_Automation_Server::errorNamesClientsKnow_data()
     QTest::newRow("not owner") << Error::NotOwner << "zelvorin.Automation.Error.NotOwner";
     QTest::newRow("not answered") << Error::NotAnswered << "zelvorin.Automation.Error.NotAnswered";
     QTest::newRow("ending") << Error::Ending << "zelvorin.Automation.Error.Ending";
+    QTest::newRow("starting") << Error::Starting << "zelvorin.Automation.Error.Starting";
 }
 
 void tst_Automation_Server::errorNamesClientsKnow()
@@ -442,6 +445,51 @@ void tst_Automation_Server::nameHeldByAnotherProgram()
         QVERIFY(m_server->start(QAxFactory::SingleInstance));
     }
     QCOMPARE(m_clientA.interface()->serviceOwner(serviceName()).value(), serverName());
+    QVERIFY(!pathOf(createObject(m_clientA, serviceName())).isEmpty());
+}
+
+// Of two programs started by hand the first keeps the name for as long as it runs, also when it
+// lends it to a client: the second takes clients by its unique name only, and asks for the name
+// once the first has ended.
+void tst_Automation_Server::secondProgramByHandWaitsForTheFirstToEnd()
+{
+    const QString firstName = QStringLiteral("first by hand %1").arg(m_connectionSerial);
+    auto first = std::make_unique<Automation_Server>(new AutomationTestFactory(), m_bus.connect(firstName));
+    const QString firstProgram = first->connection().baseService();
+    QVERIFY(first->start(QAxFactory::SingleInstance));
+    QVERIFY(m_server->start(QAxFactory::SingleInstance));
+    QVERIFY(m_server->isOffered(AutomationTestFactory::key()));
+    const QDBusReply<QStringList> queue
+        = m_clientA.interface()->call(QStringLiteral("ListQueuedOwners"), serviceName());
+    QCOMPARE(queue.value(), QStringList{firstProgram});
+
+    // Lent to the first's client, the name goes to no one.
+    QVERIFY(!pathOf(createObject(m_clientA, serviceName())).isEmpty());
+    QVERIFY(!m_clientB.interface()->isServiceRegistered(serviceName()));
+    const QString direct = pathOf(createObject(m_clientB, serverName()));
+    QVERIFY(!direct.isEmpty());
+    QCOMPARE(release(m_clientB, serverName(), direct).type(), QDBusMessage::ReplyMessage);
+    // Each offers again after its client's release, as the program does.
+    QVERIFY(m_server->start(QAxFactory::SingleInstance));
+    QVERIFY(!m_clientB.interface()->isServiceRegistered(serviceName()));
+    QVERIFY(first->start(QAxFactory::SingleInstance));
+    QCOMPARE(m_clientB.interface()->serviceOwner(serviceName()).value(), firstProgram);
+
+    first.reset();
+    QDBusConnection::disconnectFromBus(firstName);
+    QTRY_COMPARE(m_clientB.interface()->serviceOwner(serviceName()).value(), serverName());
+}
+
+// A program by hand whose window is not up yet (a box of its start waits for the operator) makes
+// no object that could only answer errors: the client is told that it starts.
+void tst_Automation_Server::startingProgramTellsItsClientsSo()
+{
+    QVERIFY(m_server->start(QAxFactory::SingleInstance));
+    m_server->setStarting(true);
+    QCOMPARE(createObject(m_clientA, serviceName()).errorName(), Automation_BusNames::errorName(Error::Starting));
+    QCOMPARE(m_server->objectCount(), 0);
+    QVERIFY(m_server->isOffered(AutomationTestFactory::key()));
+    m_server->setStarting(false);
     QVERIFY(!pathOf(createObject(m_clientA, serviceName())).isEmpty());
 }
 

@@ -7,6 +7,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -162,6 +163,21 @@ public:
     }
 
     QProcess& process() { return m_process; }
+
+    // Waits for a line the program tells on its output (a test program that is the program
+    // too), unless it told it already; false when it never came.
+    bool told(const QByteArray& line)
+    {
+        const QDeadlineTimer guard(TimeoutMs);
+        while (!m_toldLines.contains(line)) {
+            while (m_process.canReadLine())
+                m_toldLines.append(m_process.readLine().trimmed());
+            if (!m_toldLines.contains(line)
+                && (guard.hasExpired() || !m_process.waitForReadyRead(int(guard.remainingTime()))))
+                return false;
+        }
+        return true;
+    }
     QDBusConnection connection() const { return m_connection; }
 
     // A process the bus started for a client; killed at the end should it still run.
@@ -226,4 +242,5 @@ private:
     QSignalSpy m_unregistered;
     QProcess m_process;
     QList<qint64> m_startedByBus;
+    QByteArrayList m_toldLines;
 };

@@ -168,21 +168,7 @@ struct Program {
         }
     }
 
-    // Waits for a line the program tells on its output, unless it told it already; false when
-    // it never came.
-    bool told(const QByteArray& line)
-    {
-        QProcess& program = process->process();
-        const QDeadlineTimer guard(ProgramUnderTest::TimeoutMs);
-        while (!toldLines.contains(line)) {
-            while (program.canReadLine())
-                toldLines.append(program.readLine().trimmed());
-            if (!toldLines.contains(line)
-                && (guard.hasExpired() || !program.waitForReadyRead(int(guard.remainingTime()))))
-                return false;
-        }
-        return true;
-    }
+    bool told(const QByteArray& line) { return process->told(line); }
 
     qint64 pidOf(const QString& busName) const
     {
@@ -201,7 +187,6 @@ struct Program {
     PrivateProgramFolder folder;
     QString database;
     std::unique_ptr<ProgramUnderTest> process;
-    QByteArrayList toldLines;
     bool ok = false;
 };
 
