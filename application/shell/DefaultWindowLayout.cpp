@@ -57,6 +57,17 @@ QSize firstNormalSize(const DefaultWindowLayout::Parts& parts, bool panelsShown)
         .boundedTo(available - QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
 }
 
+// Where a first start's window comes back to from maximised: that size in the middle of the
+// screen, by the usual frame. A place of its own: a window manager puts a window without one at a
+// corner.
+QRect firstNormalGeometry(const DefaultWindowLayout::Parts& parts, bool panelsShown)
+{
+    const QMargins frame = WindowScreenKeeper::usualFrame();
+    QRect outer(QPoint(), firstNormalSize(parts, panelsShown).grownBy(frame));
+    outer.moveCenter(availableArea(parts.window).center());
+    return outer.marginsRemoved(frame);
+}
+
 } // namespace
 
 bool DefaultWindowLayout::roomForPanels(const Parts& parts)
@@ -84,9 +95,9 @@ void DefaultWindowLayout::apply(const Parts& parts)
     for (QDockWidget* panel : parts.settingsPanels)
         window->removeDockWidget(panel);
     const bool shown = roomForPanels(parts);
-    // A window not shown yet is a first start's: a window manager restores it to this size.
+    // A window not shown yet is a first start's: a window manager restores it to this geometry.
     if (!window->isVisible() && !window->isMaximized())
-        window->resize(firstNormalSize(parts, shown));
+        window->setGeometry(firstNormalGeometry(parts, shown));
     // Maximised, not shown: a server's window stays hidden until a client shows it. Without a
     // window manager nobody carries the maximise out: the keeper puts the frame on the
     // available area as one would (the whole client area there would put the frame beyond).

@@ -41,9 +41,14 @@ void WindowFittedLayout::geometryTaken(QWidget* window, const QByteArray& file)
 
 bool WindowFittedLayout::standsAsItCame(const QWidget* window)
 {
+    return standsAsItCame(window, WindowScreenKeeper::normalGeometry(window));
+}
+
+bool WindowFittedLayout::standsAsItCame(const QWidget* window, const QRect& normal)
+{
     const WindowFittedLayout* record = of(window);
     return record && !record->m_fileGeometry.isEmpty() && window->isMaximized() == record->m_maximised
-        && WindowScreenKeeper::normalGeometry(window) == record->m_fittedNormal;
+        && normal == record->m_fittedNormal;
 }
 
 void WindowFittedLayout::fittedAgain(const QWidget* window)

@@ -20,6 +20,8 @@ public:
     static QByteArray geometryToSave(QWidget* window);
     // Whether the window stands as its geometry record came (maximised or not, its normal geometry).
     static bool standsAsItCame(const QWidget* window);
+    // The same for the window at that normal geometry.
+    static bool standsAsItCame(const QWidget* window, const QRect& normal);
     // The window was fitted anew (by the frame a window manager gave it): where it stands is as it
     // came.
     static void fittedAgain(const QWidget* window);

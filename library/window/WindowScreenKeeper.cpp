@@ -26,6 +26,12 @@ QPointer<WindowScreenKeeper> g_keeper;
 
 // The frame size the last fit of a window went by.
 const char* const kFittedFrame = "WindowScreenKeeper_frame";
+// Where a window the program placed was mapped, no frame known around it yet. As a window manager
+// takes the window in, the toolkit may hear of the frame before the window's place in it (the
+// window at the screen's corner, the frame beyond it): the first fit by the frame goes by this
+// place. The operator cannot have moved the window before. One the program did not place is
+// where the manager puts it.
+const char* const kUnframed = "WindowScreenKeeper_unframed";
 // Set on a dialog centred before a window manager framed it: centred again by its frame.
 const char* const kCentring = "WindowScreenKeeper_centring";
 // The normal geometry of a window maximised where no window manager runs, kept by the keeper as a
@@ -238,6 +244,7 @@ bool WindowScreenKeeper::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Show && isPlacedWindow(widget)) {
         if (auto* window = qobject_cast<QMainWindow*>(widget))
             takeLeastSize(window);
+        const bool placedByProgram = widget->testAttribute(Qt::WA_Moved);
         if (widget->windowType() == Qt::Dialog && !event->spontaneous()) {
             // Centred at the size it is shown at.
             fit(widget);
@@ -245,6 +252,8 @@ bool WindowScreenKeeper::eventFilter(QObject* watched, QEvent* event)
             widget->setProperty(kCentring, frameSize(widget).isNull());
         }
         fit(widget);
+        if (frameSize(widget).isNull() && placedByProgram)
+            widget->setProperty(kUnframed, clientOf(widget));
         // A window manager takes a window in as it maps it: it builds a frame, puts the window
         // into it and only then places the frame. The toolkit may ask where the window is in
         // between, be told the place of the frame being built (the screen's corner), and hear
@@ -353,6 +362,8 @@ bool WindowScreenKeeper::fit(QWidget* window)
     const QRect frame = frameOf(window);
     const QRect client = clientOf(window);
     const QSize decoration = frame.size() - client.size();
+    const QRect unframed = window->property(kUnframed).toRect();
+    window->setProperty(kUnframed, QVariant());
     if (window->windowState() & Qt::WindowMaximized) {
         // A window manager sizes a maximised window by the frame it draws, which it may not
         // have drawn yet: a geometry of ours meanwhile, from a frame not yet known or moving,
@@ -379,12 +390,15 @@ bool WindowScreenKeeper::fit(QWidget* window)
         }
         return available.contains(frameOf(window));
     }
+    const bool firstFramed = window->property(kFittedFrame).toSize().isNull() && !decoration.isNull();
     window->setProperty(kFittedFrame, decoration);
+    const bool byUnframed = firstFramed && unframed.isValid();
+    const QRect from = byUnframed ? unframed : client;
     // Until its frame is known, one of the usual size around it.
-    const QRect outer = decoration.isNull() ? client.marginsAdded(usualFrame()) : frame;
-    const QSize room = outer.size() - client.size();
-    const QSize size = client.size()
-                           .expandedTo(QSize(titleWidth(window, client.top() - outer.top()) - room.width(), 0))
+    const QRect outer = from.marginsAdded(decoration.isNull() ? usualFrame() : bordersOf(client, frame));
+    const QSize room = outer.size() - from.size();
+    const QSize size = from.size()
+                           .expandedTo(QSize(titleWidth(window, from.top() - outer.top()) - room.width(), 0))
                            .boundedTo(available.size() - room)
                            .expandedTo(window->minimumSize());
 
@@ -399,10 +413,11 @@ bool WindowScreenKeeper::fit(QWidget* window)
         target.moveTop(available.top());
     // Placed by its client area: a window manager frames it where it is, and the widget's own
     // idea of the frame may lag behind.
-    const QRect placed(target.topLeft() + client.topLeft() - outer.topLeft(), size);
+    const QRect placed(target.topLeft() + from.topLeft() - outer.topLeft(), size);
     if (placed != client) {
         // Fitted by the frame it got, a window that stood as its layout came still does.
-        const bool asItCame = WindowFittedLayout::standsAsItCame(window);
+        const bool asItCame = byUnframed ? WindowFittedLayout::standsAsItCame(window, from)
+                                         : WindowFittedLayout::standsAsItCame(window);
         place(window, placed);
         if (asItCame)
             WindowFittedLayout::fittedAgain(window);

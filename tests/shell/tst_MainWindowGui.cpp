@@ -839,8 +839,15 @@ void tst_MainWindowGui::exitAfterAnEditedDemo()
     answers.boxAnswer = QMessageBox::StandardButton(answer);
     answers.fileAnswer = saveAs.isEmpty() ? QString() : folder.filePath(saveAs);
 
+    QSignalSpy noticed(window.colonySettings(), &Settings_Change_Helper::signal_changed);
+
     window.form()->m_QAction_Menubar_System_Exit->trigger();
 
+    // A close the operator called off gives the edit's notice back: the page goes on to show
+    // results of the settings as edited, not of those before.
+    QCOMPARE(window.colonySettings()->isChangePending(), !closed);
+    if (!closed)
+        QTRY_VERIFY(!noticed.isEmpty());
     QCOMPARE(answers.titles(), QStringList{"Save"});
     QCOMPARE(answers.boxes.first().text, QStringLiteral("Save modified colony settings \"Demo_Plate_gray\" ?"));
     // Yes goes to Save As, which offers the name the question named, in the settings folder.

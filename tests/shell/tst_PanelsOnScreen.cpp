@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QWindow>
 #include <QtTest>
 
 #include <algorithm>
@@ -150,17 +151,47 @@ QString pictureBesideAPanel(MainWindowGui& window)
     return drawnNarrowerThan(view, PictureWidthBesideAPanel);
 }
 
-// The first spin box that the operator sees whole in the panel's view, where it takes input.
-QAbstractSpinBox* spinBoxInView(const QList<QWidget*>& fields, const QWidget& view)
+// The first field of that kind ("spin box", "combo box", "slider") that the operator sees whole in
+// the panel's view, where it takes input.
+QWidget* fieldInView(const QList<QWidget*>& fields, const QWidget& view, const QString& kind)
 {
     for (QWidget* field : fields) {
-        auto* box = qobject_cast<QAbstractSpinBox*>(field);
-        if (box && box->isVisible() && box->isEnabled() && !box->isReadOnly()
-            && view.rect().contains(QRect(box->mapTo(&view, QPoint(0, 0)), box->size())))
-            return box;
+        const auto* box = qobject_cast<QAbstractSpinBox*>(field);
+        const bool ofKind = kind == QLatin1String("spin box") ? box && !box->isReadOnly()
+            : kind == QLatin1String("combo box")              ? qobject_cast<QComboBox*>(field) != nullptr
+                                                              : qobject_cast<QSlider*>(field) != nullptr;
+        if (ofKind && field->isVisible() && field->isEnabled()
+            && view.rect().contains(QRect(field->mapTo(&view, QPoint(0, 0)), field->size())))
+            return field;
     }
     return nullptr;
 }
+
+// Whether a wheel turned away from the operator (up) leaves the field's value as it is: at the
+// top of its range, or a combo box's first item.
+bool atUpperEnd(const QWidget* field)
+{
+    if (const auto* combo = qobject_cast<const QComboBox*>(field))
+        return combo->currentIndex() <= 0;
+    if (const auto* slider = qobject_cast<const QAbstractSlider*>(field))
+        return slider->value() >= slider->maximum();
+    if (const auto* box = qobject_cast<const QDoubleSpinBox*>(field))
+        return box->value() >= box->maximum();
+    const auto* box = qobject_cast<const QSpinBox*>(field);
+    return box && box->value() >= box->maximum();
+}
+
+// Counts the wheel's steps a window has had from the window system.
+struct WheelsSeen : QObject {
+    int count = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Wheel)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -296,18 +327,29 @@ void tst_PanelsOnScreen::movedDividerLeavesThePictureItsRoom()
 void tst_PanelsOnScreen::wheelScrollsThePanelNotItsFields_data()
 {
     QTest::addColumn<QStringList>("panels");
+    // The kind of field the pointer stands on as the wheel turns, on that page of the panel's
+    // tabs (none: the page the panel shows first).
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("page");
     // The camera settings fit the panel's least height: it never scrolls.
     for (const char* panel : {"Colony", "Stitcher"})
-        QTest::newRow(panel) << QStringList{QString::fromLatin1(panel)};
+        QTest::newRow(panel) << QStringList{QString::fromLatin1(panel)} << QStringLiteral("spin box") << QString();
+    // Only the colony settings have these.
+    QTest::newRow("Colony, combo box") << QStringList{QStringLiteral("Colony")} << QStringLiteral("combo box")
+                                       << QStringLiteral("m_ColonyMarginsPage");
+    QTest::newRow("Colony, slider") << QStringList{QStringLiteral("Colony")} << QStringLiteral("slider")
+                                    << QStringLiteral("m_ColonyPropertiesPage");
 }
 
 // A settings panel taller than its room, scrolled with a mouse's wheel while the pointer
-// passes over its fields: the panel scrolls as far as the steps go, and no field changes (the
+// passes over its fields (a spin box, a combo box, a slider): the panel scrolls as far as the steps go, and no field changes (the
 // colony settings' fields changed, one step each, and the Exit asked to save them). The field
 // the operator gave the keyboard focus takes the wheel.
 void tst_PanelsOnScreen::wheelScrollsThePanelNotItsFields()
 {
     QFETCH(QStringList, panels);
+    QFETCH(QString, kind);
+    QFETCH(QString, page);
     ZELVORIN_ON_SCREEN_OF_SIZE(QSize(1366, 768));
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("a mouse's wheel needs an X server");
@@ -325,20 +367,31 @@ void tst_PanelsOnScreen::wheelScrollsThePanelNotItsFields()
     window.showNormal();
     window.setGeometry(QRect(QPoint(0, 0), QSize(1366, 360)));
     settle();
+    if (!page.isEmpty()) {
+        QWidget* shown = docks.value(panels.first())->findChild<QWidget*>(page);
+        auto* tabs = shown ? qobject_cast<QTabWidget*>(shown->parentWidget()->parentWidget()) : nullptr;
+        QVERIFY2(tabs, qPrintable(page));
+        tabs->setCurrentWidget(shown);
+        settle();
+    }
     auto* column = docks.value(panels.first())->findChild<Gui_Helper_ScrollColumn*>();
     QVERIFY(column && column->isVisible());
     QScrollBar* bar = column->verticalScrollBar();
     const QList<QWidget*> fields = fieldsOf(*column->widget());
     const QVariantList before = valuesOf(fields);
-    QAbstractSpinBox* field = spinBoxInView(fields, *column->viewport());
-    QVERIFY(field);
+    QWidget* field = fieldInView(fields, *column->viewport(), kind);
+    QVERIFY2(field, qPrintable(QStringLiteral("no %1 in view").arg(kind)));
 
     constexpr int Steps = 6;
     const int step = std::min(bar->singleStep() * QApplication::wheelScrollLines(), bar->pageStep());
     QVERIFY2(bar->maximum() >= step, qPrintable(QStringLiteral("the panel scrolls by %1 px").arg(bar->maximum())));
     QCOMPARE(bar->value(), 0);
+    WheelsSeen wheels;
+    window.windowHandle()->installEventFilter(&wheels);
     pointer.moveTo(field->mapToGlobal(field->rect().center()));
     pointer.wheel(Steps);
+    // Every step had: one still on its way once the panel reached its end scrolled it later.
+    QTRY_COMPARE(wheels.count, Steps);
     QTRY_COMPARE(bar->value(), std::min(Steps * step, bar->maximum()));
     QCOMPARE(valuesOf(fields), before);
     QVERIFY(!window.colonySettingsGui()->isModified());
@@ -352,10 +405,7 @@ void tst_PanelsOnScreen::wheelScrollsThePanelNotItsFields()
     const QVariant was = WidgetInput::shown(field);
     pointer.moveTo(field->mapToGlobal(field->rect().center()));
     // Away from the end the value stands at.
-    const auto* box = qobject_cast<QDoubleSpinBox*>(field);
-    const auto* intBox = qobject_cast<QSpinBox*>(field);
-    const bool atTop = box ? box->value() >= box->maximum() : intBox && intBox->value() >= intBox->maximum();
-    pointer.wheel(atTop ? 1 : -1);
+    pointer.wheel(atUpperEnd(field) ? 1 : -1);
     QTRY_VERIFY(WidgetInput::shown(field) != was);
     QCOMPARE(bar->value(), 0);
 }

@@ -290,18 +290,24 @@ void tst_ProgramWindowSizes::sizeBeforeMaximisingComesBack_data()
     const QRect onLaptop(200, 100, 1000, 600);
     const QRect onDesk(300, 100, 1500, 900);
     const auto openbox = ScreenOfSize::Manager::Openbox;
+    // openbox's rows bear no manager's name.
+    const auto rowName = [openbox](const char* row, ScreenOfSize::Manager manager) {
+        return QByteArray(row) + (manager == openbox ? QByteArray() : ", " + ScreenOfSize::name(manager).toLatin1());
+    };
     // The fault came about two rounds in three: each round tells.
     QTest::newRow("laptop") << openbox << kLaptop << onLaptop << true << QSize() << false << 6;
     QTest::newRow("desk") << openbox << kDesk << onDesk << true << QSize() << false << 6;
     QTest::newRow("desk, a laptop between") << openbox << kDesk << onDesk << true << kLaptop << false << 2;
-    QTest::newRow("desk unmaximised, a laptop between") << openbox << kDesk << onDesk << false << kLaptop << false << 2;
+    // icewm restores a window mapped maximised to the screen's size; one left unmaximised keeps
+    // its own there too.
+    for (const auto manager : {openbox, ScreenOfSize::Manager::Icewm})
+        QTest::newRow(rowName("desk unmaximised, a laptop between", manager).constData())
+            << manager << kDesk << onDesk << false << kLaptop << false << 2;
     QTest::newRow("desk unmaximised, a place beyond the laptop's, a laptop between")
         << openbox << kDesk << QRect(700, 300, 1000, 650) << false << kLaptop << false << 2;
-    for (const auto manager : {openbox, ScreenOfSize::Manager::Fluxbox}) {
-        const QString name = manager == openbox ? QString() : QStringLiteral(", fluxbox");
-        QTest::newRow(qPrintable(QStringLiteral("desk unmaximised, maximised on a laptop between") + name))
+    for (const auto manager : {openbox, ScreenOfSize::Manager::Fluxbox})
+        QTest::newRow(rowName("desk unmaximised, maximised on a laptop between", manager).constData())
             << manager << kDesk << onDesk << false << kLaptop << true << 1;
-    }
     // A manager that sizes a window it maximises before it tells the state.
     QTest::newRow("laptop, fluxbox") << ScreenOfSize::Manager::Fluxbox << kLaptop << onLaptop << true << QSize()
                                      << false << 2;
@@ -386,36 +392,45 @@ void tst_ProgramWindowSizes::sizeBeforeMaximisingComesBack()
 
 void tst_ProgramWindowSizes::firstStartsHaveOneNormalSize_data()
 {
+    QTest::addColumn<ScreenOfSize::Manager>("manager");
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<int>("rounds");
-    QTest::newRow("laptop") << kLaptop << 6;
-    QTest::newRow("desk") << kDesk << 2;
+    QTest::newRow("laptop") << ScreenOfSize::Manager::Openbox << kLaptop << 6;
+    QTest::newRow("desk") << ScreenOfSize::Manager::Openbox << kDesk << 2;
+    QTest::newRow("laptop, fluxbox") << ScreenOfSize::Manager::Fluxbox << kLaptop << 2;
+    QTest::newRow("desk, fluxbox") << ScreenOfSize::Manager::Fluxbox << kDesk << 2;
 }
 
 // The window a first start shows maximised has the same size and place every time once the window
-// manager restores it, and there the page beside the panels a first start shows shows the picture
-// and its tables with their columns.
+// manager restores it: smaller than the screen, in its middle. There the page beside the panels a
+// first start shows shows the picture and its tables with their columns.
 void tst_ProgramWindowSizes::firstStartsHaveOneNormalSize()
 {
+    QFETCH(ScreenOfSize::Manager, manager);
     QFETCH(QSize, screen);
     QFETCH(int, rounds);
     std::unique_ptr<ScreenOfSize::XServer> own;
-    if (screen != kLaptop)
-        own = std::make_unique<ScreenOfSize::XServer>(screen, ScreenOfSize::Windows::Framed);
+    if (screen != kLaptop || manager != ScreenOfSize::Manager::Openbox)
+        own = std::make_unique<ScreenOfSize::XServer>(screen, ScreenOfSize::Windows::Framed, manager);
     const ScreenOfSize::XServer& server = own ? *own : laptop(ScreenOfSize::Windows::Framed);
     QVERIFY2(server.isRunning(), qPrintable(server.error()));
-    ServerPointer manager(server.display());
-    QVERIFY2(manager.isReady(), qPrintable(manager.error()));
+    ServerPointer pointer(server.display());
+    QVERIFY2(pointer.isReady(), qPrintable(pointer.error()));
     QRect first;
     for (int round = 0; round < rounds; ++round) {
         LayoutFolder folder;
         ProgramRun program;
         QVERIFY2(start(program, folder, server), program.log().constData());
         const quint32 window = mainWindowOf(program);
-        QVERIFY(!settledPlace(program, manager, window).isNull());
-        manager.askMaximised(window, false);
-        const QRect normal = settledPlace(program, manager, window);
+        QVERIFY(!settledPlace(program, pointer, window).isNull());
+        pointer.askMaximised(window, false);
+        const QRect normal = settledPlace(program, pointer, window);
         QVERIFY(!normal.isNull());
+        // Within a title bar's or a taskbar's height of the middle.
+        const QPoint offCentre = normal.center() - QRect(QPoint(), screen).center();
+        QVERIFY2(normal.width() < screen.width() && normal.height() < screen.height()
+                     && std::abs(offCentre.x()) <= 40 && std::abs(offCentre.y()) <= 40,
+                 qPrintable(QStringLiteral("round %1: %2").arg(round).arg(described(normal))));
         if (round == 0) {
             first = normal;
             QVERIFY(program.act("demo stitcher"));

@@ -76,26 +76,38 @@ public:
         mark();
     }
 
-    // Frames the window where it stands, maps it and gives it the focus.
-    void frame()
+    // Frames the window at client, maps it and gives it the focus.
+    void frame(const QRect& client)
     {
         serve();
-        m_frame = std::make_unique<ManagerFrame>(m_connection, m_window, m_onServer.marginsAdded(m_border),
-                                                 QPoint(m_border.left(), m_border.top()), m_border, m_onServer.size());
+        m_frame = std::make_unique<ManagerFrame>(m_connection, m_window, client.marginsAdded(m_border),
+                                                 QPoint(m_border.left(), m_border.top()), m_border, client.size());
         xcb_map_window(m_connection, m_client);
         xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, m_client, XCB_CURRENT_TIME);
         mark();
     }
 
     // Takes a window being shown in as a window manager does: the first request carried out, then
-    // the frame, each once the program has handled what came before. false where it never did.
-    bool takeIn(QWidget* window)
+    // the frame where the window stands, each once the program has handled what came before. At
+    // the corner: the frame is built at the screen's corner, the window told it is there, and the
+    // frame put where the window stands once the program has handled that, before what the
+    // program asked meanwhile is carried out. false where the program never handled it.
+    bool takeIn(QWidget* window, bool atTheCorner = false)
     {
         const auto settles = [this] { return QTest::qWaitFor([this] { return settled(); }, 20000); };
         carryOutFirst(window);
         if (!settles())
             return false;
-        frame();
+        if (atTheCorner) {
+            const QRect stands = m_onServer;
+            frame(QRect(QPoint(), stands.size()));
+            if (!QTest::qWaitFor([this] { return m_heard == m_marked; }, 20000))
+                return false;
+            m_frame->place(stands);
+            mark();
+        } else {
+            frame(m_onServer);
+        }
         return settles();
     }
 

@@ -1,4 +1,5 @@
 #include "WindowScreenKeeper.h"
+#include "WindowFittedLayout.h"
 #include "LaggingWindowManager.h"
 #include "ManagerFrame.h"
 #include "ScreenOfSize.h"
@@ -90,6 +91,8 @@ private slots:
     void finishedFrameIsTaken_data();
     void finishedFrameIsTaken();
     void restoringManagersFrameIsLeftToIt();
+    void windowTakenInAtTheCornerStaysAsItCame_data();
+    void windowTakenInAtTheCornerStaysAsItCame();
     void editorColumnScrollsOnlyDownwards();
     void downwardsColumnKeepsTheRowBesideIt();
     void panelsWithoutRoomShareOnePlace_data();
@@ -593,6 +596,55 @@ void tst_WindowScreenKeeper::restoringManagersFrameIsLeftToIt()
 
 // An editor taller and wider than its dock's default room: the dock scrolls it downwards and
 // is made as wide as the editor beside the scroll bar, so nothing is cut at its right.
+void tst_WindowScreenKeeper::windowTakenInAtTheCornerStaysAsItCame_data()
+{
+    QTest::addColumn<QSize>("screen");
+    // The layout's window is larger than the screen: fitted to it as it shows.
+    QTest::addColumn<bool>("larger");
+    for (const QSize& screen : ScreenOfSize::sizes()) {
+        QTest::newRow(qPrintable(ScreenOfSize::name(screen))) << screen << false;
+        QTest::newRow(qPrintable(ScreenOfSize::name(screen) + QStringLiteral(", a layout larger than the screen")))
+            << screen << true;
+    }
+}
+
+// A window manager taking a window in may tell it first of a frame built at the screen's corner,
+// the window in it, and put the frame where the window was mapped only after the program has
+// handled that. Fitted by that frame from the corner, a restored window moved itself there; one
+// fitted to a smaller screen passed for moved by the operator, and the layout it came with was
+// saved over with the fitted one.
+void tst_WindowScreenKeeper::windowTakenInAtTheCornerStaysAsItCame()
+{
+    QFETCH(QSize, screen);
+    QFETCH(bool, larger);
+    ZELVORIN_ON_SCREEN_OF_SIZE(screen);
+    if (!x11Connection())
+        QSKIP("needs an X server");
+    const QRect area = available();
+    const QRect left(area.topLeft() + QPoint(area.width() / 5, area.height() / 5),
+                     larger ? area.size() + QSize(200, 150) : area.size() / 2);
+    QByteArray file;
+    {
+        QWidget before;
+        before.setGeometry(left);
+        file = before.saveGeometry();
+    }
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Colony settings"));
+    QVERIFY(window.restoreGeometry(file));
+    WindowFittedLayout::geometryTaken(&window, file);
+    const QMargins border(1, 20, 1, 5);
+    LaggingWindowManager manager(border);
+    QVERIFY(manager.redirects());
+    window.show();
+    QVERIFY(manager.takeIn(&window, true));
+    QVERIFY(area.contains(manager.client().marginsAdded(border)));
+    if (!larger)
+        QCOMPARE(manager.client(), left);
+    QVERIFY(WindowFittedLayout::standsAsItCame(&window));
+    QCOMPARE(WindowFittedLayout::geometryToSave(&window), file);
+}
+
 void tst_WindowScreenKeeper::editorColumnScrollsOnlyDownwards()
 {
     QMainWindow window;
