@@ -13,15 +13,17 @@
 // This test program is the program too: started under the program's name from a program
 // folder, it runs the program's own entry with the controls below, told on its input:
 // "hold commit" holds its next commit inside SQLite's commit, the file locked for the write,
-// so that no other connection reads or writes it ("held commit" on its output); "hold named" holds its next direct save once its picture has its
-// name, before its plan row goes ("held named"); "hold written" holds its next picture once
+// so that no other connection reads or writes it ("held commit" on its output, "ran out, held
+// commit" should the test not let it go in time); "hold named" holds its next direct save once
+// its picture has its name, before its plan row goes ("held named"); "hold written" holds its next picture once
 // written ("held written"); "release <what>" lets a hold go; "watch lock" tells "locked" once
 // its connection next finds the database locked, "watch refusal" tells "refused" once a
 // statement next gives up its busy wait for it; "count busy waits" counts from now on the
 // statements that sleep in SQLite's busy wait, told by "busy waits?" as "busy waits <count>";
 // "short wait" makes the wait for the other's write ShortWaitMs, "long wait" the usual one
 // again; "exit" is the operator's Exit. It tells "identity <text>" at its start, the owner its
-// plan rows carry.
+// plan rows carry, and "done <control>" once it took a control: its client's next call may come
+// sooner than the thread that reads the controls on a busy machine.
 
 #include "ClientSession.h"
 #include "Database.h"
@@ -43,6 +45,7 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -83,12 +86,39 @@ struct HeldOnce : HeldLatch<Tag> {
         static std::atomic<bool> flag{false};
         return flag;
     }
+    // A release counts only while the step is held: one that comes after its hold ran out must
+    // not let the next hold pass at once.
+    static QMutex& holdingLock()
+    {
+        static QMutex mutex;
+        return mutex;
+    }
+    static bool& holding()
+    {
+        static bool held = false;
+        return held;
+    }
     static void holdIfArmed(const char* told)
     {
         if (!armed().exchange(false))
             return;
+        {
+            const QMutexLocker locker(&holdingLock());
+            holding() = true;
+        }
         tell(told);
-        HeldLatch<Tag>::hold(ProgramUnderTest::TimeoutMs);
+        if (!HeldLatch<Tag>::hold(ProgramUnderTest::TimeoutMs))
+            tell(QByteArray("ran out, ") + told);
+        const QMutexLocker locker(&holdingLock());
+        holding() = false;
+        QSemaphore& released = HeldLatch<Tag>::released();
+        released.tryAcquire(released.available());
+    }
+    static void release()
+    {
+        const QMutexLocker locker(&holdingLock());
+        if (holding())
+            HeldLatch<Tag>::released().release();
     }
 };
 
@@ -147,11 +177,11 @@ void readControls()
             else if (line == "hold written")
                 HeldWritten::armed() = true;
             else if (line == "release commit")
-                HeldCommit::released().release();
+                HeldCommit::release();
             else if (line == "release named")
-                HeldNamed::released().release();
+                HeldNamed::release();
             else if (line == "release written")
-                HeldWritten::released().release();
+                HeldWritten::release();
             else if (line == "watch lock")
                 g_watchLock = true;
             else if (line == "watch refusal")
@@ -167,6 +197,7 @@ void readControls()
                 DatabaseLockWait::setTimeoutInForce(0);
             else if (line == "exit")
                 QMetaObject::invokeMethod(QCoreApplication::instance(), &chooseExit, Qt::QueuedConnection);
+            tell("done " + line);
         }
     }
 }
@@ -207,11 +238,11 @@ struct Side {
     QString identity;
     QByteArrayList toldLines;
 
-    // Written before the test waits on anything else.
+    // Taken by the program before the test goes on.
     bool control(const QByteArray& line)
     {
         program->process().write(line + '\n');
-        return program->process().waitForBytesWritten(ProgramUnderTest::TimeoutMs);
+        return program->process().waitForBytesWritten(ProgramUnderTest::TimeoutMs) && told("done " + line);
     }
 
     // Waits for a line the program tells, unless it told it already, and takes it.
@@ -220,8 +251,11 @@ struct Side {
         QProcess& process = program->process();
         const QDeadlineTimer guard(ProgramUnderTest::TimeoutMs);
         for (;;) {
-            while (process.canReadLine())
+            while (process.canReadLine()) {
                 toldLines.append(process.readLine().trimmed());
+                if (toldLines.constLast().startsWith("ran out"))
+                    qWarning("the program told \"%s\"", toldLines.constLast().constData());
+            }
             if (toldLines.removeOne(line))
                 return true;
             if (guard.hasExpired() || !process.waitForReadyRead(int(guard.remainingTime())))
@@ -234,18 +268,10 @@ struct Side {
     {
         if (!control(line))
             return QByteArray();
-        QProcess& process = program->process();
-        const QDeadlineTimer guard(ProgramUnderTest::TimeoutMs);
-        for (;;) {
-            while (process.canReadLine()) {
-                const QByteArray told = process.readLine().trimmed();
-                if (told.startsWith(first + ' '))
-                    return told;
-                toldLines.append(told);
-            }
-            if (guard.hasExpired() || !process.waitForReadyRead(int(guard.remainingTime())))
-                return QByteArray();
-        }
+        for (qsizetype i = 0; i < toldLines.size(); ++i)
+            if (toldLines.at(i).startsWith(first + ' '))
+                return toldLines.takeAt(i);
+        return QByteArray();
     }
 
     bool toldIdentity()
@@ -527,7 +553,9 @@ void tst_ProgramsShareDatabase::savesAtTheSameMoments()
 void tst_ProgramsShareDatabase::readsAtTheSameMomentsAsTheOthersSave()
 {
     QList<Saved> saved;
-    QDBusPendingCall stored = m_byHand.save(false, QStringLiteral("EXPORTED"), QStringLiteral("exported meanwhile"));
+    // A program exports the rack on its page from the page, without reading the database: the
+    // rack is saved by the program that holds first, whose next save puts another on its page.
+    QDBusPendingCall stored = m_byBus.save(false, QStringLiteral("EXPORTED"), QStringLiteral("exported meanwhile"));
     QCOMPARE(Side::answer(stored, QStringLiteral("EXPORTED"), QStringLiteral("exported meanwhile"), saved), 0);
     const int rack = saved.takeFirst().rackId;
     const QVariantList picturePath = DatabaseTestSupport::valuesWithoutOpen(
@@ -588,8 +616,9 @@ void tst_ProgramsShareDatabase::readsAtTheSameMomentsAsTheOthersSave()
         answer.start();
         QCOMPARE(resultOf(waiter.client->call(QStringLiteral("AnalyseColonies_CheckRunning"))), 0);
         slowest = std::max(slowest, answer.elapsed());
-        for (const QDBusPendingCall& read : std::as_const(reads))
-            QVERIFY2(!read.isFinished(), label);
+        for (qsizetype i = 0; i < reads.size(); ++i)
+            QVERIFY2(!reads.at(i).isFinished(), label + ", read " + QByteArray::number(i) + " answered "
+                                                    + QByteArray::number(resultOf(reads.at(i).reply())));
 
         QVERIFY(holder.control("release commit"));
         QCOMPARE(Side::answer(held, barcode, text, saved), 0);
