@@ -416,8 +416,7 @@ bool WindowScreenKeeper::fit(QWidget* window)
     const QRect placed(target.topLeft() + from.topLeft() - outer.topLeft(), size);
     if (placed != client) {
         // Fitted by the frame it got, a window that stood as its layout came still does.
-        const bool asItCame = byUnframed ? WindowFittedLayout::standsAsItCame(window, from)
-                                         : WindowFittedLayout::standsAsItCame(window);
+        const bool asItCame = WindowFittedLayout::standsAsItCame(window, byUnframed ? from : normalGeometry(window));
         place(window, placed);
         if (asItCame)
             WindowFittedLayout::fittedAgain(window);

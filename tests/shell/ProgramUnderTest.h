@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 #include <cerrno>
@@ -165,18 +166,26 @@ public:
     QProcess& process() { return m_process; }
 
     // Waits for a line the program tells on its output (a test program that is the program
-    // too), unless it told it already; false when it never came.
-    bool told(const QByteArray& line)
+    // too) that wanted accepts, unless it told one already, and takes it; empty when none came.
+    QByteArray takeTold(const std::function<bool(const QByteArray&)>& wanted)
     {
         const QDeadlineTimer guard(TimeoutMs);
-        while (!m_toldLines.contains(line)) {
+        for (;;) {
             while (m_process.canReadLine())
                 m_toldLines.append(m_process.readLine().trimmed());
-            if (!m_toldLines.contains(line)
-                && (guard.hasExpired() || !m_process.waitForReadyRead(int(guard.remainingTime()))))
-                return false;
+            for (qsizetype i = 0; i < m_toldLines.size(); ++i)
+                if (wanted(m_toldLines.at(i)))
+                    return m_toldLines.takeAt(i);
+            if (guard.hasExpired() || !m_process.waitForReadyRead(int(guard.remainingTime()))) {
+                qWarning("the program told only: %s", m_toldLines.join(" | ").constData());
+                return QByteArray();
+            }
         }
-        return true;
+    }
+    // The same for that very line.
+    bool told(const QByteArray& line)
+    {
+        return !takeTold([&line](const QByteArray& told) { return told == line; }).isEmpty();
     }
     QDBusConnection connection() const { return m_connection; }
 

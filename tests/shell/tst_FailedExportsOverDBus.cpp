@@ -1,6 +1,7 @@
 #include "ClientCallMeanwhile.h"
 #include "DatabaseQueries.h"
 #include "DemoTruth.h"
+#include "TestFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,12 +36,6 @@ namespace {
 constexpr int kNotStored = -2;
 
 enum class Export { Archive, Picture, PictureInBackground, Results };
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList entriesOf(const QString& folder)
 {
@@ -131,7 +126,7 @@ void tst_FailedExportsOverDBus::failedExportLeavesTheTargetAsItWas()
         QCOMPARE(call(QStringLiteral("AnalyseColonies_ExportRackPicture"),
                       {m_racks.at(0), false, target, QStringLiteral("png"), false, 100, false}),
                  0);
-    const QByteArray before = bytesOf(target);
+    const QByteArray before = TestFixtures::fileBytes(target);
     QCOMPARE(before.isEmpty(), !existing);
     const QStringList beside = entriesOf(folder);
 
@@ -158,7 +153,7 @@ void tst_FailedExportsOverDBus::failedExportLeavesTheTargetAsItWas()
         }(),
         300000);
     QCOMPARE(QFileInfo::exists(target), existing);
-    QCOMPARE(bytesOf(target), before);
+    QCOMPARE(TestFixtures::fileBytes(target), before);
     QCOMPARE(entriesOf(folder), beside);
     QVERIFY2(m_served.answers.boxes.isEmpty(), qPrintable(m_served.answers.titles().join(QStringLiteral(", "))));
 }

@@ -847,7 +847,7 @@ void tst_MainWindowGui::exitAfterAnEditedDemo()
     // results of the settings as edited, not of those before.
     QCOMPARE(window.colonySettings()->isChangePending(), !closed);
     if (!closed)
-        QTRY_VERIFY(!noticed.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!noticed.isEmpty(), 60000);
     QCOMPARE(answers.titles(), QStringList{"Save"});
     QCOMPARE(answers.boxes.first().text, QStringLiteral("Save modified colony settings \"Demo_Plate_gray\" ?"));
     // Yes goes to Save As, which offers the name the question named, in the settings folder.

@@ -236,7 +236,6 @@ struct Side {
     std::unique_ptr<ProgramUnderTest> program;
     std::unique_ptr<Automation_Client> client;
     QString identity;
-    QByteArrayList toldLines;
 
     // Taken by the program before the test goes on.
     bool control(const QByteArray& line)
@@ -245,51 +244,24 @@ struct Side {
         return program->process().waitForBytesWritten(ProgramUnderTest::TimeoutMs) && told("done " + line);
     }
 
-    // Waits for a line the program tells, unless it told it already, and takes it.
-    bool told(const QByteArray& line)
+    bool told(const QByteArray& line) { return program->told(line); }
+
+    // The line the program tells that begins with first and a space.
+    QByteArray toldWith(const QByteArray& first)
     {
-        QProcess& process = program->process();
-        const QDeadlineTimer guard(ProgramUnderTest::TimeoutMs);
-        for (;;) {
-            while (process.canReadLine()) {
-                toldLines.append(process.readLine().trimmed());
-                if (toldLines.constLast().startsWith("ran out"))
-                    qWarning("the program told \"%s\"", toldLines.constLast().constData());
-            }
-            if (toldLines.removeOne(line))
-                return true;
-            if (guard.hasExpired() || !process.waitForReadyRead(int(guard.remainingTime())))
-                return false;
-        }
+        return program->takeTold([&first](const QByteArray& told) { return told.startsWith(first + ' '); });
     }
 
     // The line the program tells to a control, by its first word.
     QByteArray answerTo(const QByteArray& line, const QByteArray& first)
     {
-        if (!control(line))
-            return QByteArray();
-        for (qsizetype i = 0; i < toldLines.size(); ++i)
-            if (toldLines.at(i).startsWith(first + ' '))
-                return toldLines.takeAt(i);
-        return QByteArray();
+        return control(line) ? toldWith(first) : QByteArray();
     }
 
     bool toldIdentity()
     {
-        QProcess& process = program->process();
-        const QDeadlineTimer guard(ProgramUnderTest::TimeoutMs);
-        while (!guard.hasExpired()) {
-            while (process.canReadLine()) {
-                const QByteArray line = process.readLine().trimmed();
-                if (line.startsWith("identity ")) {
-                    identity = QString::fromUtf8(line.mid(9));
-                    return true;
-                }
-            }
-            if (!process.waitForReadyRead(int(guard.remainingTime())))
-                return false;
-        }
-        return false;
+        identity = QString::fromUtf8(toldWith("identity").mid(9));
+        return !identity.isEmpty();
     }
 
     QDBusPendingCall callLater(const QString& method, const QVariantList& arguments)
