@@ -31,7 +31,7 @@ public:
     static void apply(const Parts& parts);
     // Whether the settings panels and the pages beside them fit the window's screen.
     static bool roomForPanels(const Parts& parts);
-    // The least width the pages keep beside panels docked in more than one place: what they need
+    // The least width the pages keep beside docked panels: what they need
     // for the picture and the tables on top of each other, or where the screen has not that room
     // beside the panels, what a first start's panels leave.
     static int leastPagesWidth(const Parts& parts);

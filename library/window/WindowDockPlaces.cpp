@@ -113,11 +113,11 @@ void sizeGroup(QMainWindow* window, const QList<QDockWidget*>& group, int size, 
     }
 }
 
-// Whether the central widget is narrower than its least width beside panels in more than one place.
+// Whether the central widget is narrower than its least width beside panels.
 bool pageTooNarrow(QMainWindow* window, const Places* places, const QList<QDockWidget*>& docked)
 {
     const QWidget* central = window->centralWidget();
-    if (!central || !places->leastCentralWidth || sidePlaces(window, docked).size() < 2)
+    if (!central || !places->leastCentralWidth || sidePlaces(window, docked).isEmpty())
         return false;
     window->layout()->activate();
     return central->width() < places->leastCentralWidth();
@@ -125,8 +125,10 @@ bool pageTooNarrow(QMainWindow* window, const Places* places, const QList<QDockW
 
 // Docks beside the central widget give way toward their least width, each by its share of what
 // they can spare, until the central widget has its least width; gave tells whether they did. False
-// where they cannot spare that much: they keep their sizes then.
-bool giveWay(QMainWindow* window, const Places* places, const QList<QDockWidget*>& docked, bool& gave)
+// where they cannot spare that much: they keep their sizes then, unless they are to give what they
+// can.
+bool giveWay(QMainWindow* window, const Places* places, const QList<QDockWidget*>& docked, bool& gave,
+             bool whatTheyCan = false)
 {
     if (!pageTooNarrow(window, places, docked))
         return true;
@@ -142,11 +144,12 @@ bool giveWay(QMainWindow* window, const Places* places, const QList<QDockWidget*
         spare << std::max(0, shown.last()->width() - least);
         spareTotal += spare.last();
     }
-    if (spareTotal < missing)
+    const int given = std::min(missing, spareTotal);
+    if (given == 0 || (given < missing && !whatTheyCan))
         return false;
     QList<int> sizes;
     for (qsizetype i = 0; i < shown.size(); ++i)
-        sizes << shown[i]->width() - int((qint64(missing) * spare[i] + spareTotal - 1) / spareTotal);
+        sizes << shown[i]->width() - int((qint64(given) * spare[i] + spareTotal - 1) / spareTotal);
     window->resizeDocks(shown, sizes, Qt::Horizontal);
     gave = true;
     return !pageTooNarrow(window, places, docked);
@@ -158,11 +161,10 @@ bool tooLarge(const QMainWindow* window, const QSize& room)
     return least.width() > room.width() || least.height() > room.height();
 }
 
-// The panel whose place a panel joins: one that stood on its side, else on the other side across
-// the central widget, else any.
-QDockWidget* placeFor(const QMainWindow* window, QDockWidget* panel, const QList<QDockWidget*>& stood)
+// The panel whose place a panel of that area joins: one that stood on its side, else on the other
+// side across the central widget, else any.
+QDockWidget* placeFor(const QMainWindow* window, Qt::DockWidgetArea area, const QList<QDockWidget*>& stood)
 {
-    const Qt::DockWidgetArea area = window->dockWidgetArea(panel);
     const auto in = [&](const std::function<bool(Qt::DockWidgetArea)>& wanted) -> QDockWidget* {
         const auto found = std::find_if(stood.cbegin(), stood.cend(),
                                         [&](QDockWidget* dock) { return wanted(window->dockWidgetArea(dock)); });
@@ -183,6 +185,12 @@ void setLeastCentralWidth(QMainWindow* window, std::function<int()> width)
 {
     if (window)
         placesOf(window)->leastCentralWidth = std::move(width);
+}
+
+int leastCentralWidth(QMainWindow* window)
+{
+    const Places* places = window ? placesOf(window) : nullptr;
+    return places && places->leastCentralWidth ? places->leastCentralWidth() : 0;
 }
 
 bool gather(QMainWindow* window, const QSize& room)
@@ -206,15 +214,17 @@ bool gather(QMainWindow* window, const QSize& room)
     const auto short_ = [&] { return tooLarge(window, room) || !giveWay(window, places, docked, gave); };
     if (!newcomers.isEmpty() && !stood.isEmpty() && short_()) {
         for (QDockWidget* newcomer : std::as_const(newcomers)) {
-            QDockWidget* target = placeFor(window, newcomer, stood);
+            QDockWidget* target = placeFor(window, window->dockWidgetArea(newcomer), stood);
             window->tabifyDockWidget(target, newcomer);
             took << target;
         }
     }
-    // A layout that came whole, or panels that still leave no room: one place for all, of those
-    // beside the central widget where only its width is short.
+    // Whatever changed the layout (a restore, another screen, a drop, a divider, a size): a window
+    // too large for its room, or a central widget short of its width with the docks beside it at
+    // their least, leaves one place for all, of those beside the central widget where only its
+    // width is short.
     const bool whole = tooLarge(window, room);
-    if (whole || ((!newcomers.isEmpty() || !took.isEmpty()) && !giveWay(window, places, docked, gave))) {
+    if (whole || !giveWay(window, places, docked, gave)) {
         QList<QDockWidget*> gathered;
         for (QDockWidget* dock : docked) {
             if (whole || isSideways(window->dockWidgetArea(dock)))
@@ -242,10 +252,37 @@ bool gather(QMainWindow* window, const QSize& room)
         if (shownOf(window, group)->width() < size)
             sizeGroup(window, group, size, Qt::Horizontal);
     }
+    // The place left beside it gives the central widget what it can.
+    giveWay(window, places, docked, gave, true);
     places->stood.clear();
     for (QDockWidget* dock : docked)
         places->stood << dock;
     return gave || !took.isEmpty();
+}
+
+bool dropped(QMainWindow* window, QDockWidget* panel, const QPoint& global)
+{
+    if (!window || !panel || !panel->isVisible() || !panel->isFloating() || !window->frameGeometry().contains(global))
+        return false;
+    QList<QDockWidget*> docked = dockedPanels(window);
+    docked.removeAll(panel);
+    const auto over = std::find_if(docked.cbegin(), docked.cend(), [&](const QDockWidget* dock) {
+        return window->rect().contains(dock->geometry()) && dock->rect().contains(dock->mapFromGlobal(global));
+    });
+    QDockWidget* target = over != docked.cend() ? *over : nullptr;
+    if (!target) {
+        // Near an edge the operator aimed at its dock; over the page he moved the panel only.
+        const int x = window->mapFromGlobal(global).x();
+        const int edge = std::max(40, window->width() / 10);
+        if (x >= edge && x < window->width() - edge)
+            return false;
+        target = placeFor(window, x < edge ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, docked);
+    }
+    if (!target)
+        return false;
+    panel->setFloating(false);
+    window->tabifyDockWidget(target, panel);
+    return true;
 }
 
 bool narrowForSmallerWindow(QMainWindow* window, const QSize& savedCentral)

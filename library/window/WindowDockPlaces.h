@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QPoint>
 #include <QSize>
 
 #include <functional>
 
+class QDockWidget;
 class QMainWindow;
 
 // Where the docked panels of a main window stand, so that the window and its central widget keep
@@ -13,20 +15,28 @@ class QMainWindow;
 // GUI thread only.
 namespace WindowDockPlaces {
 
-// The least width the window's central widget keeps beside panels docked in more than one place
-// beside it (on both sides, or side by side): where a panel shown there, docked again or dragged
-// there leaves it narrower, the docks beside it give way toward their least width; where they
-// cannot spare that much, the panel joins a place that stood, as do panels of a layout restored so.
+// The least width the window's central widget keeps beside docked panels, whatever changed the
+// layout (a restore, another screen, a panel shown, docked or dropped, a dock's edge dragged, the
+// window resized): the docks beside it give way toward their least width; where they cannot spare
+// that much, the panels beside it share one place.
 void setLeastCentralWidth(QMainWindow* window, std::function<int()> width);
+// That width now; 0 where none was set.
+int leastCentralWidth(QMainWindow* window);
 
-// Where the window's least size exceeds room (the room its screen has for it), or the central
-// widget is narrower than its least width even with the docks beside it at their least width
-// (else they give way): the panels shown since the last call join a place of
-// those that stood, the one of a panel on the same side before one on the other; where that is not
-// enough or none stood, the panels share one place, that of the first that stood. A place that
-// took panels is at least as wide (high) as its panels' size hints, as a first start shows them.
-// True when any panel moved or gave way.
+// Where the window's least size exceeds room (the room its screen has for it), the panels shown
+// since the last call join a place of those that stood, the one of a panel on the same side before
+// one on the other; where that is not enough or none stood, the panels share one place, that of the
+// first that stood. So do the panels beside the central widget where it is narrower than its least
+// width even with the docks beside it at their least width (else they give way). A place that took
+// panels is at least as wide (high) as its panels' size hints, as a first start shows them. True
+// when any panel moved or gave way.
 bool gather(QMainWindow* window, const QSize& room);
+
+// A panel the operator dragged by its title and let go at that point, floating there: where the
+// window had no room to dock it, it offered no place. Let go over a docked panel it joins that
+// panel's group; near the window's left or right edge, a place on that side, else the other's.
+// Over the page it was only moved: it floats. True when it docked.
+bool dropped(QMainWindow* window, QDockWidget* panel, const QPoint& global);
 
 // Panels of a state saved in a larger window keep their sizes, and leave the central widget only
 // what remains: a panel widened there took most of a small screen. Where the central widget is

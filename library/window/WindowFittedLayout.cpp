@@ -78,6 +78,20 @@ void WindowFittedLayout::stateFitted(QWidget* window, const QByteArray& file, co
     record->m_fittedArrangement = WindowLayoutRecords::arrangement(fitted);
 }
 
+bool WindowFittedLayout::keepsFileState(const QWidget* window)
+{
+    const WindowFittedLayout* record = of(window);
+    return record && !record->m_fileState.isEmpty();
+}
+
+void WindowFittedLayout::stateFittedAgain(QWidget* window, const QByteArray& before, const QByteArray& now)
+{
+    WindowFittedLayout* record = of(window);
+    if (record && !record->m_fileState.isEmpty()
+        && WindowLayoutRecords::arrangement(before) == record->m_fittedArrangement)
+        record->m_fittedArrangement = WindowLayoutRecords::arrangement(now);
+}
+
 QByteArray WindowFittedLayout::stateToSave(const QWidget* window, const QByteArray& state)
 {
     const WindowFittedLayout* record = of(window);

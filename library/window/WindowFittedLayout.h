@@ -27,6 +27,11 @@ public:
     static void fittedAgain(const QWidget* window);
     // The state read from the file, and the state the window has with its docks fitted here.
     static void stateFitted(QWidget* window, const QByteArray& file, const QByteArray& fitted);
+    // Whether the window keeps a state its file held, fitted here.
+    static bool keepsFileState(const QWidget* window);
+    // The window's docks fitted anew (given way, gathered) from where they stood before: where
+    // that was as they came, so is where they stand now.
+    static void stateFittedAgain(QWidget* window, const QByteArray& before, const QByteArray& now);
     // The state to save for the window's state now: the file's where the panels stand as they came.
     static QByteArray stateToSave(const QWidget* window, const QByteArray& state);
 

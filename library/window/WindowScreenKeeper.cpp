@@ -7,11 +7,13 @@
 #include "WindowManager.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -215,6 +217,63 @@ void takeLeastSize(QMainWindow* window)
     window->setMinimumSize(window->minimumSizeHint());
 }
 
+// Where the operator took a panel by its title, while he holds it.
+const char* const kTaken = "WindowScreenKeeper_taken";
+// Set while a main window's room is to be looked at again once its events are handled.
+const char* const kRoomAsked = "WindowScreenKeeper_roomAsked";
+
+// A docked panel resized: a dock's edge dragged, a panel dropped or tabbed. The window lays its
+// docks out then without asking for a layout, so its room is looked at once, after the events
+// that came with it.
+void askRoom(QDockWidget* panel)
+{
+    auto* window = qobject_cast<QMainWindow*>(panel->parentWidget());
+    if (!window || !window->isVisible() || panel->isFloating() || window->property(kRoomAsked).toBool())
+        return;
+    // While the operator drags a panel the window makes room where it would drop it: once he lets
+    // go.
+    const QList<QDockWidget*> panels = window->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly);
+    if (QGuiApplication::mouseButtons() != Qt::NoButton
+        && std::any_of(panels.cbegin(), panels.cend(),
+                       [](const QDockWidget* other) { return other->property(kTaken).isValid(); }))
+        return;
+    window->setProperty(kRoomAsked, true);
+    QMetaObject::invokeMethod(
+        window,
+        [window] {
+            window->setProperty(kRoomAsked, false);
+            if (window->isVisible())
+                takeLeastSize(window);
+        },
+        Qt::QueuedConnection);
+}
+
+// A panel dragged by its title floats where it is let go when its window offered no place for it
+// (no room beside the page): let go over the window, it docks all the same.
+void watchDrag(QDockWidget* panel, const QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        panel->setProperty(kTaken, static_cast<const QMouseEvent*>(event)->globalPosition().toPoint());
+        return;
+    }
+    if (event->type() != QEvent::MouseButtonRelease || !panel->property(kTaken).isValid())
+        return;
+    const QPoint from = panel->property(kTaken).toPoint();
+    panel->setProperty(kTaken, QVariant());
+    const QPoint to = static_cast<const QMouseEvent*>(event)->globalPosition().toPoint();
+    auto* window = qobject_cast<QMainWindow*>(panel->parentWidget());
+    if (!window || (to - from).manhattanLength() < QApplication::startDragDistance())
+        return;
+    // Once the panel has taken the release: docked where its window had room.
+    QMetaObject::invokeMethod(
+        panel,
+        [panel, window = QPointer<QMainWindow>(window), to] {
+            WindowDockPlaces::dropped(window, panel, to);
+            askRoom(panel);
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 bool WindowScreenKeeper::install()
@@ -239,6 +298,11 @@ bool WindowScreenKeeper::eventFilter(QObject* watched, QEvent* event)
     if (!watched->isWidgetType())
         return QObject::eventFilter(watched, event);
     auto* widget = static_cast<QWidget*>(watched);
+    if (auto* panel = qobject_cast<QDockWidget*>(widget)) {
+        watchDrag(panel, event);
+        if (event->type() == QEvent::Resize)
+            askRoom(panel);
+    }
     // Before the window is mapped, so it appears where it fits. A dialog is placed here, not by
     // the toolkit, which leaves a window alone once it has been given a place.
     if (event->type() == QEvent::Show && isPlacedWindow(widget)) {
@@ -338,9 +402,15 @@ bool WindowScreenKeeper::gatherDocks(QMainWindow* window)
     if (!screen)
         return false;
     const QSize decoration = frameSize(window);
-    return WindowDockPlaces::gather(
+    // The program's own fitting: a layout that stood as its file held it still does.
+    const bool kept = WindowFittedLayout::keepsFileState(window);
+    const QByteArray before = kept ? window->saveState(0) : QByteArray();
+    const bool moved = WindowDockPlaces::gather(
         window, screen->availableGeometry().size()
                     - (decoration.isNull() ? QRect().marginsAdded(usualFrame()).size() : decoration));
+    if (moved && kept)
+        WindowFittedLayout::stateFittedAgain(window, before, window->saveState(0));
+    return moved;
 }
 
 QRect WindowScreenKeeper::frame(const QWidget* window)

@@ -13,6 +13,7 @@
 #include "ProgramEntry.h"
 #include "ProgramInputLines.h"
 #include "ReadOnlyFolder.h"
+#include "WindowDockPlaces.h"
 #include "WidgetInput.h"
 #include "WindowLayout.h"
 #include "WindowScreenKeeper.h"
@@ -310,9 +311,9 @@ inline std::optional<Qt::DockWidgetArea> areaNamed(const QByteArray& name)
 
 // A line of the test: "open colony", "close colony", "show colony" (its tab), "float colony",
 // "dock camera", "dock colony right", "size colony 900", "place 60 50 1200 650", "maximise",
-// "unmaximise", "report", "client", "docks", "tables", "exit", "reset", "demo stitcher", "title
-// colony", "panel colony", "window", "sync", "divider", "divider -300", "tab live colony" (the live
-// view docked into the colony panel's group).
+// "unmaximise", "report", "client", "docks", "tables", "least" (the page's least width and the panels'), "exit",
+// "reset", "demo stitcher", "title colony", "panel colony", "window", "sync", "divider", "divider
+// -300", "tab live colony" (the live view docked into the colony panel's group).
 inline void act(const QByteArray& line)
 {
     MainWindowGui* window = mainWindow();
@@ -335,6 +336,14 @@ inline void act(const QByteArray& line)
         if (words.size() == 2)
             WidgetInput::dragSplitterHandle(pointsDivider(*window), words[1].toInt());
         tell("state " + describeDivider(*window));
+    } else if (verb == "least") {
+        // The page's, and each panel's: "least 589 colony 261 camera 240 stitcher 255".
+        QByteArray least = "least " + QByteArray::number(WindowDockPlaces::leastCentralWidth(window));
+        for (const Panel& panel : panels(*window)) {
+            least += ' ' + panel.name.toLatin1() + ' '
+                + QByteArray::number(std::max(panel.dock->minimumSizeHint().width(), panel.dock->minimumWidth()));
+        }
+        tell(least);
     } else if (verb == "tables") {
         tell("state " + describeTables(*window));
     } else if (verb == "window") {

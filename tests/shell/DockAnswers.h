@@ -1,0 +1,95 @@
+#pragma once
+
+// What a layout test reads in the program's answers about its docks ("docks"), and the operator's
+// drag of a panel by its title.
+
+#include "LayoutProgramRun.h"
+#include "ServerPointer.h"
+
+#include <optional>
+
+// The rectangle after a name in a "docks" answer ("colony left 0,76 647x673", "page 653,76
+// 713x673"): none where the panel is hidden, floating or behind another's tab.
+inline std::optional<QRect> rectOf(const QByteArray& docks, const QByteArray& name, QByteArray* area = nullptr)
+{
+    const QList<QByteArray> words = docks.simplified().split(' ');
+    const qsizetype at = words.indexOf(name);
+    const qsizetype rect = name == "page" ? at + 1 : at + 2;
+    if (at < 0 || rect + 1 >= words.size() || !words[rect].contains(',') || !words[rect + 1].contains('x'))
+        return std::nullopt;
+    if (area)
+        *area = words.value(at + 1);
+    const QList<QByteArray> corner = words[rect].split(',');
+    const QList<QByteArray> size = words[rect + 1].split('x');
+    return QRect(corner.value(0).toInt(), corner.value(1).toInt(), size.value(0).toInt(), size.value(1).toInt());
+}
+
+// The program's main window, by its answer.
+inline quint32 mainWindowOf(ProgramRun& program)
+{
+    return program.ask("window", "window").trimmed().toUInt();
+}
+
+inline const QByteArrayList kPanels{"colony", "camera", "stitcher"};
+
+// How each panel stands in a "docks" answer: its dock area, "tab" behind another's tab, "hidden"
+// or "floating".
+inline QByteArrayList arrangementOf(const QByteArray& docks)
+{
+    const QList<QByteArray> words = docks.simplified().split(' ');
+    QByteArrayList arrangement;
+    for (const QByteArray& panel : kPanels)
+        arrangement << panel + ' ' + words.value(words.indexOf(panel) + 1);
+    return arrangement;
+}
+
+// Whether the shown docked panels stand in one place, all but one behind its tab.
+inline bool inOnePlace(const QByteArray& docks)
+{
+    int shown = 0;
+    int behind = 0;
+    for (const QByteArray& panel : kPanels) {
+        shown += rectOf(docks, panel).has_value();
+        behind += arrangementOf(docks).contains(panel + " tab");
+    }
+    return shown == 1 && behind > 0;
+}
+
+// The panel of a tab group a "docks" answer tells behind another's tab; empty where none is.
+inline QByteArray behindATab(const QByteArray& docks)
+{
+    for (const QByteArray& panel : kPanels) {
+        if (arrangementOf(docks).contains(panel + " tab"))
+            return panel;
+    }
+    return QByteArray();
+}
+
+
+// The operator drags a panel by its title onto the main window's left or right edge, where the
+// window offers to dock it, and lets go there: true once he has.
+inline bool dragPanel(ProgramRun& program, ServerPointer& pointer, const QByteArray& panel, bool right)
+{
+    if (program.ask("sync", "synced").isNull())
+        return false;
+    const QList<QByteArray> title = program.ask("title " + panel, "title").simplified().split(' ');
+    const quint32 window = mainWindowOf(program);
+    const QList<QByteArray> client = program.ask("client", "state").simplified().split(' ');
+    const int width = client.value(4).split('x').value(0).toInt();
+    const int height = client.value(4).split('x').value(1).toInt();
+    const std::optional<QPoint> grip =
+        pointer.onScreen(title.value(0).toUInt(), QPoint(title.value(1).toInt(), title.value(2).toInt()));
+    const std::optional<QPoint> edge =
+        pointer.onScreen(window, QPoint(right ? width - 4 : 4, height / 2));
+    if (title.size() != 3 || !grip || !edge || height <= 0)
+        return false;
+    pointer.moveTo(*grip);
+    pointer.press();
+    for (int part = 1; part <= 10; ++part)
+        pointer.moveTo(*grip + (*edge - *grip) * part / 10);
+    // Let go where the panel is: the program has followed the pointer that far.
+    if (program.ask("sync", "synced").isNull())
+        return false;
+    pointer.release();
+    return true;
+}

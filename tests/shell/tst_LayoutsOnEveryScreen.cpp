@@ -1,0 +1,316 @@
+// What operators do with the panels, drawn from a seed, on the screens operators have and under
+// each window manager: after every step the page keeps its least width or the panels beside it
+// share one place, no panel floats that the operator did not float, and nothing lies off the
+// screen; after Exit the next start on the same screen brings the layout as it was left, and a
+// start on another screen between changes nothing of it. A failing row's name is its seed: run
+// the row alone to see it again. ZELVORIN_LAYOUT_SEEDS sets how many seeds each manager runs.
+
+#include "DockAnswers.h"
+
+#include <QRandomGenerator>
+
+#include <optional>
+
+namespace {
+
+const QList<QSize> kScreens{{1024, 768},  {1280, 800},  {1366, 768},  {1440, 900},
+                            {1600, 900},  {1680, 1050}, {1920, 1080}, {2560, 1440}};
+const ScreenOfSize::Manager kManagers[] = {ScreenOfSize::Manager::Openbox, ScreenOfSize::Manager::Fluxbox,
+                                           ScreenOfSize::Manager::Icewm};
+const int kSteps = 8;
+
+// An operator's session: the screen he works at, another he starts the program on once, and what
+// he does at his own.
+struct Sequence {
+    QSize home;
+    QSize away;
+    QByteArrayList steps;
+
+    QString described() const
+    {
+        return QStringLiteral("at %1, once at %2: %3")
+            .arg(ScreenOfSize::name(home), ScreenOfSize::name(away), QString::fromLatin1(steps.join("; ")));
+    }
+};
+
+QByteArray number(int value)
+{
+    return QByteArray::number(value);
+}
+
+Sequence drawn(quint32 seed)
+{
+    QRandomGenerator random(seed);
+    Sequence sequence;
+    sequence.home = kScreens[random.bounded(int(kScreens.size()))];
+    do
+        sequence.away = kScreens[random.bounded(int(kScreens.size()))];
+    while (sequence.away == sequence.home);
+    for (int step = 0; step < kSteps; ++step) {
+        const QByteArray panel = kPanels[random.bounded(int(kPanels.size()))];
+        const QByteArray side = random.bounded(2) ? " right" : " left";
+        switch (random.bounded(10)) {
+        case 0:
+        case 1:
+            sequence.steps << "open " + panel;
+            break;
+        case 2:
+            sequence.steps << "close " + panel;
+            break;
+        case 3:
+            sequence.steps << "dock " + panel + side;
+            break;
+        case 4:
+            // By its title, shown on top of its group.
+            sequence.steps << "open " + panel << "show " + panel << "drag " + panel + side;
+            break;
+        case 5:
+            // A dock's edge dragged.
+            sequence.steps << "size " + panel + ' ' + number(200 + random.bounded(700));
+            break;
+        case 6: {
+            const QSize size(sequence.home.width() * (50 + random.bounded(51)) / 100,
+                             sequence.home.height() * (50 + random.bounded(51)) / 100);
+            sequence.steps << "place " + number(random.bounded(sequence.home.width() - size.width() + 1)) + ' '
+                    + number(random.bounded(sequence.home.height() - size.height() + 1)) + ' ' + number(size.width())
+                    + ' ' + number(size.height());
+            break;
+        }
+        case 7:
+            sequence.steps << "maximise";
+            break;
+        case 8:
+            sequence.steps << "unmaximise";
+            break;
+        default:
+            sequence.steps << "float " + panel;
+            break;
+        }
+    }
+    return sequence;
+}
+
+// The main window's frame a "report" answer tells ("maximised 1 window 0,0 1366x740 ...").
+std::optional<QRect> frameOf(const QByteArray& report)
+{
+    const QList<QByteArray> words = report.simplified().split(' ');
+    if (words.value(2) != "window" || words.size() < 5)
+        return std::nullopt;
+    const QList<QByteArray> corner = words[3].split(',');
+    const QList<QByteArray> size = words[4].split('x');
+    return QRect(corner.value(0).toInt(), corner.value(1).toInt(), size.value(0).toInt(), size.value(1).toInt());
+}
+
+// The panels a "docks" answer shows docked beside the page, each a place of its own.
+int placesBeside(const QByteArray& docks)
+{
+    int places = 0;
+    for (const QByteArray& panel : kPanels) {
+        QByteArray area;
+        places += rectOf(docks, panel, &area) && (area == "left" || area == "right");
+    }
+    return places;
+}
+
+// Whether two "docks" answers show the same layout, each place within a few px.
+bool sameDocks(const QByteArray& one, const QByteArray& other)
+{
+    if (arrangementOf(one) != arrangementOf(other))
+        return false;
+    for (const QByteArray& name : kPanels + QByteArrayList{"page"}) {
+        const std::optional<QRect> these = rectOf(one, name);
+        const std::optional<QRect> those = rectOf(other, name);
+        if (these.has_value() != those.has_value()
+            || (these && (std::abs(these->width() - those->width()) > 4 || std::abs(these->x() - those->x()) > 4)))
+            return false;
+    }
+    return true;
+}
+
+// The window's state and client area in a "client" answer, each within a few px.
+bool sameClient(const QByteArray& one, const QByteArray& other)
+{
+    const QList<QByteArray> these = one.simplified().split(' ');
+    const QList<QByteArray> those = other.simplified().split(' ');
+    if (these.size() < 5 || those.size() < 5 || these[1] != those[1])
+        return false;
+    const auto numbers = [](const QList<QByteArray>& words) {
+        return words[3].split(',') + words[4].split('x');
+    };
+    const QList<QByteArray> a = numbers(these);
+    const QList<QByteArray> b = numbers(those);
+    for (qsizetype i = 0; i < a.size() && i < b.size(); ++i) {
+        if (std::abs(a[i].toInt() - b[i].toInt()) > 4)
+            return false;
+    }
+    return a.size() == b.size();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ScreenOfSize::Manager)
+
+class tst_LayoutsOnEveryScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_bus.start()); }
+    void sequences_data();
+    void sequences();
+
+private:
+    bool start(ProgramRun& program, const ScreenOfSize::XServer& server)
+    {
+        return program.start(m_folder, m_folder.environment(m_bus, server)) && !program.waitFor("painted").isNull();
+    }
+
+    // Waits until the window shows what every step must leave: the failure, or empty.
+    QString settled(ProgramRun& program, const QSize& screen, const QByteArrayList& floated)
+    {
+        const QList<QByteArray> least = program.ask("least", "least").simplified().split(' ');
+        const auto leastOf = [&least](const QByteArray& name) { return least.value(least.indexOf(name) + 1).toInt(); };
+        // Where the page is narrower, the panels beside it share one place, as narrow as it can be.
+        const auto roomy = [&](const QByteArray& docks) {
+            const std::optional<QRect> page = rectOf(docks, "page");
+            if (!page || least.size() < 2)
+                return false;
+            if (page->width() >= least.value(0).toInt() - 4)
+                return true;
+            // A place is as narrow as the widest least of its panels.
+            int groupLeast = 0;
+            for (const QByteArray& panel : kPanels) {
+                if (rectOf(docks, panel) || arrangementOf(docks).contains(panel + " tab"))
+                    groupLeast = std::max(groupLeast, leastOf(panel));
+            }
+            for (const QByteArray& panel : kPanels) {
+                if (const std::optional<QRect> shown = rectOf(docks, panel); shown && shown->width() > groupLeast + 8)
+                    return false;
+            }
+            return placesBeside(docks) <= 1;
+        };
+        // Once the window has done with the step: the same twice, each after all it was told.
+        QByteArray last;
+        const auto settledRoomy = [&](const QByteArray& docks) {
+            const bool same = docks == last;
+            last = docks;
+            return same && roomy(docks);
+        };
+        program.ask("sync", "synced");
+        const QByteArray docks = program.stateWhere(settledRoomy, "docks");
+        if (!roomy(docks))
+            return QStringLiteral("the page is narrower than its least (%1) beside panels that could give way or "
+                                  "share a place: %2")
+                .arg(QString::fromLatin1(least.join(' ')))
+                .arg(QString::fromLatin1(docks));
+        const auto onScreen = [&](const QByteArray& report) {
+            // A manager may hide a maximised window's borders beyond the screen's edges.
+            const int hidden = report.startsWith("maximised 1 ") ? 8 : 0;
+            const std::optional<QRect> frame = frameOf(report);
+            if (!frame || !QRect(QPoint(), screen).contains(frame->marginsRemoved({hidden, hidden, hidden, hidden})))
+                return false;
+            for (const QByteArray& panel : kPanels) {
+                if (report.contains(' ' + panel + " floating")
+                    && (!floated.contains(panel) || !report.contains(' ' + panel + " floating above within")))
+                    return false;
+            }
+            return true;
+        };
+        const QByteArray report = program.stateWhere(onScreen);
+        if (!onScreen(report))
+            return QStringLiteral("off the screen, or floating unasked (floated: %1): %2")
+                .arg(QString::fromLatin1(floated.join(", ")), QString::fromLatin1(report));
+        return QString();
+    }
+
+    // The layout as the program shows it once it settled: its docks and its window.
+    QByteArray shown(ProgramRun& program)
+    {
+        program.ask("sync", "synced");
+        return program.ask("docks", "state") + "| " + program.ask("client", "state");
+    }
+
+    PrivateSessionBus m_bus;
+    LayoutFolder m_folder;
+};
+
+void tst_LayoutsOnEveryScreen::sequences_data()
+{
+    QTest::addColumn<ScreenOfSize::Manager>("manager");
+    QTest::addColumn<quint32>("seed");
+    const int seeds = qEnvironmentVariableIsSet("ZELVORIN_LAYOUT_SEEDS")
+        ? qEnvironmentVariableIntValue("ZELVORIN_LAYOUT_SEEDS")
+        : 2;
+    for (const ScreenOfSize::Manager manager : kManagers) {
+        for (quint32 seed = 1; seed <= quint32(seeds); ++seed) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, seed %2").arg(ScreenOfSize::name(manager)).arg(seed)))
+                << manager << seed;
+        }
+    }
+}
+
+void tst_LayoutsOnEveryScreen::sequences()
+{
+    QFETCH(ScreenOfSize::Manager, manager);
+    QFETCH(quint32, seed);
+    const Sequence sequence = drawn(seed * 3 + quint32(manager));
+    const QString what = sequence.described();
+    const ScreenOfSize::XServer home(sequence.home, ScreenOfSize::Windows::Framed, manager);
+    const ScreenOfSize::XServer away(sequence.away, ScreenOfSize::Windows::Framed, manager);
+    if (!home.isRunning() || !away.isRunning())
+        QSKIP(qPrintable(QStringLiteral("no X server: ") + home.error() + away.error()));
+    ServerPointer pointer(home.display());
+    QVERIFY2(pointer.isReady(), qPrintable(pointer.error()));
+    QVERIFY(m_folder.putLayoutFiles({}));
+    QByteArray left;
+    QByteArrayList floated;
+    {
+        ProgramRun program;
+        QVERIFY2(start(program, home), program.log().constData());
+        for (const QByteArray& step : sequence.steps) {
+            const QByteArray panel = step.split(' ').value(1);
+            if (step.startsWith("float "))
+                floated << panel;
+            else if (step.startsWith("dock ") || step.startsWith("drag "))
+                floated.removeAll(panel);
+            const bool done = step.startsWith("drag ")
+                ? dragPanel(program, pointer, panel, step.endsWith(" right"))
+                : program.act(step);
+            QVERIFY2(done, qPrintable(what + QStringLiteral("\nstep %1 not done").arg(QString::fromLatin1(step))));
+            const QString failure = settled(program, sequence.home, floated);
+            QVERIFY2(failure.isEmpty(),
+                     qPrintable(what + QStringLiteral("\nafter %1: ").arg(QString::fromLatin1(step)) + failure));
+        }
+        left = shown(program);
+        QVERIFY(program.exit());
+    }
+    // Back at his own screen, straight away and after a start at another.
+    for (const ScreenOfSize::XServer* server : {&home, &away, &home}) {
+        ProgramRun program;
+        QVERIFY2(start(program, *server), program.log().constData());
+        const QSize screen = server == &home ? sequence.home : sequence.away;
+        const QString failure = settled(program, screen, floated);
+        QVERIFY2(failure.isEmpty(),
+                 qPrintable(what + QStringLiteral("\nstarted at %1: ").arg(ScreenOfSize::name(screen)) + failure));
+        if (server == &home) {
+            const auto asLeft = [&](const QByteArray& now) {
+                const QList<QByteArray> parts = now.split('|');
+                const QList<QByteArray> then = left.split('|');
+                return sameDocks(parts.value(0), then.value(0)) && sameClient(parts.value(1), then.value(1));
+            };
+            QByteArray now;
+            const QDeadlineTimer deadline(ProgramUnderTest::TimeoutMs / 4);
+            do
+                now = shown(program);
+            while (!asLeft(now) && !deadline.hasExpired());
+            QVERIFY2(asLeft(now), qPrintable(what + QStringLiteral("\nleft %1\nback %2")
+                                                        .arg(QString::fromLatin1(left), QString::fromLatin1(now))));
+        }
+        QVERIFY(program.exit());
+    }
+}
+
+int main(int argc, char** argv)
+{
+    return LayoutOperator::testMain<tst_LayoutsOnEveryScreen>(argc, argv);
+}
+
+#include "tst_LayoutsOnEveryScreen.moc"
