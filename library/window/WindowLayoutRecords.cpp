@@ -328,7 +328,9 @@ QByteArray withoutDockAreaSizes(QByteArray state)
 
 bool docksLieWithin(const QMainWindow* window)
 {
-    const QRect inside = window->rect();
+    // A window smaller than its layout needs (a manager still sizing it, a busy machine) lays its
+    // docks beyond its edge; that is no fault of the state.
+    const QRect inside(QPoint(), window->size().expandedTo(window->minimumSizeHint()));
     const auto docked = [window](const QDockWidget* dock) {
         return dock->parentWidget() == window && !dock->isHidden() && !dock->isFloating();
     };

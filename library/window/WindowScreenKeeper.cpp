@@ -214,7 +214,11 @@ void takeLeastSize(QMainWindow* window)
     if (QLayout* layout = window->layout())
         layout->setSizeConstraint(QLayout::SetNoConstraint);
     WindowScreenKeeper::gatherDocks(window);
+    const QSize before = window->size();
     window->setMinimumSize(window->minimumSizeHint());
+    // Grown to that size, it may reach beyond the screen's edge.
+    if (window->size() != before && window->isVisible())
+        WindowScreenKeeper::fit(window);
 }
 
 // Where the operator took a panel by its title, while he holds it.

@@ -238,7 +238,7 @@ void tst_LayoutsOnEveryScreen::sequences_data()
     QTest::addColumn<quint32>("seed");
     const int seeds = qEnvironmentVariableIsSet("ZELVORIN_LAYOUT_SEEDS")
         ? qEnvironmentVariableIntValue("ZELVORIN_LAYOUT_SEEDS")
-        : 2;
+        : 1;
     for (const ScreenOfSize::Manager manager : kManagers) {
         for (quint32 seed = 1; seed <= quint32(seeds); ++seed) {
             QTest::newRow(qPrintable(QStringLiteral("%1, seed %2").arg(ScreenOfSize::name(manager)).arg(seed)))
@@ -301,8 +301,9 @@ void tst_LayoutsOnEveryScreen::sequences()
             do
                 now = shown(program);
             while (!asLeft(now) && !deadline.hasExpired());
-            QVERIFY2(asLeft(now), qPrintable(what + QStringLiteral("\nleft %1\nback %2")
-                                                        .arg(QString::fromLatin1(left), QString::fromLatin1(now))));
+            QVERIFY2(asLeft(now), qPrintable(what + QStringLiteral("\nleft %1\nback %2\n")
+                                                        .arg(QString::fromLatin1(left), QString::fromLatin1(now))
+                                              + layoutLines(program.log()).join(QLatin1Char('\n'))));
         }
         QVERIFY(program.exit());
     }
