@@ -258,6 +258,10 @@ void watchDrag(QDockWidget* panel, const QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonPress) {
         panel->setProperty(kTaken, static_cast<const QMouseEvent*>(event)->globalPosition().toPoint());
+        // A panel the window docks glides into place, floating until it is there: it would pass
+        // for one the window had no place for.
+        if (auto* window = qobject_cast<QMainWindow*>(panel->parentWidget()))
+            window->setDockOptions(window->dockOptions() & ~QMainWindow::AnimatedDocks);
         return;
     }
     if (event->type() != QEvent::MouseButtonRelease || !panel->property(kTaken).isValid())
