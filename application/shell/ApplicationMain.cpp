@@ -4,6 +4,7 @@
 #include "ApplicationConstants.h"
 #include "AutomationState.h"
 #include "Automation_Call.h"
+#include "Automation_Entry.h"
 #include "HalconFunctions.h"
 #include "MainWindowGui.h"
 #include "ProgramEnvironment.h"
@@ -58,5 +59,6 @@ int applicationMain(int argc, char* argv[])
     delete window;
     delete appErrors;
     QuendralLibrary::Stop();
+    Automation_Entry::leaveWithTheApplication(result);
     return result;
 }

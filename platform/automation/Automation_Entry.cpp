@@ -13,8 +13,13 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
+
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -25,7 +30,9 @@ struct PendingServer {
 };
 
 PendingServer g_pending;
+// Never deleted: it answers clients until the process has ended.
 Automation_Server* g_server = nullptr;
+int g_result = 0;
 
 bool isSwitch(const QString& word, const char* name)
 {
@@ -44,12 +51,6 @@ void printError(const QString& text)
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
-void deleteServer()
-{
-    delete g_server;
-    g_server = nullptr;
-}
-
 // Runs inside the application object's constructor: the bus needs the application object,
 // and a started server must offer its classes before main does anything else.
 void makeServerWithApplication()
@@ -59,7 +60,6 @@ void makeServerWithApplication()
     g_pending.pending = false;
     g_server = new Automation_Server(g_pending.createFactory(), QDBusConnection::sessionBus());
     g_server->setStartedAsServer(g_pending.startedAsServer);
-    qAddPostRoutine(deleteServer);
     if (g_pending.startedAsServer && !g_server->start(QAxFactory::MultipleInstances)) {
         // No client could ever reach this process, nor release the object that would end
         // it: it ends as soon as its event loop runs.
@@ -94,6 +94,16 @@ int dumpInterface(const QAxFactory& factory, const QString& fileName, const QStr
         return 1;
     }
     return 0;
+}
+
+[[noreturn]] void leave()
+{
+    std::fflush(nullptr);
+#ifdef __SANITIZE_ADDRESS__
+    // The check of a normal end, which a quick exit leaves out.
+    __lsan_do_leak_check();
+#endif
+    std::quick_exit(g_result);
 }
 
 } // namespace
@@ -170,6 +180,12 @@ int Automation_Entry::run(int argc, char* argv[], FactoryCreator createFactory, 
     int programArgc = int(programArgv.size());
     programArgv.push_back(nullptr);
     return applicationMain(programArgc, programArgv.data());
+}
+
+void Automation_Entry::leaveWithTheApplication(int result)
+{
+    g_result = result;
+    qAddPostRoutine(&leave);
 }
 
 QString Automation_Entry::programFilePath()

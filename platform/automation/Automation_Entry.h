@@ -36,6 +36,12 @@ public:
     using ApplicationMain = int (*)(int argc, char* argv[]);
 
     static int run(int argc, char* argv[], FactoryCreator createFactory, ApplicationMain applicationMain);
+    // Ends the process with result as the application object's end comes to its last step, its
+    // windows and its share of the desktop gone: the server answers clients until then, on a thread
+    // whose events end with that object, and the bus names go with the process, not before it as
+    // the end of the process's statics would take them with its bus connection. For main, before it
+    // returns.
+    static void leaveWithTheApplication(int result);
 
     // The running program's file, from the system rather than argv[0] (which may be a
     // relative or made-up name).

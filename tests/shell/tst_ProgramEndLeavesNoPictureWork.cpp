@@ -8,13 +8,16 @@
 //
 // Until its last picture is written, a program that ends keeps its names and its event loop:
 // a client that comes after the last release is served by it and calls the end off; after the
-// operator's Exit, a client's call is answered at once.
+// operator's Exit, a client's call is answered at once. Its names stay until its process has
+// ended, on every road, and a client that asks it meanwhile is told that it ends.
 //
 // This test program is the program too: started under the program's name from a program
 // folder, it runs the program's own entry and, told "exit" on its input, chooses Exit in the
 // main window's menu as the operator does ("window closed" on its output once the window
 // went). Asked to by the test, it holds its first picture once encoded ("held" on its output)
-// until told "release", or waits longer for its first client than a server does.
+// until told "release", holds the end it decided ("end decided") until told "quit", holds its
+// very last instant ("last instant") until told "leave", or waits longer for its first client
+// than a server does.
 
 #include "AppSettings.h"
 #include "AutomationState.h"
@@ -34,12 +37,14 @@
 
 #include <QApplication>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCall>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 
 #include <unistd.h>
@@ -51,6 +56,7 @@ namespace {
 const char* const kHoldVariable = "ZELVORIN_TEST_HOLD_PICTURE";
 const char* const kUnheldBoundVariable = "ZELVORIN_TEST_UNHELD_SERVER_MS";
 const char* const kHoldEndVariable = "ZELVORIN_TEST_HOLD_LAST_INSTANT";
+const char* const kHoldDecisionVariable = "ZELVORIN_TEST_HOLD_END_DECISION";
 bool g_asProgram = false;
 
 // A client's answer within this is at once; a call that waited for the held pictures would wait
@@ -94,16 +100,42 @@ struct ClosedWindowWatch : QObject {
     }
 };
 
-// In the program: its last instant, its event loop over and its database closed, until "leave"
-// on its input.
-void holdTheLastInstant()
+// In the program: waits for word on its input, its event loop held.
+void waitUntilTold(const char* word)
 {
-    tell("last instant");
     QByteArray told;
     char text[64];
     ssize_t length = 0;
-    while (!told.contains("leave") && (length = ::read(STDIN_FILENO, text, sizeof text)) > 0)
+    while (!told.contains(word) && (length = ::read(STDIN_FILENO, text, sizeof text)) > 0)
         told.append(text, int(length));
+}
+
+// In the program: its very last instant, whichever way the process leaves, until "leave" on its
+// input: registered before the program made anything, as an exit handler it runs after every
+// other one.
+void holdTheLastInstant()
+{
+    tell("last instant");
+    waitUntilTold("leave");
+}
+
+// Whether this process runs the program, not a step of its command line such as its registration.
+bool runsTheProgram(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return ProgramEntry::isStartedAsProgram(argv[0])
+        && Automation_CommandLine::parse(arguments).action == Automation_CommandLine::Run;
+}
+
+// In the program: the end is decided (it tells clients that it ends), and its event loop has not
+// ended yet.
+void holdTheEndDecided()
+{
+    tell("end decided");
+    waitUntilTold("quit");
+    QCoreApplication::quit();
 }
 
 // In the program: "exit" on the input is the operator's Exit, "release" lets the held picture go.
@@ -111,10 +143,8 @@ void chooseExitWhenTold()
 {
     if (!g_asProgram)
         return;
-    // Added once the loop runs, after the automation server's own, so it runs while the server is
-    // still there.
-    if (qEnvironmentVariableIsSet(kHoldEndVariable))
-        QTimer::singleShot(0, [] { qAddPostRoutine(&holdTheLastInstant); });
+    if (qEnvironmentVariableIsSet(kHoldDecisionVariable))
+        setApplicationQuitFunction(&holdTheEndDecided);
     if (qEnvironmentVariableIsSet(kHoldVariable))
         Halcon_PictureSpool::setStepHook(&HeldPicture::hook);
     if (qEnvironmentVariableIsSet(kUnheldBoundVariable))
@@ -161,14 +191,19 @@ struct Program {
         settings.database.PicturePath = pictures;
         ok = ok && settings.save(file);
         process = std::make_unique<ProgramUnderTest>(bus, busName);
-        if (holdPicture) {
-            QProcessEnvironment environment = bus.environment();
-            environment.insert(QString::fromLatin1(kHoldVariable), QStringLiteral("1"));
-            process->process().setProcessEnvironment(environment);
-        }
+        if (holdPicture)
+            ask(kHoldVariable);
     }
 
     bool told(const QByteArray& line) { return process->told(line); }
+
+    // Asks the program for a hold or a bound through its environment, before its start.
+    void ask(const char* variable, const QString& value = QStringLiteral("1"))
+    {
+        QProcessEnvironment environment = process->process().processEnvironment();
+        environment.insert(QString::fromLatin1(variable), value);
+        process->process().setProcessEnvironment(environment);
+    }
 
     qint64 pidOf(const QString& busName) const
     {
@@ -279,14 +314,20 @@ QStringList picturesMissing(const Program& program)
     return missing;
 }
 
-// A client's call of CreateObject; the error's name, empty for an object.
-QString createObjectError(const QDBusConnection& connection, const QString& destination)
+QDBusMessage createObjectCall(const QString& destination)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(destination, Automation_BusNames::factoryPath(),
                                                           Automation_BusNames::factoryInterface(),
                                                           QStringLiteral("CreateObject"));
     message << QStringLiteral("COM_Class");
-    const QDBusMessage reply = connection.call(message, QDBus::Block, ProgramUnderTest::TimeoutMs);
+    return message;
+}
+
+// A client's call of CreateObject; the error's name, empty for an object.
+QString createObjectError(const QDBusConnection& connection, const QString& destination)
+{
+    const QDBusMessage reply
+        = connection.call(createObjectCall(destination), QDBus::Block, ProgramUnderTest::TimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage ? QString() : reply.errorName();
 }
 
@@ -503,12 +544,14 @@ void tst_ProgramEndLeavesNoPictureWork::callAnsweredAfterExitWhilePicturesAreWri
 // After the operator's Exit, his program's last client releases while a program the bus started
 // for another client holds the name; that program ends first. The name passes to the program
 // that still writes its pictures, which tells a client that it ends: the bus starts no program
-// beside it on the same database.
+// beside it on the same database. So it stays until the process has ended: in its very last
+// instant, every picture written, a client by the name or at the program is told that it ends.
 void tst_ProgramEndLeavesNoPictureWork::nameComesBackToTheProgramThatEnds()
 {
     QTemporaryDir shared;
     const QString pictures = shared.filePath(QStringLiteral("pictures"));
     Program program(pictures, QStringLiteral("watcher-queue"), true);
+    program.ask(kHoldEndVariable);
     start(program, false);
     if (QTest::currentTestFailed())
         return;
@@ -535,42 +578,71 @@ void tst_ProgramEndLeavesNoPictureWork::nameComesBackToTheProgramThatEnds()
     QString error;
     QVERIFY2(other->release(error), qPrintable(error));
     QVERIFY(ProgramUnderTest::waitForProcessEnd(started));
+    const QString ending = Automation_BusNames::errorName(Automation_BusNames::Error::Ending);
     QCOMPARE(connection.interface()->serviceOwner(name).value(), server);
-    QCOMPARE(createObjectError(connection, name), Automation_BusNames::errorName(Automation_BusNames::Error::Ending));
+    QCOMPARE(createObjectError(connection, name), ending);
     QCOMPARE(connection.interface()->serviceOwner(name).value(), server);
 
     program.process->process().write("release\n");
+    QVERIFY(program.told("last instant"));
+    QCOMPARE(picturesMissing(program), QStringList());
+    QCOMPARE(createObjectError(connection, name), ending);
+    QCOMPARE(createObjectError(connection, server), ending);
+    QCOMPARE(connection.interface()->serviceOwner(name).value(), server);
+    QCOMPARE(program.process->process().state(), QProcess::Running);
+
+    program.process->process().write("leave\n");
     ended(program);
     QVERIFY(!program.process->isServiceRegistered());
     QCOMPARE(DatabaseTestSupport::workFolderEntries(pictures), QStringList());
 }
 
-// A server that ended with its last client's release holds its name until its process has ended:
-// a client that asks by the name in the program's last instant, its database closed, is told that
-// the program ends, and the bus starts no program beside it.
+// A server that ended with its last client's release holds its name until its process has ended.
+// A client that asks it for an object, by the name or at the program, is told that it ends from
+// the moment the end is decided, with the call already on its way then, until the program's very
+// last instant, its database closed; the bus starts no program beside it. Once the process has
+// ended, the bus tells of no such program.
 void tst_ProgramEndLeavesNoPictureWork::nameHeldUntilTheProcessEnds()
 {
     QTemporaryDir shared;
     Program program(shared.filePath(QStringLiteral("pictures")), QStringLiteral("watcher-last-instant"));
+    program.ask(kHoldDecisionVariable);
+    program.ask(kHoldEndVariable);
     QProcess& process = program.process->process();
-    QProcessEnvironment environment = process.processEnvironment();
-    environment.insert(QString::fromLatin1(kHoldEndVariable), QStringLiteral("1"));
-    process.setProcessEnvironment(environment);
     start(program, true);
     if (QTest::currentTestFailed())
         return;
     const QDBusConnection connection = program.process->connection();
     const QString name = ProgramUnderTest::serviceName();
     const QString server = connection.interface()->serviceOwner(name);
-    {
-        const std::unique_ptr<Automation_Client> last = program.process->attach(QStringLiteral("last client"));
-        QVERIFY(last);
-        QString error;
-        QVERIFY2(last->release(error), qPrintable(error));
-    }
-    QVERIFY(program.told("last instant"));
-
+    const std::unique_ptr<Automation_Client> last = program.process->attach(QStringLiteral("last client"));
+    QVERIFY(last);
+    // Answered once the end that it decides goes on.
+    QDBusMessage release = QDBusMessage::createMethodCall(
+        server, Automation_BusNames::factoryPath(), Automation_BusNames::factoryInterface(), QStringLiteral("Release"));
+    release << QVariant::fromValue(QDBusObjectPath(last->objectPath()));
+    QDBusPendingCall released = last->connection().asyncCall(release, ProgramUnderTest::TimeoutMs);
+    last->detach();
+    QVERIFY(program.told("end decided"));
+    const QDBusConnection second = program.bus.connect(QStringLiteral("second client"));
+    const auto leaveTheBus = qScopeGuard([] { QDBusConnection::disconnectFromBus(QStringLiteral("second client")); });
+    const QList<QDBusPendingCall> asked{second.asyncCall(createObjectCall(name), ProgramUnderTest::TimeoutMs),
+                                        second.asyncCall(createObjectCall(server), ProgramUnderTest::TimeoutMs)};
+    // The calls before it on the same connection are in the program's hands once it answered.
+    const QDBusMessage ping = QDBusMessage::createMethodCall(
+        server, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+    QCOMPARE(second.call(ping, QDBus::Block, ProgramUnderTest::TimeoutMs).type(), QDBusMessage::ReplyMessage);
+    process.write("quit\n");
+    QVERIFY(process.waitForBytesWritten(ProgramUnderTest::TimeoutMs));
+    released.waitForFinished();
+    QCOMPARE(released.reply().type(), QDBusMessage::ReplyMessage);
     const QString ending = Automation_BusNames::errorName(Automation_BusNames::Error::Ending);
+    for (QDBusPendingCall call : asked) {
+        call.waitForFinished();
+        QCOMPARE(call.reply().errorName(), ending);
+    }
+
+    QVERIFY(program.told("last instant"));
     QCOMPARE(createObjectError(connection, name), ending);
     QCOMPARE(createObjectError(connection, server), ending);
     QCOMPARE(connection.interface()->serviceOwner(name).value(), server);
@@ -579,6 +651,9 @@ void tst_ProgramEndLeavesNoPictureWork::nameHeldUntilTheProcessEnds()
     process.write("leave\n");
     ended(program);
     QVERIFY(program.process->waitForServiceGone());
+    const QString unknown = QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown");
+    QCOMPARE(createObjectError(connection, name), unknown);
+    QCOMPARE(createObjectError(connection, server), unknown);
 }
 
 void tst_ProgramEndLeavesNoPictureWork::endOfTheBus_data()
@@ -603,9 +678,7 @@ void tst_ProgramEndLeavesNoPictureWork::endOfTheBus()
     const QString pictures = shared.filePath(QStringLiteral("pictures"));
     Program program(pictures, QStringLiteral("watcher-bus-end"), clientHolds);
     QProcess& process = program.process->process();
-    QProcessEnvironment environment = process.processEnvironment();
-    environment.insert(QString::fromLatin1(kUnheldBoundVariable), QString::number(10 * ProgramUnderTest::TimeoutMs));
-    process.setProcessEnvironment(environment);
+    program.ask(kUnheldBoundVariable, QString::number(10 * ProgramUnderTest::TimeoutMs));
     // Its console line that it learnt of the end.
     process.setProcessChannelMode(QProcess::MergedChannels);
     start(program, asServer);
@@ -636,6 +709,11 @@ void tst_ProgramEndLeavesNoPictureWork::endOfTheBus()
 
 int main(int argc, char** argv)
 {
+    // Not in the registration the program starts for itself: nobody tells it to leave.
+    if (qEnvironmentVariableIsSet(kHoldEndVariable) && runsTheProgram(argc, argv)) {
+        std::atexit(&holdTheLastInstant);
+        std::at_quick_exit(&holdTheLastInstant);
+    }
     return ProgramEntry::testMain<tst_ProgramEndLeavesNoPictureWork, QApplication>(argc, argv, g_asProgram);
 }
 
