@@ -301,6 +301,12 @@ bool narrowForSmallerWindow(QMainWindow* window, const QSize& savedCentral)
                 continue;
             const QList<QDockWidget*> group = groupOf(window, dock);
             done << group;
+            // Places above each other in one dock area share its width, which none of them sets
+            // alone; the central widget's least width holds them.
+            if (std::any_of(docked.cbegin(), docked.cend(), [&](QDockWidget* other) {
+                    return !group.contains(other) && window->dockWidgetArea(other) == window->dockWidgetArea(dock);
+                }))
+                continue;
             const int size = firstSize(group, orientation);
             if (extent(shownOf(window, group)->size(), orientation) <= size)
                 continue;

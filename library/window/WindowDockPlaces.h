@@ -42,7 +42,8 @@ bool dropped(QMainWindow* window, QDockWidget* panel, const QPoint& global);
 // what remains: a panel widened there took most of a small screen. Where the central widget is
 // narrower (lower) than savedCentral, the size it had when the state was saved, docks wider
 // (higher) than a first start shows them give way to that size across that direction: their size
-// hint, or that of the widest of their tab group. True when any did.
+// hint, or that of the widest of their tab group; places above each other in one dock area keep
+// their shared width (the central widget's least width holds them). True when any did.
 bool narrowForSmallerWindow(QMainWindow* window, const QSize& savedCentral);
 
 } // namespace WindowDockPlaces

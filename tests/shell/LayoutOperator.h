@@ -313,7 +313,8 @@ inline std::optional<Qt::DockWidgetArea> areaNamed(const QByteArray& name)
 // "dock camera", "dock colony right", "size colony 900", "place 60 50 1200 650", "maximise",
 // "unmaximise", "report", "client", "docks", "tables", "least" (the page's least width and the panels'), "exit",
 // "reset", "demo stitcher", "title colony", "panel colony", "window", "sync", "divider", "divider
-// -300", "tab live colony" (the live view docked into the colony panel's group).
+// -300", "tab live colony" (the live view docked into the colony panel's group), "dock live" (the
+// live view docked again where it was).
 inline void act(const QByteArray& line)
 {
     MainWindowGui* window = mainWindow();
@@ -382,6 +383,14 @@ inline void act(const QByteArray& line)
             else if (verb == "show")
                 panel.dock->raise();
         }
+        tell("done");
+    } else if (verb == "dock" && words.value(1) == "live") {
+        // Opened floating and docked again as a double-click on its title docks it: below the
+        // panels on the left.
+        QDockWidget* live = window->liveViewDock();
+        if (live->isHidden())
+            window->form()->m_QAction_Menubar_View_LiveView->trigger();
+        live->setFloating(false);
         tell("done");
     } else if (verb == "open" || verb == "float" || verb == "dock") {
         for (const Panel& panel : panels(*window)) {

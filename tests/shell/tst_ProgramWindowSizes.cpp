@@ -412,6 +412,7 @@ void tst_ProgramWindowSizes::tabbedPanelsKeepTheirWidthThroughADeskStart_data()
     const QByteArrayList three{"open colony", "open camera", "open stitcher"};
     QTest::newRow("three panels") << three;
     QTest::newRow("with the live view") << three + QByteArrayList{"tab live colony", "show colony"};
+    QTest::newRow("the live view docked below them") << three + QByteArrayList{"dock live"};
 }
 
 // Panels the operator tabbed together on the laptop come back as wide after a start on a desk
