@@ -69,11 +69,13 @@ Sequence drawn(quint32 seed)
             sequence.steps << "size " + panel + ' ' + number(200 + random.bounded(700));
             break;
         case 6: {
-            const QSize size(sequence.home.width() * (50 + random.bounded(51)) / 100,
-                             sequence.home.height() * (50 + random.bounded(51)) / 100);
-            sequence.steps << "place " + number(random.bounded(sequence.home.width() - size.width() + 1)) + ' '
-                    + number(random.bounded(sequence.home.height() - size.height() + 1)) + ' ' + number(size.width())
-                    + ' ' + number(size.height());
+            // Framed, and beside a manager's task bar, on the screen.
+            const QRect room = QRect(QPoint(), sequence.home).adjusted(8, 40, -8, -40);
+            const QSize size(room.width() * (50 + random.bounded(51)) / 100,
+                             room.height() * (50 + random.bounded(51)) / 100);
+            sequence.steps << "place " + number(room.x() + random.bounded(room.width() - size.width() + 1)) + ' '
+                    + number(room.y() + random.bounded(room.height() - size.height() + 1)) + ' '
+                    + number(size.width()) + ' ' + number(size.height());
             break;
         }
         case 7:
