@@ -314,7 +314,7 @@ inline std::optional<Qt::DockWidgetArea> areaNamed(const QByteArray& name)
 // "unmaximise", "report", "client", "docks", "tables", "least" (the page's least width and the panels'), "exit",
 // "reset", "demo stitcher", "title colony", "panel colony", "window", "sync", "divider", "divider
 // -300", "tab live colony" (the live view docked into the colony panel's group), "dock live" (the
-// live view docked again where it was).
+// live view docked again where it was), "open live", "title live", "panel live".
 inline void act(const QByteArray& line)
 {
     MainWindowGui* window = mainWindow();
@@ -326,10 +326,18 @@ inline void act(const QByteArray& line)
         if (g_mark)
             g_mark->send(xcb_window_t(window->winId()));
     } else if (verb == "title" || verb == "panel") {
-        for (const Panel& panel : panels(*window)) {
+        // The settings panels, or "live", the live view.
+        QList<Panel> named = panels(*window);
+        named.append({QStringLiteral("live"), window->liveViewDock(), window->form()->m_QAction_Menubar_View_LiveView});
+        for (const Panel& panel : std::as_const(named)) {
             if (panel.name.toLatin1() == words.value(1))
                 tell(verb == "title" ? titleOf(*window, *panel.dock) : windowOf(*panel.dock));
         }
+    } else if (verb == "open" && words.value(1) == "live") {
+        // As the operator opens it: floating.
+        if (window->liveViewDock()->isHidden())
+            window->form()->m_QAction_Menubar_View_LiveView->trigger();
+        tell("done");
     } else if (verb == "docks") {
         tell("state " + describeDocks(*window));
     } else if (verb == "divider") {

@@ -106,6 +106,7 @@ private slots:
     void firstStartsHaveOneNormalSize_data();
     void firstStartsHaveOneNormalSize();
     void panelDraggedToTheOtherSideOfTheDesk();
+    void liveViewDocksByItsTitle();
     void tabbedPanelsKeepTheirWidthThroughADeskStart_data();
     void tabbedPanelsKeepTheirWidthThroughADeskStart();
     void dockFromALargerScreenLeavesThePageItsRoom();
@@ -405,6 +406,30 @@ void tst_ProgramWindowSizes::panelDraggedToTheOtherSideOfTheDesk()
         QVERIFY2(readableTables(tables), (tables + ' ' + docks).constData());
         QVERIFY(program.exit());
     }
+}
+
+// On the laptop the operator drags the floating live view by its title onto the settings panel
+// docked on the left: it docks there, as the settings panels do, where the window had no room to
+// offer it a place of its own.
+void tst_ProgramWindowSizes::liveViewDocksByItsTitle()
+{
+    const ScreenOfSize::XServer& small = laptop(ScreenOfSize::Windows::Framed);
+    ServerPointer pointer(small.display());
+    QVERIFY2(pointer.isReady(), qPrintable(pointer.error()));
+    LayoutFolder folder;
+    ProgramRun program;
+    QVERIFY2(start(program, folder, small), program.log().constData());
+    QVERIFY(program.act("open colony"));
+    QVERIFY(program.act("open live"));
+    const QByteArray floating = program.ask("panel live", "panel");
+    QVERIFY2(floating.trimmed() != "0", floating.constData());
+    QVERIFY(dragPanel(program, pointer, "live", false));
+    const auto docked = [&program] {
+        program.ask("sync", "synced");
+        return program.ask("panel live", "panel").trimmed() == "0";
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(docked(), ProgramUnderTest::TimeoutMs);
+    program.kill();
 }
 
 void tst_ProgramWindowSizes::tabbedPanelsKeepTheirWidthThroughADeskStart_data()
