@@ -12,6 +12,8 @@ private slots:
     void panelsAsAtAFirstStart();
     void sizeBeforeComesBack_data();
     void sizeBeforeComesBack();
+    void firstStartPlaceComesBack_data();
+    void firstStartPlaceComesBack();
 
 private:
     PrivateSessionBus m_bus;
@@ -131,6 +133,36 @@ void tst_ProgramWindowReset::sizeBeforeComesBack()
     QVERIFY(program.act("unmaximise"));
     QCOMPARE(program.stateWhere([&](const QByteArray& client) { return client == placed; }, "client"), placed);
     program.kill();
+}
+
+void tst_ProgramWindowReset::firstStartPlaceComesBack_data()
+{
+    addScreens();
+}
+
+// A reset of a first start's window, restored afterwards: where a first start restores it, in the
+// middle of the screen, not at its corner.
+void tst_ProgramWindowReset::firstStartPlaceComesBack()
+{
+    QFETCH(QSize, screen);
+    QFETCH(ScreenOfSize::Windows, windows);
+    const ScreenOfSize::XServer server(screen, windows);
+    QVERIFY2(server.isRunning(), qPrintable(server.error()));
+    const auto normal = [](const QByteArray& client) { return client.startsWith("maximised 0 client "); };
+    QByteArray first;
+    for (const bool reset : {false, true}) {
+        LayoutFolder folder;
+        ProgramRun program;
+        QVERIFY2(program.startPainted(folder, folder.environment(m_bus, server)), program.log().constData());
+        if (reset)
+            QVERIFY(program.act("reset"));
+        QVERIFY(program.act("unmaximise"));
+        const auto asFirst = [&](const QByteArray& client) { return normal(client) && (!reset || client == first); };
+        const QByteArray client = program.stateWhere(asFirst, "client");
+        QVERIFY2(asFirst(client), (first + "| " + client).constData());
+        first = client;
+        program.kill();
+    }
 }
 
 int main(int argc, char** argv)
