@@ -398,13 +398,12 @@ std::atomic<void (*)(const QString&)> g_restoreHook{nullptr};
 class ShownLayout : public QObject {
 public:
     ShownLayout(QMainWindow* window, QString name, std::shared_ptr<Process_LifeLock::Hold> mark,
-                WindowLayout::ShownParts shownParts, bool maximise)
+                WindowLayout::ShownParts shownParts)
         : QObject(window)
         , m_name(std::move(name))
         , m_mark(std::move(mark))
         , m_shownParts(shownParts)
         , m_atShow(WindowLayoutParts::of(window))
-        , m_maximise(maximise)
     {
         setObjectName(QLatin1String(kShownLayout));
     }
@@ -466,10 +465,6 @@ private:
     void seen(const QWindow* handle)
     {
         m_seen = true;
-        if (m_maximise) {
-            auto* window = static_cast<QWidget*>(parent());
-            window->setWindowState(window->windowState() | Qt::WindowMaximized);
-        }
         WindowManager::askPlace(handle, this, [this] { apply(); });
     }
 
@@ -477,7 +472,6 @@ private:
     std::shared_ptr<Process_LifeLock::Hold> m_mark;
     const WindowLayout::ShownParts m_shownParts;
     const WindowLayoutParts::Parts m_atShow;
-    const bool m_maximise;
     bool m_seen = false;
     bool m_done = false;
 };
@@ -517,13 +511,8 @@ void showWithWindowLayout(QMainWindow* window, const std::function<void()>& show
     // Where the window shows is its own before it shows: a window manager keeps it as the place
     // a maximised window comes back to.
     restoreWindowGeometry(window, name);
-    // A manager may take a window mapped maximised in with that size as the one to restore it to
-    // (icewm): mapped at its own, it is maximised once taken in.
-    const bool maximise = window->isMaximized() && WindowManager::takesWindowsIn();
-    if (maximise)
-        window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
     show();
-    (new ShownLayout(window, name, std::move(begun.mark), shownParts, maximise))->waitForManager();
+    (new ShownLayout(window, name, std::move(begun.mark), shownParts))->waitForManager();
 }
 
 void setLayoutRestoreHook(void (*hook)(const QString& name))

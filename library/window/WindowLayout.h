@@ -66,9 +66,7 @@ enum class ShownParts { AsLaidOut, AsShown };
 // Shows a main window (show shows it: show(), showMaximized() ...) with the layout its files
 // keep over the one it has: its geometry before it shows, its docks, tool bars and splitters
 // once a window manager has shown it, however late, and given it its size (maximised, framed),
-// where they fit the window. A window to show maximised under a window manager is mapped at its
-// normal geometry and maximised once taken in: a manager may take the size a window is mapped
-// with as the one to restore it to. A part someone opened, closed, floated or docked before they came
+// where they fit the window. A part someone opened, closed, floated or docked before they came
 // stays as it was left. A save of the layout before they came applies them first, or, where the
 // window was not shown yet, leaves the files as they are: what they hold is what was left.
 // A dock state handed to a hidden maximised window is kept by Qt for the window's shown size,

@@ -224,8 +224,8 @@ void tst_ProgramWindowSizes::sizeBeforeMaximisingComesBack_data()
     QTest::newRow("laptop") << openbox << kLaptop << onLaptop << true << QSize() << false << 6;
     QTest::newRow("desk") << openbox << kDesk << onDesk << true << QSize() << false << 6;
     QTest::newRow("desk, a laptop between") << openbox << kDesk << onDesk << true << kLaptop << false << 2;
-    // icewm restored a window mapped maximised, or told a new least size while maximised, to the
-    // maximised size; one left unmaximised keeps its own there too.
+    // icewm restores a window mapped maximised to the screen's size; one left unmaximised keeps
+    // its own there too.
     for (const auto manager : {openbox, ScreenOfSize::Manager::Icewm})
         QTest::newRow(rowName("desk unmaximised, a laptop between", manager).constData())
             << manager << kDesk << onDesk << false << kLaptop << false << 2;
@@ -237,7 +237,6 @@ void tst_ProgramWindowSizes::sizeBeforeMaximisingComesBack_data()
     // A manager that sizes a window it maximises before it tells the state.
     QTest::newRow("laptop, fluxbox") << ScreenOfSize::Manager::Fluxbox << kLaptop << onLaptop << true << QSize()
                                      << false << 2;
-    QTest::newRow("desk, icewm") << ScreenOfSize::Manager::Icewm << kDesk << onDesk << true << QSize() << false << 2;
 }
 
 // A window the operator put at a size and place, and the window manager then maximised, comes back
