@@ -157,7 +157,15 @@ void tst_ProgramWindowReset::firstStartPlaceComesBack()
         if (reset)
             QVERIFY(program.act("reset"));
         QVERIFY(program.act("unmaximise"));
-        const auto asFirst = [&](const QByteArray& client) { return normal(client) && (!reset || client == first); };
+        // Once the manager is done restoring it: the same answer twice, the window narrower than
+        // the screen (on the way it may have its normal state at the maximised size).
+        QByteArray last;
+        const auto asFirst = [&](const QByteArray& client) {
+            const bool settled = client == last;
+            last = client;
+            const int width = client.simplified().split(' ').value(4).split('x').value(0).toInt();
+            return settled && normal(client) && width < screen.width() && (!reset || client == first);
+        };
         const QByteArray client = program.stateWhere(asFirst, "client");
         QVERIFY2(asFirst(client), (first + "| " + client).constData());
         first = client;
