@@ -35,6 +35,7 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 #include <fcntl.h>
@@ -818,6 +819,34 @@ void tst_MainWindowGui::exitAfterAnEditedDemo_data()
     QTest::newRow("edits dropped") << int(QMessageBox::No) << "" << true;
 }
 
+namespace {
+
+// The areas of the good colonies the page shows, smallest first, once no run is under way.
+QList<double> shownGoodColonyAreas(MainWindowGui& window)
+{
+    bool running = true;
+    window.AnalyseColonies_CheckRunning(running);
+    QList<double> areas;
+    if (running)
+        return areas;
+    for (const auto& container : window.colonyAnalyserGui()->rack().containers) {
+        for (const auto& colony : container->colonies) {
+            if (colony->row.IsGoodColony)
+                areas << colony->row.Area_mm2;
+        }
+    }
+    std::sort(areas.begin(), areas.end());
+    return areas;
+}
+
+double smallestShownGoodColony(MainWindowGui& window)
+{
+    const QList<double> areas = shownGoodColonyAreas(window);
+    return areas.isEmpty() ? -1.0 : areas.first();
+}
+
+} // namespace
+
 // Demo settings are bound to no file: their edits are offered at Exit like any others.
 void tst_MainWindowGui::exitAfterAnEditedDemo()
 {
@@ -832,22 +861,31 @@ void tst_MainWindowGui::exitAfterAnEditedDemo()
     window.form()->m_QAction_Menubar_Colony_Demo_Plate->trigger();
     QCOMPARE(DemoTruth::waitForAnalysis(window), Errors::Type_Error(0));
     QVERIFY(window.colonySettingsFileName().isEmpty());
-    window.colonySettings()->Colony.AreaMin += 0.5;
+    const QList<double> before = shownGoodColonyAreas(window);
+    QVERIFY(before.size() >= 2 && before.first() < before.last());
+    // The edit turns away the smallest colony found and keeps the largest.
+    const double areaMin = 0.5 * (before.first() + before.last());
+    window.colonySettings()->Colony.AreaMin = areaMin;
     window.colonySettingsGui()->notifySettingsEdited();
+    // Held far off, the edit's notice surely still waits when the close comes.
+    window.colonySettings()->setChanged(kHangGuardMs);
     answers.boxes.clear();
     answers.fileRequests.clear();
     answers.boxAnswer = QMessageBox::StandardButton(answer);
     answers.fileAnswer = saveAs.isEmpty() ? QString() : folder.filePath(saveAs);
-
-    QSignalSpy noticed(window.colonySettings(), &Settings_Change_Helper::signal_changed);
 
     window.form()->m_QAction_Menubar_System_Exit->trigger();
 
     // A close the operator called off gives the edit's notice back: the page goes on to show
     // results of the settings as edited, not of those before.
     QCOMPARE(window.colonySettings()->isChangePending(), !closed);
+    // A run's bound: a failed wait goes on twice as long again, which stays within ctest's limit.
     if (!closed)
-        QTRY_VERIFY_WITH_TIMEOUT(!noticed.isEmpty(), 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(smallestShownGoodColony(window) >= areaMin,
+                                  qPrintable(QStringLiteral("smallest good colony shown: %1 mm², edited limit: %2 mm²")
+                                                 .arg(smallestShownGoodColony(window))
+                                                 .arg(areaMin)),
+                                  300000);
     QCOMPARE(answers.titles(), QStringList{"Save"});
     QCOMPARE(answers.boxes.first().text, QStringLiteral("Save modified colony settings \"Demo_Plate_gray\" ?"));
     // Yes goes to Save As, which offers the name the question named, in the settings folder.
