@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace {
 
@@ -398,12 +399,13 @@ std::atomic<void (*)(const QString&)> g_restoreHook{nullptr};
 class ShownLayout : public QObject {
 public:
     ShownLayout(QMainWindow* window, QString name, std::shared_ptr<Process_LifeLock::Hold> mark,
-                WindowLayout::ShownParts shownParts)
+                WindowLayout::ShownParts shownParts, const QRect& maximisedNormal)
         : QObject(window)
         , m_name(std::move(name))
         , m_mark(std::move(mark))
         , m_shownParts(shownParts)
         , m_atShow(WindowLayoutParts::of(window))
+        , m_maximisedNormal(maximisedNormal)
     {
         setObjectName(QLatin1String(kShownLayout));
     }
@@ -433,6 +435,7 @@ public:
         if (m_done)
             return;
         m_done = true;
+        maximise();
         auto* window = static_cast<QMainWindow*>(parent());
         const WindowLayoutParts::Parts now = WindowLayoutParts::of(window);
         applyLayoutSteps(window, m_name, {nullptr, &WindowLayout::restoreWindowState, &WindowLayout::restoreSplitterState});
@@ -440,6 +443,12 @@ public:
         fitRestoredLayout(window);
         WindowLayoutRestoreMark::holdUntilPainted(window, std::move(m_mark));
         deleteLater();
+    }
+
+    static bool pending(const QWidget* window)
+    {
+        const auto* shown = window->findChild<ShownLayout*>(QLatin1String(kShownLayout), Qt::FindDirectChildrenOnly);
+        return shown && !shown->m_done;
     }
 
     // A layout still to come of the window a widget lies in, before a save: applied where the
@@ -465,13 +474,31 @@ private:
     void seen(const QWindow* handle)
     {
         m_seen = true;
-        WindowManager::askPlace(handle, this, [this] { apply(); });
+        WindowManager::askPlace(handle, this, [this] {
+            if (!m_maximisedNormal.isValid()) {
+                apply();
+                return;
+            }
+            // Asked once the manager is done taking the window in: asked before, its own changes
+            // as it frames the window may undo it (fluxbox).
+            maximise();
+            WindowManager::askPlace(static_cast<QWidget*>(parent())->windowHandle(), this, [this] { apply(); });
+        });
+    }
+
+    void maximise()
+    {
+        if (!m_maximisedNormal.isValid())
+            return;
+        WindowScreenKeeper::maximise(static_cast<QWidget*>(parent()), std::exchange(m_maximisedNormal, QRect()));
     }
 
     const QString m_name;
     std::shared_ptr<Process_LifeLock::Hold> m_mark;
     const WindowLayout::ShownParts m_shownParts;
     const WindowLayoutParts::Parts m_atShow;
+    // A window to maximise once the manager took it in, with its normal geometry as its file held it.
+    QRect m_maximisedNormal;
     bool m_seen = false;
     bool m_done = false;
 };
@@ -511,13 +538,25 @@ void showWithWindowLayout(QMainWindow* window, const std::function<void()>& show
     // Where the window shows is its own before it shows: a window manager keeps it as the place
     // a maximised window comes back to.
     restoreWindowGeometry(window, name);
+    // A manager may take a window mapped maximised in with that size as the one to restore it to
+    // (icewm): mapped at its own, it is maximised once taken in.
+    QRect maximisedNormal;
+    if (window->isMaximized() && WindowManager::takesWindowsIn()) {
+        maximisedNormal = window->normalGeometry();
+        window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
+    }
     show();
-    (new ShownLayout(window, name, std::move(begun.mark), shownParts))->waitForManager();
+    (new ShownLayout(window, name, std::move(begun.mark), shownParts, maximisedNormal))->waitForManager();
 }
 
 void setLayoutRestoreHook(void (*hook)(const QString& name))
 {
     g_restoreHook = hook;
+}
+
+bool layoutOnItsWay(const QWidget* window)
+{
+    return window && (ShownLayout::pending(window) || WindowLayoutRestoreMark::heldUntilPainted(window));
 }
 
 QStringList layoutRestoringMarks(const QString& name)

@@ -66,9 +66,14 @@ enum class ShownParts { AsLaidOut, AsShown };
 // Shows a main window (show shows it: show(), showMaximized() ...) with the layout its files
 // keep over the one it has: its geometry before it shows, its docks, tool bars and splitters
 // once a window manager has shown it, however late, and given it its size (maximised, framed),
-// where they fit the window. A part someone opened, closed, floated or docked before they came
-// stays as it was left. A save of the layout before they came applies them first, or, where the
-// window was not shown yet, leaves the files as they are: what they hold is what was left.
+// where they fit the window. A window to show maximised under a window manager is mapped at its
+// normal geometry and maximised once the manager is done taking it in: a manager may take the size
+// a window is mapped with as the one to restore it to (icewm), and undo a maximise asked while it
+// frames the window (fluxbox). The normal geometry its file held, though the screen showed it
+// smaller, is the one it is restored to and saved with. A part someone opened, closed, floated or
+// docked before they came stays as it was left. A save of the layout before they came applies them
+// first, or, where the window was not shown yet, leaves the files as they are: what they hold is
+// what was left.
 // A dock state handed to a hidden maximised window is kept by Qt for the window's shown size,
 // pointing into the docks' layout of then; any change to the docks before that size came crashed
 // a later layout. Each part whose file is missing or refused stays as it was.
@@ -79,6 +84,9 @@ enum class ShownParts { AsLaidOut, AsShown };
 // folder cannot be written (WindowLayoutRestoreMark).
 void showWithWindowLayout(QMainWindow* window, const std::function<void()>& show,
                           ShownParts shownParts = ShownParts::AsLaidOut);
+// Whether the layout showWithWindowLayout restores is still on its way to a window: to come once a
+// window manager has shown it, or come and the window not painted with it yet.
+bool layoutOnItsWay(const QWidget* window);
 // The restoring marks of a window's layout that lie in its folder now, of any program.
 QStringList layoutRestoringMarks(const QString& name);
 // For tests: runs in each restore once its mark is made, before anything is applied.

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 QString scopeOf(const QString& name)
@@ -32,6 +34,7 @@ public:
         : QObject(window)
         , m_mark(std::move(mark))
     {
+        setObjectName(QLatin1String(kName));
         window->installEventFilter(this);
     }
 
@@ -39,13 +42,22 @@ public:
     {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
+            m_painted = true;
             deleteLater();
         }
         return false;
     }
 
+    static bool waits(const QWidget* window)
+    {
+        const auto ends = window->findChildren<PaintedEnd*>(QLatin1String(kName), Qt::FindDirectChildrenOnly);
+        return std::any_of(ends.begin(), ends.end(), [](const PaintedEnd* end) { return !end->m_painted; });
+    }
+
 private:
+    static constexpr const char* kName = "WindowLayoutRestoreMark_PaintedEnd";
     std::shared_ptr<Process_LifeLock::Hold> m_mark;
+    bool m_painted = false;
 };
 
 } // namespace
@@ -94,6 +106,11 @@ void holdUntilPainted(QWidget* window, std::shared_ptr<Process_LifeLock::Hold> m
 {
     if (window)
         new PaintedEnd(window, std::move(mark));
+}
+
+bool heldUntilPainted(const QWidget* window)
+{
+    return window && PaintedEnd::waits(window);
 }
 
 QStringList marks(const QString& name)

@@ -31,6 +31,8 @@ Begun begin(const QString& name);
 // that apply a restored layout at that size, posted before, have run. The mark goes with the
 // window too.
 void holdUntilPainted(QWidget* window, std::shared_ptr<Process_LifeLock::Hold> mark);
+// Whether a window's mark is held until its first paint, still to come.
+bool heldUntilPainted(const QWidget* window);
 // The marks of a window's layout that lie in its folder now, of any program.
 QStringList marks(const QString& name);
 

@@ -214,6 +214,11 @@ void takeLeastSize(QMainWindow* window)
     if (QLayout* layout = window->layout())
         layout->setSizeConstraint(QLayout::SetNoConstraint);
     WindowScreenKeeper::gatherDocks(window);
+    // The toolkit tells a manager a new least size with the size the window has as the one the
+    // user gave it: a maximised one's would become the size it is restored to (icewm). The
+    // manager holds a maximised window's size; it takes its least size once restored.
+    if (window->isMaximized() && window->isVisible() && WindowManager::takesWindowsIn())
+        return;
     const QSize before = window->size();
     window->setMinimumSize(window->minimumSizeHint());
     // Grown to that size, it may reach beyond the screen's edge.
@@ -364,6 +369,8 @@ bool WindowScreenKeeper::eventFilter(QObject* watched, QEvent* event)
     // now: a layout restored since set the keeper's as the keeper fitted it again.
     if (type == QEvent::WindowStateChange && isPlacedWindow(widget)
         && !(widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
+        if (auto* window = qobject_cast<QMainWindow*>(widget); window && window->isVisible())
+            takeLeastSize(window);
         const QRect normal = widget->property(kNormal).toRect();
         const bool placedHere = normal.isValid();
         widget->setProperty(kNormal, QVariant());
@@ -402,6 +409,15 @@ QRect WindowScreenKeeper::normalGeometry(const QWidget* window)
     if (!window)
         return QRect();
     return window->isMaximized() ? keptNormal(window) : window->normalGeometry();
+}
+
+void WindowScreenKeeper::maximise(QWidget* window, const QRect& normal)
+{
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    if (normal.isValid() && normal != window->normalGeometry()) {
+        window->setProperty(kNormal, normal);
+        window->setProperty(kPlaced, window->normalGeometry());
+    }
 }
 
 bool WindowScreenKeeper::gatherDocks(QMainWindow* window)

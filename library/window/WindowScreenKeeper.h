@@ -36,6 +36,9 @@ public:
     // note of them goes with the geometry it gives the window), and gives them back when the
     // window is restored.
     static QRect normalGeometry(const QWidget* window);
+    // Maximises a shown window that is to come back to normal when restored, though the screen
+    // made it show smaller.
+    static void maximise(QWidget* window, const QRect& normal);
     // Docked panels of a shown main window that leave it no room on its screen go into fewer
     // places (WindowDockPlaces::gather): panels on both sides of a small screen, a layout from
     // a larger one. True when any moved. The keeper does so for every main window it watches before

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QMap>
+#include <QPointer>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -437,8 +438,9 @@ inline void act(const QByteArray& line)
     }
 }
 
-// Tells "painted" once the main window was first painted, and holds a restore at its start
-// where the test asks for it (the start that then dies while it restores).
+// Tells "painted" once the main window was first painted with the layout its start restores, and
+// holds a restore at its start where the test asks for it (the start that then dies while it
+// restores).
 class Operator : public QObject {
 public:
     using QObject::QObject;
@@ -446,9 +448,17 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (!m_painted && event->type() == QEvent::Paint && qobject_cast<MainWindowGui*>(watched)) {
-            m_painted = true;
-            // After the passes that the first paint set going.
-            QMetaObject::invokeMethod(this, [] { tell("painted"); }, Qt::QueuedConnection);
+            // After the passes that the paint set going.
+            QPointer<QWidget> window = static_cast<QWidget*>(watched);
+            QMetaObject::invokeMethod(
+                this,
+                [this, window] {
+                    if (m_painted || !window || WindowLayout::layoutOnItsWay(window))
+                        return;
+                    m_painted = true;
+                    tell("painted");
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }

@@ -224,8 +224,8 @@ void tst_ProgramWindowSizes::sizeBeforeMaximisingComesBack_data()
     QTest::newRow("laptop") << openbox << kLaptop << onLaptop << true << QSize() << false << 6;
     QTest::newRow("desk") << openbox << kDesk << onDesk << true << QSize() << false << 6;
     QTest::newRow("desk, a laptop between") << openbox << kDesk << onDesk << true << kLaptop << false << 2;
-    // icewm restores a window mapped maximised to the screen's size; one left unmaximised keeps
-    // its own there too.
+    // icewm restored a window mapped maximised, or told a new least size while maximised, to the
+    // maximised size; one left unmaximised keeps its own there too.
     for (const auto manager : {openbox, ScreenOfSize::Manager::Icewm})
         QTest::newRow(rowName("desk unmaximised, a laptop between", manager).constData())
             << manager << kDesk << onDesk << false << kLaptop << false << 2;
@@ -237,6 +237,7 @@ void tst_ProgramWindowSizes::sizeBeforeMaximisingComesBack_data()
     // A manager that sizes a window it maximises before it tells the state.
     QTest::newRow("laptop, fluxbox") << ScreenOfSize::Manager::Fluxbox << kLaptop << onLaptop << true << QSize()
                                      << false << 2;
+    QTest::newRow("desk, icewm") << ScreenOfSize::Manager::Icewm << kDesk << onDesk << true << QSize() << false << 2;
 }
 
 // A window the operator put at a size and place, and the window manager then maximised, comes back
@@ -325,6 +326,9 @@ void tst_ProgramWindowSizes::firstStartsHaveOneNormalSize_data()
     QTest::newRow("desk") << ScreenOfSize::Manager::Openbox << kDesk << 2;
     QTest::newRow("laptop, fluxbox") << ScreenOfSize::Manager::Fluxbox << kLaptop << 2;
     QTest::newRow("desk, fluxbox") << ScreenOfSize::Manager::Fluxbox << kDesk << 2;
+    // icewm restored a window mapped maximised to the maximised size.
+    QTest::newRow("laptop, icewm") << ScreenOfSize::Manager::Icewm << kLaptop << 2;
+    QTest::newRow("desk, icewm") << ScreenOfSize::Manager::Icewm << kDesk << 2;
 }
 
 // The window a first start shows maximised has the same size and place every time once the window
@@ -784,8 +788,10 @@ void tst_ProgramWindowSizes::movedDividerKeepsItsPlaceThroughAPageTurn()
     {
         ProgramRun program;
         QVERIFY2(start(program, folder, desk), program.log().constData());
-        const QByteArray first = program.ask("divider", "state");
-        QVERIFY2(first.startsWith("divider 1 "), first.constData());
+        // A maximised start shows at its normal size until the manager maximised it.
+        const auto beside = [](const QByteArray& divider) { return divider.startsWith("divider 1 "); };
+        const QByteArray first = program.stateWhere(beside, "divider");
+        QVERIFY2(beside(first), first.constData());
         moved = program.ask("divider -300", "state");
         QVERIFY2(moved.startsWith("divider 1 ") && !same(moved, first), (first + moved).constData());
         QVERIFY(program.act("place 100 100 800 700"));
