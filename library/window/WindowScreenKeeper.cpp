@@ -220,10 +220,16 @@ void takeLeastSize(QMainWindow* window)
     if (window->isMaximized() && window->isVisible() && WindowManager::takesWindowsIn())
         return;
     const QSize before = window->size();
+    // Grown to that size, a window that stood as its layout came still does: the size is the
+    // program's, and the next start grows it again.
+    const bool asItCame = WindowFittedLayout::standsAsItCame(window);
     window->setMinimumSize(window->minimumSizeHint());
-    // Grown to that size, it may reach beyond the screen's edge.
-    if (window->size() != before && window->isVisible())
-        WindowScreenKeeper::fit(window);
+    if (window->size() == before || !window->isVisible())
+        return;
+    // It may reach beyond the screen's edge.
+    WindowScreenKeeper::fit(window);
+    if (asItCame)
+        WindowFittedLayout::fittedAgain(window);
 }
 
 // Where the operator took a panel by its title, while he holds it.

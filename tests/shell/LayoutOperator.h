@@ -376,8 +376,10 @@ inline void act(const QByteArray& line)
     } else if (verb == "place" && words.size() == 5) {
         window->showNormal();
         window->setGeometry(words[1].toInt(), words[2].toInt(), words[3].toInt(), words[4].toInt());
-        // The window's layout may ask for more room than the place gave.
+        // The window's layout may ask for more room than the place gave; grown to its least size it
+        // stays beside a task bar, as an operator would have put it.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        WindowScreenKeeper::fit(window);
         tell("placed");
     } else if (verb == "reset") {
         window->form()->m_QAction_Menubar_View_ResetWindowLayout->trigger();

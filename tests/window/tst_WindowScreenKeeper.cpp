@@ -93,6 +93,7 @@ private slots:
     void restoringManagersFrameIsLeftToIt();
     void windowTakenInAtTheCornerStaysAsItCame_data();
     void windowTakenInAtTheCornerStaysAsItCame();
+    void windowGrownToItsLeastSizeStaysAsItCame();
     void editorColumnScrollsOnlyDownwards();
     void downwardsColumnKeepsTheRowBesideIt();
     void panelsWithoutRoomShareOnePlace_data();
@@ -642,6 +643,31 @@ void tst_WindowScreenKeeper::windowTakenInAtTheCornerStaysAsItCame()
     if (!larger)
         QCOMPARE(manager.client(), left);
     QVERIFY(WindowFittedLayout::standsAsItCame(&window));
+    QCOMPARE(WindowFittedLayout::geometryToSave(&window), file);
+}
+
+// A window that stood as its layout came, grown by the program to the least size of what it shows
+// (panels as a start on another screen arranged them), is saved as its file held it: the size is
+// the program's, and not the one the operator left.
+void tst_WindowScreenKeeper::windowGrownToItsLeastSizeStaysAsItCame()
+{
+    const QRect left(available().topLeft() + QPoint(40, 40), QSize(400, 300));
+    QByteArray file;
+    {
+        QMainWindow before;
+        before.setGeometry(left);
+        file = before.saveGeometry();
+    }
+    QMainWindow window;
+    auto* content = new QWidget;
+    window.setCentralWidget(content);
+    QVERIFY(window.restoreGeometry(file));
+    WindowFittedLayout::geometryTaken(&window, file);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(WindowFittedLayout::standsAsItCame(&window));
+    content->setMinimumSize(500, 350);
+    QTRY_VERIFY(window.width() >= 500 && window.height() >= 350);
     QCOMPARE(WindowFittedLayout::geometryToSave(&window), file);
 }
 
