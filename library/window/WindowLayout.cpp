@@ -546,6 +546,9 @@ void showWithWindowLayout(QMainWindow* window, const std::function<void()>& show
         window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
     }
     show();
+    // A show that maximises (a client's) has mapped it maximised.
+    if (window->isMaximized())
+        maximisedNormal = QRect();
     (new ShownLayout(window, name, std::move(begun.mark), shownParts, maximisedNormal))->waitForManager();
 }
 

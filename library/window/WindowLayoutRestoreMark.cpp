@@ -36,6 +36,8 @@ public:
     {
         setObjectName(QLatin1String(kName));
         window->installEventFilter(this);
+        // A layout that changed nothing to paint would leave the mark held.
+        window->update();
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override

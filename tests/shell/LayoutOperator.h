@@ -16,6 +16,7 @@
 #include "WindowDockPlaces.h"
 #include "WidgetInput.h"
 #include "WindowLayout.h"
+#include "WindowManager.h"
 #include "WindowScreenKeeper.h"
 #include "ui_MainWindowGui.h"
 
@@ -374,13 +375,22 @@ inline void act(const QByteArray& line)
     } else if (verb == "exit") {
         window->form()->m_QAction_Menubar_System_Exit->trigger();
     } else if (verb == "place" && words.size() == 5) {
+        const QRect place(words[1].toInt(), words[2].toInt(), words[3].toInt(), words[4].toInt());
+        const auto put = [window, place] {
+            window->setGeometry(place);
+            // The window's layout may ask for more room than the place gave; grown to its least
+            // size it stays beside a task bar, as an operator would have put it.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            WindowScreenKeeper::fit(window);
+            tell("placed");
+        };
+        if (!window->isMaximized()) {
+            put();
+            return;
+        }
+        // A manager restores a maximised window to a size of its own: placed once it has.
         window->showNormal();
-        window->setGeometry(words[1].toInt(), words[2].toInt(), words[3].toInt(), words[4].toInt());
-        // The window's layout may ask for more room than the place gave; grown to its least size it
-        // stays beside a task bar, as an operator would have put it.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        WindowScreenKeeper::fit(window);
-        tell("placed");
+        WindowManager::askPlace(window->windowHandle(), window, put);
     } else if (verb == "reset") {
         window->form()->m_QAction_Menubar_View_ResetWindowLayout->trigger();
         tell("done");
