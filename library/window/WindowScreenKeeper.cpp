@@ -322,6 +322,12 @@ bool WindowScreenKeeper::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::Resize)
             askRoom(panel);
     }
+    // Its layout would grow it to its least size as it first shows, before the keeper could tell
+    // the program's size from the one its layout came with.
+    if (event->type() == QEvent::Polish && isPlacedWindow(widget)) {
+        if (QLayout* layout = qobject_cast<QMainWindow*>(widget) ? widget->layout() : nullptr)
+            layout->setSizeConstraint(QLayout::SetNoConstraint);
+    }
     // Before the window is mapped, so it appears where it fits. A dialog is placed here, not by
     // the toolkit, which leaves a window alone once it has been given a place.
     if (event->type() == QEvent::Show && isPlacedWindow(widget)) {

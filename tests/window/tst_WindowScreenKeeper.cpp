@@ -93,6 +93,7 @@ private slots:
     void restoringManagersFrameIsLeftToIt();
     void windowTakenInAtTheCornerStaysAsItCame_data();
     void windowTakenInAtTheCornerStaysAsItCame();
+    void windowGrownToItsLeastSizeStaysAsItCame_data();
     void windowGrownToItsLeastSizeStaysAsItCame();
     void editorColumnScrollsOnlyDownwards();
     void downwardsColumnKeepsTheRowBesideIt();
@@ -648,9 +649,17 @@ void tst_WindowScreenKeeper::windowTakenInAtTheCornerStaysAsItCame()
 
 // A window that stood as its layout came, grown by the program to the least size of what it shows
 // (panels as a start on another screen arranged them), is saved as its file held it: the size is
-// the program's, and not the one the operator left.
+// the program's, and not the one the operator left. Also where it grows as it first shows.
+void tst_WindowScreenKeeper::windowGrownToItsLeastSizeStaysAsItCame_data()
+{
+    QTest::addColumn<bool>("grownAsShown");
+    QTest::newRow("grown once shown") << false;
+    QTest::newRow("grown as it shows") << true;
+}
+
 void tst_WindowScreenKeeper::windowGrownToItsLeastSizeStaysAsItCame()
 {
+    QFETCH(bool, grownAsShown);
     const QRect left(available().topLeft() + QPoint(40, 40), QSize(400, 300));
     QByteArray file;
     {
@@ -663,10 +672,14 @@ void tst_WindowScreenKeeper::windowGrownToItsLeastSizeStaysAsItCame()
     window.setCentralWidget(content);
     QVERIFY(window.restoreGeometry(file));
     WindowFittedLayout::geometryTaken(&window, file);
+    if (grownAsShown)
+        content->setMinimumSize(500, 350);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(WindowFittedLayout::standsAsItCame(&window));
-    content->setMinimumSize(500, 350);
+    if (!grownAsShown) {
+        QVERIFY(WindowFittedLayout::standsAsItCame(&window));
+        content->setMinimumSize(500, 350);
+    }
     QTRY_VERIFY(window.width() >= 500 && window.height() >= 350);
     QCOMPARE(WindowFittedLayout::geometryToSave(&window), file);
 }
