@@ -250,14 +250,14 @@ bool restoreWindowState(QMainWindow* window, const QString& name)
         return true;
     // Docks widened in a larger window leave the pages their room; panels beside each other that a
     // smaller screen has no room for share a place instead.
-    const bool narrowed = WindowDockPlaces::narrowForSmallerWindow(window, WindowLayoutRecords::centralSize(bytes));
-    const bool gathered = WindowScreenKeeper::gatherDocks(window);
-    // As the docks are laid out now.
+    WindowDockPlaces::narrowForSmallerWindow(window, WindowLayoutRecords::centralSize(bytes));
+    WindowScreenKeeper::gatherDocks(window);
+    // As the docks are laid out now: also where the window squeezed them into its size.
     window->layout()->activate();
     if (!WindowLayoutRecords::docksLieWithin(window)) {
         window->restoreState(before, 0);
         dropLayoutFile(path, bytes, "it lays a docked panel outside the window");
-    } else if (narrowed || gathered) {
+    } else {
         WindowFittedLayout::stateFitted(window, bytes, window->saveState(0));
     }
     return true;

@@ -137,6 +137,7 @@ private slots:
     void saveBeforeTheManagersAnswerKeepsTheLayout_data();
     void saveBeforeTheManagersAnswerKeepsTheLayout();
     void restoredLayoutStaysOnScreen();
+    void docksSqueezedIntoASmallerWindowAreSavedAsTheyCame();
     void maximisedLayoutWithoutNormalSize();
     void geometryFromAnotherScreen_data();
     void geometryFromAnotherScreen();
@@ -677,6 +678,45 @@ void tst_WindowLayout::restoredLayoutStaysOnScreen()
                                     .arg(window->frameGeometry().y())
                                     .arg(window->frameGeometry().width())
                                     .arg(window->frameGeometry().height())));
+}
+
+// A dock restored into a window smaller than the one it was left in, which the window squeezes to
+// leave its central widget its least width, is saved as it came where the operator changed
+// nothing: whole again on the larger screen.
+void tst_WindowLayout::docksSqueezedIntoASmallerWindowAreSavedAsTheyCame()
+{
+    // A panel that asks for its width and can do with less.
+    class Panel : public QWidget {
+        QSize sizeHint() const override { return {700, 100}; }
+    };
+    QByteArray left;
+    {
+        LayoutWindow wide;
+        wide.splitter->setMinimumWidth(300);
+        auto* dock = wide.window.findChild<QDockWidget*>();
+        dock->setWidget(new Panel);
+        wide.window.resize(1200, 600);
+        wide.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wide.window));
+        wide.window.resizeDocks({dock}, {700}, Qt::Horizontal);
+        wide.window.layout()->activate();
+        QCOMPARE(dock->width(), 700);
+        QVERIFY(WindowLayout::saveWindowState(&wide.window));
+        left = wide.window.saveState(0);
+    }
+    LayoutWindow narrow;
+    narrow.splitter->setMinimumWidth(300);
+    auto* dock = narrow.window.findChild<QDockWidget*>();
+    dock->setWidget(new Panel);
+    narrow.window.resize(800, 600);
+    narrow.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&narrow.window));
+    QVERIFY(WindowLayout::restoreWindowState(&narrow.window));
+    QVERIFY(dock->width() < 700);
+    QVERIFY(WindowLayout::saveWindowState(&narrow.window));
+    QFile file(layoutFile(QStringLiteral("W.windowstate")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), left);
 }
 
 // A window maximised before it had a size of its own is saved without a normal geometry
