@@ -139,10 +139,10 @@ QMargins bordersNow(const QWidget* window)
     return frame == client ? WindowScreenKeeper::usualFrame() : bordersOf(client, frame);
 }
 
-// Whether a window's client area, framed, is as wide or as high as the available area of its
-// screen. A manager's frame changes as it maximises: at a step on the way it may lack the borders at
-// the side it has stretched, so the frame is the wider of the one now and the one at rest.
-bool reachesAcross(const QWidget* window, const QRect& client)
+// The ways a window's client area, framed, reaches across the available area of its screen. A
+// manager's frame changes as it maximises: at a step on the way it may lack the borders at the side
+// it has stretched, so the frame is the wider of the one now and the one at rest.
+Qt::Orientations reachesAcross(const QWidget* window, const QRect& client)
 {
     QMargins borders = bordersNow(window);
     if (const QRect rested = window->property(kRested).toRect(); rested.isValid()) {
@@ -153,15 +153,33 @@ bool reachesAcross(const QWidget* window, const QRect& client)
     // By size: a manager may put a frame a border's width beyond the screen's edge.
     const QSize frame = client.marginsAdded(borders).size();
     const QSize available = window->screen()->availableGeometry().size();
-    return frame.width() >= available.width() || frame.height() >= available.height();
+    return Qt::Orientations((frame.width() >= available.width() ? Qt::Horizontal : Qt::Orientations())
+                            | (frame.height() >= available.height() ? Qt::Vertical : Qt::Orientations()));
+}
+
+// Whether a window's client area reaches across its screen one way, and stands the other way as it
+// rested, but for the borders a manager may take off a frame it stretches: a maximise's first step.
+bool firstStep(const QWidget* window, const QRect& client, Qt::Orientations across)
+{
+    const QRect rested = window->property(kRested).toRect();
+    if (!rested.isValid() || (across != Qt::Horizontal && across != Qt::Vertical))
+        return false;
+    const QMargins borders = bordersOf(rested, window->property(kRestedFrame).toRect());
+    const auto near = [](int one, int other, int slack) { return std::abs(one - other) <= slack; };
+    return across == Qt::Horizontal
+        ? near(client.top(), rested.top(), borders.top()) && near(client.bottom(), rested.bottom(), borders.bottom())
+        : near(client.left(), rested.left(), borders.left()) && near(client.right(), rested.right(), borders.right());
 }
 
 // Notes where a window that is not maximised stands at rest: its place the one the widget has
-// heard of, neither as wide nor as high as the screen, as no step of a maximise.
+// heard of, no step of a maximise. A manager may maximise one way, then the other. A window the
+// operator made as wide or as high as the screen rests there.
 void noteRest(QWidget* window)
 {
     const QRect client = clientOf(window);
-    if (client == window->geometry() && !reachesAcross(window, client)) {
+    const Qt::Orientations across = reachesAcross(window, client);
+    if (client == window->geometry() && across != (Qt::Horizontal | Qt::Vertical)
+        && !firstStep(window, client, across)) {
         window->setProperty(kRested, client);
         window->setProperty(kRestedFrame, client.marginsAdded(bordersNow(window)));
     }

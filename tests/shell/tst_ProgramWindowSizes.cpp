@@ -238,6 +238,9 @@ void tst_ProgramWindowSizes::sizeBeforeMaximisingComesBack_data()
     QTest::newRow("laptop, fluxbox") << ScreenOfSize::Manager::Fluxbox << kLaptop << onLaptop << true << QSize()
                                      << false << 2;
     QTest::newRow("desk, icewm") << ScreenOfSize::Manager::Icewm << kDesk << onDesk << true << QSize() << false << 2;
+    // Framed, as wide as the screen's area: no step of a maximise.
+    QTest::newRow("laptop, as wide as the screen, fluxbox")
+        << ScreenOfSize::Manager::Fluxbox << kLaptop << QRect(1, 100, 1364, 450) << true << QSize() << false << 2;
 }
 
 // A window the operator put at a size and place, and the window manager then maximised, comes back
@@ -277,8 +280,10 @@ void tst_ProgramWindowSizes::sizeBeforeMaximisingComesBack()
             QVERIFY2(start(program, folder, server), program.log().constData());
             const QByteArray place = "place " + QByteArray::number(placed.x()) + ' ' + QByteArray::number(placed.y())
                 + ' ' + QByteArray::number(placed.width()) + ' ' + QByteArray::number(placed.height());
-            QVERIFY(program.act(place));
             const quint32 window = mainWindowOf(program);
+            // Placed by its frame once the manager has framed it, as the operator places it.
+            QVERIFY(!settledPlace(program, pointer, window).isNull());
+            QVERIFY(program.act(place));
             left = settledPlace(program, pointer, window);
             QVERIFY2(near(left, placed), qPrintable(described(left)));
             if (maximised)
