@@ -431,7 +431,7 @@ void MainWindowGui::connectActions()
 void MainWindowGui::startShow()
 {
     if (!isAutomationServer()) {
-        showWithLayout([this] { show(); });
+        showWithLayout(false);
         return;
     }
     m_ui->m_QMenuBar_MainMenu->hide();
@@ -442,18 +442,17 @@ void MainWindowGui::startShow()
     m_imageStitcherSettingsDock->hide();
 }
 
-void MainWindowGui::showWithLayout(const std::function<void()>& show)
+void MainWindowGui::showWithLayout(bool maximised)
 {
     if (m_layoutShown) {
-        show();
+        maximised ? showMaximized() : show();
         return;
     }
     m_layoutShown = true;
     // A server's window shows the parts its clients opened (the live view), in the places its
     // layout keeps.
-    WindowLayout::showWithWindowLayout(this, show,
-                                       isAutomationServer() ? WindowLayout::ShownParts::AsShown
-                                                            : WindowLayout::ShownParts::AsLaidOut);
+    WindowLayout::showWithWindowLayout(
+        this, isAutomationServer() ? WindowLayout::ShownParts::AsShown : WindowLayout::ShownParts::AsLaidOut, maximised);
 }
 
 DefaultWindowLayout::Parts MainWindowGui::defaultLayoutParts()

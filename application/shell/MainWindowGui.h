@@ -344,8 +344,8 @@ private:
     // True when the analysis is over and the close may go on; else its stop is waited for from
     // the event loop and the window is closed again once it has ended.
     bool analysisStoppedForClose();
-    // Shows the window (show does), the first time with the layout the operator left.
-    void showWithLayout(const std::function<void()>& show);
+    // Shows the window, maximised where asked, the first time with the layout the operator left.
+    void showWithLayout(bool maximised);
 
     std::unique_ptr<Ui::MainWindowGui> m_ui;
     AppSettings* m_appSettings = nullptr;

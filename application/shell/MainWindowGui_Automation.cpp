@@ -54,10 +54,10 @@ Errors::Type_Error MainWindowGui::GUI_Show(int iMode)
         return 0;
     switch (iMode) {
     case 1:
-        showWithLayout([this] { show(); });
+        showWithLayout(false);
         return 0;
     case 2:
-        showWithLayout([this] { showMaximized(); });
+        showWithLayout(true);
         return 0;
     case 3:
     case 4:

@@ -523,14 +523,14 @@ bool restoreWindowLayout(QWidget* widget, const QString& name)
     return result;
 }
 
-void showWithWindowLayout(QMainWindow* window, const std::function<void()>& show, ShownParts shownParts)
+void showWithWindowLayout(QMainWindow* window, ShownParts shownParts, bool maximised)
 {
     if (!window)
         return;
     const QString name = window->objectName();
     WindowLayoutRestoreMark::Begun begun = WindowLayoutRestoreMark::begin(name);
     if (begun.leftOut) {
-        show();
+        maximised ? window->showMaximized() : window->show();
         return;
     }
     if (const auto hook = g_restoreHook.load())
@@ -538,6 +538,8 @@ void showWithWindowLayout(QMainWindow* window, const std::function<void()>& show
     // Where the window shows is its own before it shows: a window manager keeps it as the place
     // a maximised window comes back to.
     restoreWindowGeometry(window, name);
+    if (maximised)
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
     // A manager may take a window mapped maximised in with that size as the one to restore it to
     // (icewm): mapped at its own, it is maximised once taken in.
     QRect maximisedNormal;
@@ -545,10 +547,7 @@ void showWithWindowLayout(QMainWindow* window, const std::function<void()>& show
         maximisedNormal = window->normalGeometry();
         window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
     }
-    show();
-    // A show that maximises (a client's) has mapped it maximised.
-    if (window->isMaximized())
-        maximisedNormal = QRect();
+    window->show();
     (new ShownLayout(window, name, std::move(begun.mark), shownParts, maximisedNormal))->waitForManager();
 }
 

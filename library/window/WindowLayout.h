@@ -63,8 +63,8 @@ bool restoreWindowLayout(QWidget* widget, const QString& name = QString());
 // says (the operator's layout), or what they show then, the layout giving only their places (a
 // window whose clients open its parts).
 enum class ShownParts { AsLaidOut, AsShown };
-// Shows a main window (show shows it: show(), showMaximized() ...) with the layout its files
-// keep over the one it has: its geometry before it shows, its docks, tool bars and splitters
+// Shows a main window, maximised where asked (a client's show) and else as its files keep it, with
+// the layout its files keep over the one it has: its geometry before it shows, its docks, tool bars and splitters
 // once a window manager has shown it, however late, and given it its size (maximised, framed),
 // where they fit the window. A window to show maximised under a window manager is mapped at its
 // normal geometry and maximised once the manager is done taking it in: a manager may take the size
@@ -82,8 +82,7 @@ enum class ShownParts { AsLaidOut, AsShown };
 // goes). Finding the mark of a start that died, the next shows the window as it is, without that
 // layout, and drops the window's layout files with a line in the log, or says in one where the
 // folder cannot be written (WindowLayoutRestoreMark).
-void showWithWindowLayout(QMainWindow* window, const std::function<void()>& show,
-                          ShownParts shownParts = ShownParts::AsLaidOut);
+void showWithWindowLayout(QMainWindow* window, ShownParts shownParts = ShownParts::AsLaidOut, bool maximised = false);
 // Whether the layout showWithWindowLayout restores is still on its way to a window: to come once a
 // window manager has shown it, or come and the window not painted with it yet.
 bool layoutOnItsWay(const QWidget* window);

@@ -327,13 +327,17 @@ void tst_ProgramWindowSizes::firstStartsHaveOneNormalSize_data()
     QTest::addColumn<ScreenOfSize::Manager>("manager");
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<int>("rounds");
-    QTest::newRow("laptop") << ScreenOfSize::Manager::Openbox << kLaptop << 6;
-    QTest::newRow("desk") << ScreenOfSize::Manager::Openbox << kDesk << 2;
-    QTest::newRow("laptop, fluxbox") << ScreenOfSize::Manager::Fluxbox << kLaptop << 2;
-    QTest::newRow("desk, fluxbox") << ScreenOfSize::Manager::Fluxbox << kDesk << 2;
+    // A server's window a client shows maximised, not a stand-alone one.
+    QTest::addColumn<bool>("byClient");
+    QTest::newRow("laptop") << ScreenOfSize::Manager::Openbox << kLaptop << 6 << false;
+    QTest::newRow("desk") << ScreenOfSize::Manager::Openbox << kDesk << 2 << false;
+    QTest::newRow("laptop, fluxbox") << ScreenOfSize::Manager::Fluxbox << kLaptop << 2 << false;
+    QTest::newRow("desk, fluxbox") << ScreenOfSize::Manager::Fluxbox << kDesk << 2 << false;
     // icewm restored a window mapped maximised to the maximised size.
-    QTest::newRow("laptop, icewm") << ScreenOfSize::Manager::Icewm << kLaptop << 2;
-    QTest::newRow("desk, icewm") << ScreenOfSize::Manager::Icewm << kDesk << 2;
+    QTest::newRow("laptop, icewm") << ScreenOfSize::Manager::Icewm << kLaptop << 2 << false;
+    QTest::newRow("desk, icewm") << ScreenOfSize::Manager::Icewm << kDesk << 2 << false;
+    QTest::newRow("laptop, icewm, shown by a client") << ScreenOfSize::Manager::Icewm << kLaptop << 2 << true;
+    QTest::newRow("laptop, shown by a client") << ScreenOfSize::Manager::Openbox << kLaptop << 2 << true;
 }
 
 // The window a first start shows maximised has the same size and place every time once the window
@@ -344,6 +348,7 @@ void tst_ProgramWindowSizes::firstStartsHaveOneNormalSize()
     QFETCH(ScreenOfSize::Manager, manager);
     QFETCH(QSize, screen);
     QFETCH(int, rounds);
+    QFETCH(bool, byClient);
     std::unique_ptr<ScreenOfSize::XServer> own;
     if (screen != kLaptop || manager != ScreenOfSize::Manager::Openbox)
         own = std::make_unique<ScreenOfSize::XServer>(screen, ScreenOfSize::Windows::Framed, manager);
@@ -355,7 +360,20 @@ void tst_ProgramWindowSizes::firstStartsHaveOneNormalSize()
     for (int round = 0; round < rounds; ++round) {
         LayoutFolder folder;
         ProgramRun program;
-        QVERIFY2(start(program, folder, server), program.log().constData());
+        std::unique_ptr<Automation_Client> client;
+        if (byClient) {
+            PrivateSessionBus& bus = m_bus[int(ScreenOfSize::Windows::Framed)];
+            ProgramUnderTest watched(bus, QStringLiteral("watcher"));
+            QVERIFY(program.start(folder, folder.environment(bus, server), {QStringLiteral("-activex")}));
+            QVERIFY(watched.waitForService());
+            client = watched.attach(QStringLiteral("client"));
+            QVERIFY(client);
+            const QDBusMessage shown = client->call(QStringLiteral("GUI_Show"), {2});
+            QCOMPARE(shown.arguments().value(0).toInt(), 0);
+            QVERIFY(!program.waitFor("painted").isNull());
+        } else {
+            QVERIFY2(start(program, folder, server), program.log().constData());
+        }
         const quint32 window = mainWindowOf(program);
         QVERIFY(!settledPlace(program, pointer, window).isNull());
         pointer.askMaximised(window, false);
@@ -366,8 +384,9 @@ void tst_ProgramWindowSizes::firstStartsHaveOneNormalSize()
         QVERIFY2(normal.width() < screen.width() && normal.height() < screen.height()
                      && std::abs(offCentre.x()) <= 40 && std::abs(offCentre.y()) <= 40,
                  qPrintable(QStringLiteral("round %1: %2").arg(round).arg(described(normal))));
-        if (round == 0) {
+        if (round == 0)
             first = normal;
+        if (round == 0 && !byClient) {
             QVERIFY(program.act("demo stitcher"));
             const QByteArray tables = program.stateWhere(readableTables, "tables");
             QVERIFY2(readableTables(tables), qPrintable(QStringLiteral("%1: %2 %3")

@@ -624,7 +624,7 @@ void tst_WindowLayout::saveBeforeTheManagersAnswerKeepsTheLayout()
     QVERIFY(manager.isRunning());
     LayoutWindow window;
     SaveAtFirstSight save(window.window);
-    WindowLayout::showWithWindowLayout(&window.window, [&window] { window.window.show(); });
+    WindowLayout::showWithWindowLayout(&window.window);
     if (seen) {
         // The manager maps it and says nothing more.
         xcb_map_window(manager.connection(), xcb_window_t(window.window.winId()));
