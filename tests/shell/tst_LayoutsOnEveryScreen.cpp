@@ -168,10 +168,12 @@ private:
     // Waits until the window shows what every step must leave: the failure, or empty.
     QString settled(ProgramRun& program, const QSize& screen, const QByteArrayList& floated)
     {
-        const QList<QByteArray> least = program.ask("least", "least").simplified().split(' ');
+        QList<QByteArray> least;
         const auto leastOf = [&least](const QByteArray& name) { return least.value(least.indexOf(name) + 1).toInt(); };
         // Where the page is narrower, the panels beside it share one place, as narrow as it can be.
         const auto roomy = [&](const QByteArray& docks) {
+            // As the panels' content is laid out its least width may change: read with the docks.
+            least = program.ask("least", "least").simplified().split(' ');
             const std::optional<QRect> page = rectOf(docks, "page");
             if (!page || least.size() < 2)
                 return false;
