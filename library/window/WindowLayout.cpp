@@ -61,6 +61,17 @@ QString splitterWindowName(const QSplitter* splitter, const QString& name)
 // it settles and changes, until the operator moves a handle or a state is restored: before it
 // is shown its size is a placeholder, and sizes set then are lost. Kept for a reset to give
 // them back.
+// Panes arranged anew may need another least size. A layout passes that on to the one above it a
+// level per pass of the event loop: a window that reads its least size meanwhile takes the one of
+// before, and grows to it. Told now, from every widget in the panes up to the window.
+void leastSizesChanged(QSplitter* splitter)
+{
+    for (QWidget* pane : splitter->findChildren<QWidget*>())
+        pane->updateGeometry();
+    for (QWidget* holder = splitter; holder && !holder->isWindow(); holder = holder->parentWidget())
+        holder->updateGeometry();
+}
+
 class SplitterFirstSizes : public QObject {
 public:
     SplitterFirstSizes(QSplitter* splitter, std::function<QList<int>(int length)> sizes, std::function<void()> arrange)
@@ -117,6 +128,7 @@ public:
             m_arranging = true;
             m_arrange();
             m_arranging = false;
+            leastSizesChanged(splitter);
         }
         if (m_moved || m_restored)
             return;

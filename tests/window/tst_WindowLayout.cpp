@@ -134,6 +134,7 @@ private slots:
     void splitterSizesComeBackOnReset();
     void turnedSplitterKeepsTheSizesOfEachOrientation_data();
     void turnedSplitterKeepsTheSizesOfEachOrientation();
+    void arrangedPanesTellTheirWindowTheirLeastSize();
     void saveBeforeTheManagersAnswerKeepsTheLayout_data();
     void saveBeforeTheManagersAnswerKeepsTheLayout();
     void restoredLayoutStaysOnScreen();
@@ -554,6 +555,44 @@ void tst_WindowLayout::turnedSplitterKeepsTheSizesOfEachOrientation()
     window.window.resize(window.window.width() + 100, window.window.height());
     WindowLayout::resizeSplitterPanes(window.splitter);
     QTRY_VERIFY(window.splitter->sizes().value(1) > Fixed + 50);
+}
+
+// Panes arranged anew as their splitter is resized (turned, a table given more rows) need another
+// least size: the window deep above them has it at once. Passed up a level per pass of the event
+// loop, a window that read its least size meanwhile took the one of before and grew to it.
+void tst_WindowLayout::arrangedPanesTellTheirWindowTheirLeastSize()
+{
+    QMainWindow window;
+    auto* page = new QWidget;
+    auto* middle = new QWidget(page);
+    (new QVBoxLayout(page))->addWidget(middle);
+    auto* splitter = new QSplitter(Qt::Horizontal, middle);
+    (new QVBoxLayout(middle))->addWidget(splitter);
+    auto* picture = new QLabel(QStringLiteral("picture"));
+    picture->setMinimumSize(200, 50);
+    auto* table = new QLabel(QStringLiteral("table"));
+    table->setMinimumSize(150, 50);
+    splitter->addWidget(picture);
+    splitter->addWidget(table);
+    window.setCentralWidget(page);
+    // Side by side where the splitter is wide, a table on top of each other where it is narrow.
+    WindowLayout::setSplitterSizes(splitter, [](int) { return QList<int>(); }, [splitter, table] {
+        const bool wide = splitter->width() >= 500;
+        WindowLayout::turnSplitter(splitter, wide ? Qt::Horizontal : Qt::Vertical);
+        table->setMinimumHeight(wide ? 50 : 120);
+    });
+    window.resize(800, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(splitter->orientation(), Qt::Horizontal);
+    QVERIFY(window.minimumSizeHint().width() >= 350);
+    // Made narrower and laid out: nothing else handled before the look.
+    window.resize(420, 400);
+    window.layout()->activate();
+    QCOMPARE(splitter->orientation(), Qt::Vertical);
+    const QSize least = window.minimumSizeHint();
+    QVERIFY2(least.width() < 350 && least.height() >= 50 + 120,
+             qPrintable(QStringLiteral("%1 x %2").arg(least.width()).arg(least.height())));
 }
 
 // Saves a window's layout in the handling of the window's first sight (its first exposure), after
