@@ -724,19 +724,22 @@ void tst_WindowLayout::restoredLayoutStaysOnScreen()
 // nothing: whole again on the larger screen.
 void tst_WindowLayout::docksSqueezedIntoASmallerWindowAreSavedAsTheyCame()
 {
-    // A panel that asks for its width and can do with less.
+    // A panel that asks for its width and can do with less, beside a central widget that cannot.
     class Panel : public QWidget {
         QSize sizeHint() const override { return {700, 100}; }
+    };
+    const auto shown = [](LayoutWindow& window, int width) {
+        window.splitter->setMinimumWidth(300);
+        window.window.findChild<QDockWidget*>()->setWidget(new Panel);
+        window.window.resize(width, 600);
+        window.window.show();
+        return QTest::qWaitForWindowExposed(&window.window);
     };
     QByteArray left;
     {
         LayoutWindow wide;
-        wide.splitter->setMinimumWidth(300);
+        QVERIFY(shown(wide, 1200));
         auto* dock = wide.window.findChild<QDockWidget*>();
-        dock->setWidget(new Panel);
-        wide.window.resize(1200, 600);
-        wide.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&wide.window));
         wide.window.resizeDocks({dock}, {700}, Qt::Horizontal);
         wide.window.layout()->activate();
         QCOMPARE(dock->width(), 700);
@@ -744,12 +747,8 @@ void tst_WindowLayout::docksSqueezedIntoASmallerWindowAreSavedAsTheyCame()
         left = wide.window.saveState(0);
     }
     LayoutWindow narrow;
-    narrow.splitter->setMinimumWidth(300);
+    QVERIFY(shown(narrow, 800));
     auto* dock = narrow.window.findChild<QDockWidget*>();
-    dock->setWidget(new Panel);
-    narrow.window.resize(800, 600);
-    narrow.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&narrow.window));
     QVERIFY(WindowLayout::restoreWindowState(&narrow.window));
     QVERIFY(dock->width() < 700);
     QVERIFY(WindowLayout::saveWindowState(&narrow.window));
