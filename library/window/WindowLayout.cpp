@@ -57,10 +57,6 @@ QString splitterWindowName(const QSplitter* splitter, const QString& name)
     return name.isEmpty() ? splitter->window()->objectName() : name;
 }
 
-// Sizes a splitter's panes from its length once it is shown, and again as the window around
-// it settles and changes, until the operator moves a handle or a state is restored: before it
-// is shown its size is a placeholder, and sizes set then are lost. Kept for a reset to give
-// them back.
 // Panes arranged anew may need another least size. A layout passes that on to the one above it a
 // level per pass of the event loop: a window that reads its least size meanwhile takes the one of
 // before, and grows to it. Told now, from every widget in the panes up to the window.
@@ -72,6 +68,10 @@ void leastSizesChanged(QSplitter* splitter)
         holder->updateGeometry();
 }
 
+// Sizes a splitter's panes from its length once it is shown, and again as the window around
+// it settles and changes, until the operator moves a handle or a state is restored: before it
+// is shown its size is a placeholder, and sizes set then are lost. Kept for a reset to give
+// them back.
 class SplitterFirstSizes : public QObject {
 public:
     SplitterFirstSizes(QSplitter* splitter, std::function<QList<int>(int length)> sizes, std::function<void()> arrange)

@@ -64,9 +64,9 @@ bool restoreWindowLayout(QWidget* widget, const QString& name = QString());
 // window whose clients open its parts).
 enum class ShownParts { AsLaidOut, AsShown };
 // Shows a main window, maximised where asked (a client's show) and else as its files keep it, with
-// the layout its files keep over the one it has: its geometry before it shows, its docks, tool bars and splitters
-// once a window manager has shown it, however late, and given it its size (maximised, framed),
-// where they fit the window. A window to show maximised under a window manager is mapped at its
+// the layout its files keep over the one it has: its geometry before it shows, its docks, tool
+// bars and splitters once a window manager has shown it, however late, and given it its size
+// (maximised, framed), where they fit the window. A window to show maximised under a window manager is mapped at its
 // normal geometry and maximised once the manager is done taking it in: a manager may take the size
 // a window is mapped with as the one to restore it to (icewm), and undo a maximise asked while it
 // frames the window (fluxbox). The normal geometry its file held, though the screen showed it
