@@ -16,7 +16,9 @@
 #include <QMap>
 #include <QMainWindow>
 #include <QRect>
+#include <QScreen>
 #include <QSplitter>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -439,6 +441,9 @@ public:
             handle->removeEventFilter(this);
             seen(handle);
         }
+        // Once the resize is handled.
+        if (watched == parent() && event->type() == QEvent::Resize && m_answered && maximisedSizeCame())
+            QMetaObject::invokeMethod(this, &ShownLayout::apply, Qt::QueuedConnection);
         return false;
     }
 
@@ -481,6 +486,7 @@ public:
 
 private:
     static constexpr const char* kShownLayout = "WindowLayout_ShownLayout";
+    static constexpr int kMaximiseBoundMs = 3000;
 
     // The manager has shown the window: where it stands, as it tells.
     void seen(const QWindow* handle)
@@ -493,9 +499,31 @@ private:
             }
             // Asked once the manager is done taking the window in: asked before, its own changes
             // as it frames the window may undo it (fluxbox).
+            auto* window = static_cast<QWidget*>(parent());
+            m_restedSize = window->size();
+            window->installEventFilter(this);
             maximise();
-            WindowManager::askPlace(static_cast<QWidget*>(parent())->windowHandle(), this, [this] { apply(); });
+            // Laid out at the maximised size: a manager that maximises one way, then the other
+            // (fluxbox), may answer between the two. One that never maximises gets it as it is.
+            WindowManager::askPlace(window->windowHandle(), this, [this] {
+                m_answered = true;
+                if (maximisedSizeCame())
+                    apply();
+            });
+            QTimer::singleShot(kMaximiseBoundMs, this, [this] { apply(); });
         });
+    }
+
+    // Whether the window grew each way it had room to grow on its screen.
+    bool maximisedSizeCame() const
+    {
+        const auto* window = static_cast<const QWidget*>(parent());
+        const QScreen* screen = window->screen();
+        if (!screen)
+            return true;
+        const QSize room = screen->availableGeometry().size().shrunkBy(WindowScreenKeeper::usualFrame());
+        return (window->width() > m_restedSize.width() || m_restedSize.width() >= room.width())
+            && (window->height() > m_restedSize.height() || m_restedSize.height() >= room.height());
     }
 
     void maximise()
@@ -511,6 +539,9 @@ private:
     const WindowLayoutParts::Parts m_atShow;
     // A window to maximise once the manager took it in, with its normal geometry as its file held it.
     QRect m_maximisedNormal;
+    // Its size before it was maximised, and whether the manager answered since.
+    QSize m_restedSize;
+    bool m_answered = false;
     bool m_seen = false;
     bool m_done = false;
 };
