@@ -486,7 +486,7 @@ public:
 
 private:
     static constexpr const char* kShownLayout = "WindowLayout_ShownLayout";
-    static constexpr int kMaximiseBoundMs = 3000;
+    static constexpr int kMaximiseBoundMs = 5000;
 
     // The manager has shown the window: where it stands, as it tells.
     void seen(const QWindow* handle)

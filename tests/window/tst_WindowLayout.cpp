@@ -8,6 +8,7 @@
 #include "WindowLayout.h"
 #include "WindowLayoutRecords.h"
 #include "WindowLayoutStore.h"
+#include "WindowManager.h"
 #include "WindowScreenKeeper.h"
 
 #include <QDir>
@@ -139,6 +140,7 @@ private slots:
     void saveBeforeTheManagersAnswerKeepsTheLayout();
     void restoredLayoutStaysOnScreen();
     void docksSqueezedIntoASmallerWindowAreSavedAsTheyCame();
+    void maximisedLayoutWaitsForTheMaximisedSize();
     void maximisedLayoutWithoutNormalSize();
     void geometryFromAnotherScreen_data();
     void geometryFromAnotherScreen();
@@ -755,6 +757,99 @@ void tst_WindowLayout::docksSqueezedIntoASmallerWindowAreSavedAsTheyCame()
     QFile file(layoutFile(QStringLiteral("W.windowstate")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), left);
+}
+
+// The test as a window manager that maximises a window one way, then the other, and answers the
+// program's question where the window stands in between (fluxbox on a busy machine). The docks a
+// maximised layout left are laid out once the window has its maximised size: laid out at the size
+// between, a hair narrower, they were narrowed for a smaller window.
+void tst_WindowLayout::maximisedLayoutWaitsForTheMaximisedSize()
+{
+    const QSize screen(1366, 768);
+    ZELVORIN_ON_SCREEN_OF_SIZE(screen);
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("a window manager of the test's needs an X server");
+    constexpr int Docked = 600;
+    const auto panelled = [](LayoutWindow& window) {
+        window.splitter->setMinimumWidth(300);
+        return window.window.findChild<QDockWidget*>();
+    };
+    {
+        LayoutWindow left;
+        QDockWidget* dock = panelled(left);
+        left.window.setGeometry(QRect(QPoint(), screen));
+        left.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&left.window));
+        left.window.resizeDocks({dock}, {Docked}, Qt::Horizontal);
+        left.window.layout()->activate();
+        QVERIFY(WindowLayout::saveWindowState(&left.window));
+        LayoutWindow normal;
+        normal.window.setGeometry(100, 100, 700, 400);
+        normal.window.setWindowState(Qt::WindowMaximized);
+        QVERIFY(WindowLayout::saveWindowGeometry(&normal.window));
+    }
+    SilentWindowManager manager;
+    QVERIFY(manager.isRunning());
+    xcb_connection_t* connection = manager.connection();
+    LayoutWindow window;
+    QDockWidget* dock = panelled(window);
+    WindowLayout::showWithWindowLayout(&window.window);
+    const xcb_window_t id = xcb_window_t(window.window.winId());
+    // The program's question where the window stands: a move to where it is. Answered as
+    // managers answer it.
+    const auto answerQuestion = [&] {
+        QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+                const auto* asked = reinterpret_cast<const xcb_configure_request_event_t*>(event);
+                const bool question = (event->response_type & 0x7f) == XCB_CONFIGURE_REQUEST && asked->window == id
+                    && asked->value_mask == 0;
+                std::free(event);
+                if (!question)
+                    continue;
+                xcb_configure_notify_event_t told{};
+                told.response_type = XCB_CONFIGURE_NOTIFY;
+                told.event = id;
+                told.window = id;
+                const QRect client = window.window.geometry();
+                told.x = int16_t(client.x());
+                told.y = int16_t(client.y());
+                told.width = uint16_t(client.width());
+                told.height = uint16_t(client.height());
+                xcb_send_event(connection, 0, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&told));
+                xcb_flush(connection);
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto size = [&](const QRect& client) {
+        const uint32_t values[] = {uint32_t(client.x()), uint32_t(client.y()), uint32_t(client.width()),
+                                   uint32_t(client.height())};
+        xcb_configure_window(connection, id,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+                                 | XCB_CONFIG_WINDOW_HEIGHT,
+                             values);
+        xcb_flush(connection);
+    };
+    xcb_map_window(connection, id);
+    xcb_flush(connection);
+    QVERIFY(answerQuestion());
+    // Asked to maximise: across first, a border short of the screen's width, and the answer.
+    const QRect across(1, 100, screen.width() - 2, 400);
+    size(across);
+    QTRY_COMPARE(window.window.geometry(), across);
+    QVERIFY(answerQuestion());
+    // The program has taken the answer in: one to a question of the test's, asked after it, came.
+    bool handled = false;
+    QObject asking;
+    WindowManager::askPlace(window.window.windowHandle(), &asking, [&handled] { handled = true; });
+    QVERIFY(answerQuestion());
+    QTRY_VERIFY(handled);
+    // Then down.
+    size(QRect(QPoint(), screen));
+    QTRY_VERIFY2(std::abs(dock->width() - Docked) <= 4, qPrintable(QString::number(dock->width())));
 }
 
 // A window maximised before it had a size of its own is saved without a normal geometry
