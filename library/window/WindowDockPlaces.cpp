@@ -285,12 +285,11 @@ bool dropped(QMainWindow* window, QDockWidget* panel, const QPoint& global)
     return true;
 }
 
-bool narrowForSmallerWindow(QMainWindow* window, const QSize& savedCentral)
+void narrowForSmallerWindow(QMainWindow* window, const QSize& savedCentral)
 {
     const QWidget* central = window ? window->centralWidget() : nullptr;
-    bool narrowed = false;
     if (!central || !savedCentral.isValid())
-        return narrowed;
+        return;
     const QList<QDockWidget*> docked = dockedPanels(window);
     for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
         if (extent(central->size(), orientation) >= extent(savedCentral, orientation))
@@ -311,10 +310,8 @@ bool narrowForSmallerWindow(QMainWindow* window, const QSize& savedCentral)
             if (extent(shownOf(window, group)->size(), orientation) <= size)
                 continue;
             sizeGroup(window, group, size, orientation);
-            narrowed = true;
         }
     }
-    return narrowed;
 }
 
 } // namespace WindowDockPlaces

@@ -43,7 +43,7 @@ bool dropped(QMainWindow* window, QDockWidget* panel, const QPoint& global);
 // narrower (lower) than savedCentral, the size it had when the state was saved, docks wider
 // (higher) than a first start shows them give way to that size across that direction: their size
 // hint, or that of the widest of their tab group; places above each other in one dock area keep
-// their shared width (the central widget's least width holds them). True when any did.
-bool narrowForSmallerWindow(QMainWindow* window, const QSize& savedCentral);
+// their shared width (the central widget's least width holds them).
+void narrowForSmallerWindow(QMainWindow* window, const QSize& savedCentral);
 
 } // namespace WindowDockPlaces

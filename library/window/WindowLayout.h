@@ -66,12 +66,13 @@ enum class ShownParts { AsLaidOut, AsShown };
 // Shows a main window, maximised where asked (a client's show) and else as its files keep it, with
 // the layout its files keep over the one it has: its geometry before it shows, its docks, tool
 // bars and splitters once a window manager has shown it, however late, and given it its size
-// (maximised, framed), where they fit the window. A window to show maximised under a window manager is mapped at its
-// normal geometry and maximised once the manager is done taking it in: a manager may take the size
-// a window is mapped with as the one to restore it to (icewm), and undo a maximise asked while it
-// frames the window (fluxbox). The normal geometry its file held, though the screen showed it
-// smaller, is the one it is restored to and saved with. A part someone opened, closed, floated or
-// docked before they came stays as it was left. A save of the layout before they came applies them
+// (maximised, framed), where they fit the window. A window to show maximised under a window
+// manager is mapped at its normal geometry and maximised once the manager is done taking it in,
+// its docks laid out once it has grown to the maximised size (after a bound where it never does):
+// a manager may take the size a window is mapped with as the one to restore it to (icewm), and
+// undo a maximise asked while it frames the window (fluxbox). The normal geometry its file held,
+// though the screen showed it smaller, is the one it is restored to and saved with. A part someone
+// opened, closed, floated or docked before they came stays as it was left. A save of the layout before they came applies them
 // first, or, where the window was not shown yet, leaves the files as they are: what they hold is
 // what was left.
 // A dock state handed to a hidden maximised window is kept by Qt for the window's shown size,

@@ -450,11 +450,11 @@ void WindowScreenKeeper::maximise(QWidget* window, const QRect& normal)
     }
 }
 
-bool WindowScreenKeeper::gatherDocks(QMainWindow* window)
+void WindowScreenKeeper::gatherDocks(QMainWindow* window)
 {
     const QScreen* screen = window ? window->screen() : nullptr;
     if (!screen)
-        return false;
+        return;
     const QSize decoration = frameSize(window);
     // The program's own fitting: a layout that stood as its file held it still does.
     const bool kept = WindowFittedLayout::keepsFileState(window);
@@ -464,7 +464,6 @@ bool WindowScreenKeeper::gatherDocks(QMainWindow* window)
                     - (decoration.isNull() ? QRect().marginsAdded(usualFrame()).size() : decoration));
     if (moved && kept)
         WindowFittedLayout::stateFittedAgain(window, before, window->saveState(0));
-    return moved;
 }
 
 QRect WindowScreenKeeper::frame(const QWidget* window)

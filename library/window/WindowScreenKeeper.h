@@ -41,11 +41,11 @@ public:
     static void maximise(QWidget* window, const QRect& normal);
     // Docked panels of a shown main window that leave it no room on its screen go into fewer
     // places (WindowDockPlaces::gather): panels on both sides of a small screen, a layout from
-    // a larger one. True when any moved. The keeper does so for every main window it watches before
+    // a larger one. The keeper does so for every main window it watches before
     // the window takes a new least size: it, not the window's layout, grows the window to that size.
     // A panel the operator drags by its title and lets go over a window that had no room to offer
     // it a place docks all the same (WindowDockPlaces::dropped).
-    static bool gatherDocks(QMainWindow* window);
+    static void gatherDocks(QMainWindow* window);
 
     // A scroll area around content (which it takes as its child), for editors that may be
     // taller than a screen: it scrolls downwards and is as wide as the content needs.
