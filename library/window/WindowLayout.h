@@ -72,9 +72,9 @@ enum class ShownParts { AsLaidOut, AsShown };
 // a manager may take the size a window is mapped with as the one to restore it to (icewm), and
 // undo a maximise asked while it frames the window (fluxbox). The normal geometry its file held,
 // though the screen showed it smaller, is the one it is restored to and saved with. A part someone
-// opened, closed, floated or docked before they came stays as it was left. A save of the layout before they came applies them
-// first, or, where the window was not shown yet, leaves the files as they are: what they hold is
-// what was left.
+// opened, closed, floated or docked before they came stays as it was left. A save of the layout
+// before they came applies them first, or, where the window was not shown yet, leaves the files
+// as they are: what they hold is what was left.
 // A dock state handed to a hidden maximised window is kept by Qt for the window's shown size,
 // pointing into the docks' layout of then; any change to the docks before that size came crashed
 // a later layout. Each part whose file is missing or refused stays as it was.
