@@ -161,9 +161,12 @@ Qt::Orientations reachesAcross(const QWidget* window, const QRect& client)
 // rested, but for the borders a manager may take off a frame it stretches: a maximise's first step.
 bool firstStep(const QWidget* window, const QRect& client, Qt::Orientations across)
 {
-    const QRect rested = window->property(kRested).toRect();
-    if (!rested.isValid() || (across != Qt::Horizontal && across != Qt::Vertical))
+    if (across != Qt::Horizontal && across != Qt::Vertical)
         return false;
+    // With no rest to go by, as a maximise taking a window in would be.
+    const QRect rested = window->property(kRested).toRect();
+    if (!rested.isValid())
+        return true;
     const QMargins borders = bordersOf(rested, window->property(kRestedFrame).toRect());
     const auto near = [](int one, int other, int slack) { return std::abs(one - other) <= slack; };
     return across == Qt::Horizontal
