@@ -2,6 +2,7 @@
 
 #include "HalconAutomaticOperatorParallelization.h"
 #include "Halcon_Helper.h"
+#include "PrivateFileRecords.h"
 
 #include <Hobject.h>
 
@@ -213,6 +214,8 @@ Errors::Type_Error Start(const QString& applicationName, const QString& applicat
     if (g_windowKeeper.install)
         g_windowKeeper.install();
     registerPictureSearchPaths(g_state.applicationPath);
+    // Before any write of this run: what killed writes of earlier runs left goes now.
+    PrivateFileRecords::recordIn(g_state.applicationPath + QStringLiteral("/settings/.unfinished_writes"));
 
     qRegisterMetaType<Halcon::Hobject>("Halcon::Hobject");
 
@@ -233,6 +236,7 @@ Errors::Type_Error Stop()
     g_state.marker.release();
     g_state.alreadyRunning = false;
     deleteSingletons();
+    PrivateFileRecords::recordIn(QString());
     if (g_state.resourcesRegistered) {
         cleanupLibraryResources();
         g_state.resourcesRegistered = false;

@@ -15,14 +15,16 @@ namespace QuendralLibrary {
 // Records the facts, writes the version lines to the debug log and standard output,
 // registers the embedded pictures, the "pictures:" prefix and the Halcon::Hobject meta
 // type, creates the Errors, Halcon_Helper and HalconAutomaticOperatorParallelization
-// singletons (children of parent) and claims the single-instance marker. Always 0.
+// singletons (children of parent) and claims the single-instance marker. Files written from
+// then on are recorded in "settings/.unfinished_writes" while they are written, and what writes
+// killed in earlier runs left is removed (PrivateFileRecords). Always 0.
 // A repeated Start first tears down what the earlier one made.
 Errors::Type_Error Start(const QString& applicationName, const QString& applicationVersion,
                          const QString& applicationCopyrightYears, Errors::CallbackFunctions* errorCallbacks,
                          bool automationServer, QObject* parent = nullptr);
-// Releases the marker, deletes the singletons in reverse order and unregisters the
-// embedded pictures. Always 0; calling it again, or after the parent of the singletons
-// has gone, does nothing more.
+// Releases the marker, deletes the singletons in reverse order, ends the records and
+// unregisters the embedded pictures. Always 0; calling it again, or after the parent of the
+// singletons has gone, does nothing more.
 Errors::Type_Error Stop();
 
 QString GetApplicationName();

@@ -28,16 +28,6 @@ constexpr qint64 c_copyBlock = 1 << 16;
 // a writer can be stopped between them.
 constexpr qint64 c_writeBlock = 1 << 18;
 
-// A file the user made read-only is not replaced, not even by an owner the system lets write.
-bool isReadOnly(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return false;
-    const QFile::Permissions writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    return !info.isWritable() || !(info.permissions() & writable);
-}
-
 // Reads the current entry of `source` to its end: true when it gives exactly the size its
 // directory declares and its checksum matches.
 bool verifyEntry(QuaZip& source, const QuaZipFileInfo64& info)
@@ -153,11 +143,11 @@ Errors::Type_Error Zip_Helper::Open(const QString& archivePath, bool append)
         return c_createArchiveError;
     m_entryNames.clear();
     m_target.reset();
-    if (archivePath.isEmpty() || QFileInfo(archivePath).isDir() || isReadOnly(archivePath))
+    if (archivePath.isEmpty() || QFileInfo(archivePath).isDir())
         return c_createArchiveError;
 
     // Everything is written to a private file beside the archive; the archive itself is
-    // replaced only when Close has written a complete one.
+    // replaced only when Close has written a complete one. A read-only archive is refused here.
     auto target = std::make_unique<ReplacingFile>(archivePath);
     if (!target->open())
         return c_createArchiveError;

@@ -1,6 +1,7 @@
 #include "ReplacingFile.h"
 
 #include "FilePlacing.h"
+#include "PrivateFileRecords.h"
 
 #include <QByteArrayList>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QMutex>
 #include <QRandomGenerator>
 
-#include <algorithm>
 #include <climits>
 #include <optional>
 
@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr qsizetype kUniqueLength = 6;
+using PrivateFileRecords::kUniqueLength;
 
 // The private names of a target start with this, and a dot and six letters or digits follow:
 // the target's name with a leading dot, cut at the start of a character where the whole would
@@ -39,11 +39,6 @@ QByteArray privateStem(const QByteArray& name)
     return stem + '.';
 }
 
-bool isLetterOrDigit(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
 // Drawn from the system each time: a process forked from this one draws other letters.
 QByteArray uniquePart()
 {
@@ -52,6 +47,39 @@ QByteArray uniquePart()
     for (char& c : part)
         c = kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))];
     return part;
+}
+
+// A file the user made read-only is not replaced, not even by an owner the system lets write.
+bool isReadOnly(int folder, const char* name, const struct stat& file)
+{
+    return (file.st_mode & 0222) == 0 || ::faccessat(folder, name, W_OK, AT_EACCESS) != 0;
+}
+
+// The permissions a file this process makes takes: 0666 less the umask. Read, not set and set
+// back, since umask() would change it for every thread meanwhile.
+mode_t newFilePermissions()
+{
+    mode_t mask = 022;
+    char status[4096];
+    const int descriptor = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    const ssize_t length = descriptor < 0 ? -1 : ::read(descriptor, status, sizeof status);
+    if (descriptor >= 0)
+        ::close(descriptor);
+    const QByteArray text = length > 0 ? QByteArray(status, length) : QByteArray();
+    const qsizetype line = text.indexOf("\nUmask:");
+    if (line >= 0) {
+        bool ok = false;
+        const uint read = text.mid(line + 7, text.indexOf('\n', line + 1) - line - 7).trimmed().toUInt(&ok, 8);
+        if (ok && read <= 0777)
+            mask = mode_t(read);
+    }
+    return 0666 & ~mask;
+}
+
+void keepGroup(int descriptor, gid_t group)
+{
+    // Refused where this process is no member of the group: the file takes the writer's then.
+    [[maybe_unused]] const int kept = ::fchown(descriptor, uid_t(-1), group);
 }
 
 // Whether name in folder still names the regular file open at descriptor.
@@ -92,12 +120,9 @@ std::optional<QHash<QByteArray, QByteArrayList>> privateNamesIn(int folder)
     }
     QHash<QByteArray, QByteArrayList> names;
     while (const dirent* entry = ::readdir(listing)) {
-        if (entry->d_name[0] != '.')
-            continue;
         const QByteArray name(entry->d_name);
-        const qsizetype stem = name.size() - kUniqueLength;
-        if (stem > 1 && name.at(stem - 1) == '.' && std::all_of(name.cbegin() + stem, name.cend(), isLetterOrDigit))
-            names[name.left(stem)].append(name);
+        if (PrivateFileRecords::isPrivateName(name))
+            names[name.left(name.size() - kUniqueLength)].append(name);
     }
     ::closedir(listing);
     return names;
@@ -217,6 +242,12 @@ bool ReplacingFile::open()
         return false;
     m_folder = folder.descriptor;
     m_name = folder.name;
+    struct stat existing {};
+    if (m_mode == Replace && ::fstatat(m_folder, m_name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISREG(existing.st_mode) && isReadOnly(m_folder, m_name.constData(), existing)) {
+        close();
+        return false;
+    }
     // Every write of a file clears what killed writes of it left, or nothing ever would.
     removeLeftoversIn(folder);
     const QByteArray stem = privateStem(m_name);
@@ -249,6 +280,8 @@ bool ReplacingFile::open()
         m_descriptor = descriptor;
         m_privateName = name;
         m_file = std::move(file);
+        // Locked already: a start that finds the record while this process lives leaves it.
+        m_record = PrivateFileRecords::add(QFile::encodeName(folder.path) + '/' + name);
         return true;
     }
     close();
@@ -267,7 +300,17 @@ bool ReplacingFile::commit(const std::function<bool()>& stillWanted)
     struct stat existing {};
     const bool replacing = m_mode == Replace
         && ::fstatat(m_folder, m_name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode);
-    const mode_t permissions = replacing ? existing.st_mode & 0777 : 0644;
+    if (replacing && isReadOnly(m_folder, m_name.constData(), existing))
+        return false;
+    // A replaced file keeps its group where this process may give it (a member of that group),
+    // so that the colleagues it let in still may write it; chown before chmod, which it may
+    // clear bits of.
+    if (replacing) {
+        struct stat made {};
+        if (::fstat(m_descriptor, &made) == 0 && made.st_gid != existing.st_gid)
+            keepGroup(m_descriptor, existing.st_gid);
+    }
+    const mode_t permissions = replacing ? existing.st_mode & 0777 : newFilePermissions();
     // The bytes are on disk before the name changes: a cut power leaves the old file or the new.
     if (::fchmod(m_descriptor, permissions) != 0 || !syncWritten(*m_file))
         return false;
@@ -306,4 +349,8 @@ void ReplacingFile::close()
     m_descriptor = -1;
     m_folder = -1;
     m_privateName.clear();
+    // Only once the private file is renamed or removed: a record never outlives a write that
+    // left nothing, and a kill before this leaves a record that finds nothing.
+    PrivateFileRecords::remove(m_record);
+    m_record.clear();
 }

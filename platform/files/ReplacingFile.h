@@ -22,7 +22,12 @@ class QFileDevice;
 // done in the folder through a descriptor of it, so a path as long as the system takes serves
 // too. Its writer holds a lock on the private file while it lives, so that removeLeftovers
 // tells the file of a killed write from one being written; every open removes those of its
-// target. A folder is read for them once a process, at the first write into it.
+// target. A folder is read for them once a process, at the first write into it. While a file
+// is written, its private file is recorded (PrivateFileRecords), so that a start after a kill
+// removes it also where its target is never written again.
+//
+// A target the user made read-only (no write bit, or none for this process) is refused and
+// left as it is, not even replaced by root.
 class ReplacingFile {
 public:
     // NewOnly: the file takes its name only where none is (a file there stays whole, and commit
@@ -45,14 +50,16 @@ public:
 
     QString target() const { return m_target; }
     // Makes the private file, open for reading and writing, after removing the leftovers of
-    // target; false when it cannot be made.
+    // target; false when it cannot be made or the target is read-only.
     bool open();
     // Between open and commit or discard.
     bool isOpen() const { return m_file != nullptr; }
     // The private file; only after a successful open.
     QFileDevice& file();
     // Puts the written file in place of the target, durably: a replaced file keeps its
-    // permissions, a new one gets the usual ones. false when that fails, or when stillWanted
+    // permissions and, where this process may give it, its group; a new one takes 0666 less
+    // the umask (and what the folder's group or default ACL adds). false when that fails, when
+    // the target has become read-only, or when stillWanted
     // (asked once the bytes are synced, just before the rename) says no; the target is then
     // untouched unless named() says that it holds the new file already (only the folder could
     // not be synced).
@@ -71,6 +78,7 @@ private:
     int m_folder = -1;
     QByteArray m_name;
     QByteArray m_privateName;
+    QByteArray m_record;
     int m_descriptor = -1;
     std::unique_ptr<QFile> m_file;
     bool m_named = false;

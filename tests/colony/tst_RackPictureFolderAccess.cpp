@@ -3,6 +3,7 @@
 // picture folder lets in, whatever that account's umask, so that a second account's saves
 // there succeed.
 
+#include "FileModes.h"
 #include "../database/DatabaseTestSupport.h"
 #include "RackRecordFixture.h"
 
@@ -22,6 +23,8 @@
 #include <unistd.h>
 
 namespace {
+
+using FileModes::UmaskSet;
 
 // The child that saves one rack as another account: database folder, picture folder.
 const char* const kSaverSwitch = "--rack-saver-as-other-account";
@@ -67,15 +70,6 @@ bool makeDatabase(const QTemporaryDir& dir)
         && ::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0
         && ::chmod(QFile::encodeName(settings.SQLite3.Filename).constData(), 0666) == 0;
 }
-
-class UmaskSet {
-public:
-    explicit UmaskSet(mode_t mask) : m_old(::umask(mask)) {}
-    ~UmaskSet() { ::umask(m_old); }
-
-private:
-    mode_t m_old;
-};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "HalconAutomaticOperatorParallelization.h"
 #include "Halcon_Helper.h"
 #include "QuendralLibrary.h"
+#include "Zip_Helper.h"
 
 #include <Hobject.h>
 
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QMetaType>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,12 +27,17 @@ const char* const kInstanceOption = "--instance";
 const int kProcessTimeoutMs = 60000;
 
 // Child mode: one library start with the given application name, its already-running flag on
-// standard output, then it lives until "stop" or the end of its input (or until killed).
+// standard output, then it lives until "stop" or the end of its input (or until killed). With
+// an archive's path after the name, it writes that archive meanwhile and never closes it.
 int runInstance(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     QuendralLibrary::Start(QString::fromLocal8Bit(argv[2]), QStringLiteral("2.5.1"), QStringLiteral("2001-2002"),
                            nullptr, false);
+    Zip_Helper archive;
+    if (argc > 3 && (archive.Open(QString::fromLocal8Bit(argv[3]), false) != 0
+                     || archive.AddData(QStringLiteral("rack.txt"), QByteArray(1 << 20, 'r')) != 0))
+        return 1;
     {
         QTextStream out(stdout);
         out << "already-running " << (QuendralLibrary::IsAlreadyRunning() ? 1 : 0) << Qt::endl;
@@ -47,11 +54,12 @@ class Instance {
 public:
     // Starts and waits for the instance to report its flag; false when it did not.
     bool start(const QString& applicationName,
-               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+               const QStringList& more = {})
     {
         m_process.setProcessEnvironment(environment);
         m_process.setProgram(QCoreApplication::applicationFilePath());
-        m_process.setArguments({QLatin1String(kInstanceOption), applicationName});
+        m_process.setArguments(QStringList{QLatin1String(kInstanceOption), applicationName} + more);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start();
         if (!m_process.waitForStarted(kProcessTimeoutMs))
@@ -135,6 +143,7 @@ private slots:
     void versionLinesOnStandardOutput();
     void secondInstanceSeesFirst();
     void crashedInstanceLeavesNoMarker();
+    void startRemovesWhatAKilledExportLeft();
     void markerFollowsThisProcess();
     void onlyThisUsersInstancesCount();
 
@@ -392,6 +401,37 @@ void tst_QuendralLibrary::crashedInstanceLeavesNoMarker()
     QVERIFY(last.start(name));
     QVERIFY(!last.alreadyRunning());
     QVERIFY(last.stop());
+}
+
+// An export killed while it writes leaves its hidden temporary beside the archive; the next
+// start removes it, and nothing there that it holds no record of.
+void tst_QuendralLibrary::startRemovesWhatAKilledExportLeft()
+{
+    QTemporaryDir program;
+    QTemporaryDir exports;
+    QVERIFY(program.isValid() && exports.isValid());
+    QVERIFY(QDir(program.path()).mkdir(QStringLiteral("settings")));
+    const QString lookAlike = exports.filePath(QStringLiteral(".other.zip.Ab12Cd"));
+    QFile other(lookAlike);
+    QVERIFY(other.open(QIODevice::WriteOnly) && other.write("another program's") > 0);
+    other.close();
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(program.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+
+    const QString name = uniqueName("export");
+    Instance killed;
+    QVERIFY(killed.start(name, QProcessEnvironment::systemEnvironment(), {exports.filePath(QStringLiteral("racks.zip"))}));
+    QVERIFY(killed.crash());
+    const QDir folder(exports.path());
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QCOMPARE(folder.entryList(all).size(), 2);
+
+    QCOMPARE(QuendralLibrary::Start(name, QStringLiteral("1"), QStringLiteral("2"), nullptr, false), Errors::Type_Error(0));
+    QCOMPARE(folder.entryList(all), QStringList{QStringLiteral(".other.zip.Ab12Cd")});
+    QCOMPARE(QuendralLibrary::Stop(), Errors::Type_Error(0));
+    // A normal end leaves no record folder behind.
+    QCOMPARE(QDir(program.filePath(QStringLiteral("settings"))).entryList(all), QStringList());
 }
 
 void tst_QuendralLibrary::markerFollowsThisProcess()

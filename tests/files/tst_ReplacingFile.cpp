@@ -1,6 +1,8 @@
+#include "FileModes.h"
 #include "FileContents.h"
 #include "FilePlacing.h"
 #include "KernelCallTrace.h"
+#include "PrivateFileRecords.h"
 #include "ReplacingFile.h"
 #include "TestFixtures.h"
 #include "TestThread.h"
@@ -27,6 +29,9 @@
 
 namespace {
 
+using FileModes::UmaskSet;
+using FileModes::statOf;
+
 using FileContents::readAll;
 using FileContents::writeAll;
 
@@ -50,6 +55,20 @@ QString nameOf(int bytes, bool twoByteCharacters = false)
     return name + QStringLiteral(".png");
 }
 
+// Half of target written by a child process, killed before its commit; true when it was.
+bool killedWhileWriting(const QString& target)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ReplacingFile killed(target);
+        if (killed.open() && killed.file().write("half") == 4 && killed.file().flush())
+            ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status);
+}
+
 } // namespace
 
 class tst_ReplacingFile : public QObject {
@@ -62,6 +81,10 @@ private slots:
     void stepsInOrder();
     void permissions_data();
     void permissions();
+    void replacedFileKeepsItsGroup();
+    void readOnlyTargetIsLeft_data();
+    void readOnlyTargetIsLeft();
+    void startRemovesWhatKilledWritesLeft();
     void linkIsReplacedNotWrittenThrough();
     void goneWithoutCommitKeepsTheOldFile_data();
     void goneWithoutCommitKeepsTheOldFile();
@@ -140,15 +163,20 @@ void tst_ReplacingFile::stepsInOrder()
 
 void tst_ReplacingFile::permissions_data()
 {
+    QTest::addColumn<int>("umask");
     QTest::addColumn<int>("before");
     QTest::addColumn<int>("after");
-    QTest::newRow("new file") << -1 << 0644;
-    QTest::newRow("private file stays private") << 0600 << 0600;
-    QTest::newRow("shared file stays shared") << 0664 << 0664;
+    QTest::newRow("new file, umask 022") << 022 << -1 << 0644;
+    QTest::newRow("new file in a group's folder, umask 002") << 002 << -1 << 0664;
+    QTest::newRow("new file, umask 077") << 077 << -1 << 0600;
+    QTest::newRow("private file stays private, umask 002") << 002 << 0600 << 0600;
+    QTest::newRow("shared file stays shared, umask 077") << 077 << 0664 << 0664;
 }
 
+// A new file lets in what the writer's umask lets in; a replaced one what it let in before.
 void tst_ReplacingFile::permissions()
 {
+    QFETCH(int, umask);
     QFETCH(int, before);
     QFETCH(int, after);
     const QString target = m_dir->filePath(QStringLiteral("p.txt"));
@@ -156,10 +184,99 @@ void tst_ReplacingFile::permissions()
         QVERIFY(writeAll(target, "old"));
         QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(before)), 0);
     }
+    {
+        const UmaskSet set{mode_t(umask)};
+        QVERIFY(ReplacingFile::write(target, "new"));
+    }
+    QCOMPARE(int(statOf(target).st_mode & 0777), after);
+}
+
+// A file of a lab's group keeps that group when a member of it writes the file again, so that
+// the colleagues it let in still may write it.
+void tst_ReplacingFile::replacedFileKeepsItsGroup()
+{
+    unsigned group = 0;
+    if (!TestFixtures::secondGroup(group))
+        QSKIP("this account is a member of no second group");
+    const QString target = m_dir->filePath(QStringLiteral("shared.csv"));
+    QVERIFY(writeAll(target, "old"));
+    const QByteArray path = QFile::encodeName(target);
+    QCOMPARE(::chown(path.constData(), uid_t(-1), group), 0);
+    QCOMPARE(::chmod(path.constData(), 0664), 0);
     QVERIFY(ReplacingFile::write(target, "new"));
-    struct stat info {};
-    QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
-    QCOMPARE(int(info.st_mode & 0777), after);
+    QCOMPARE(readAll(target), QByteArray("new"));
+    QCOMPARE(unsigned(statOf(target).st_gid), group);
+    QCOMPARE(int(statOf(target).st_mode & 0777), 0664);
+}
+
+void tst_ReplacingFile::readOnlyTargetIsLeft_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("meanwhile");
+    QTest::newRow("read-only for all") << 0444 << false;
+    QTest::newRow("read-only for its owner alone") << 0400 << false;
+    QTest::newRow("made read-only while it is written") << 0444 << true;
+}
+
+// A file the user made read-only is refused, by root too, and stays byte for byte with nothing
+// left beside it.
+void tst_ReplacingFile::readOnlyTargetIsLeft()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, meanwhile);
+    const QString target = m_dir->filePath(QStringLiteral("kept.zip"));
+    QVERIFY(writeAll(target, "the user's"));
+    const QByteArray path = QFile::encodeName(target);
+    if (!meanwhile)
+        QCOMPARE(::chmod(path.constData(), mode_t(mode)), 0);
+    {
+        ReplacingFile file(target);
+        QCOMPARE(file.open(), meanwhile);
+        if (meanwhile) {
+            QCOMPARE(file.file().write("new"), qint64(3));
+            QCOMPARE(::chmod(path.constData(), mode_t(mode)), 0);
+            QVERIFY(!file.commit());
+            QVERIFY(!file.named());
+        }
+    }
+    QCOMPARE(readAll(target), QByteArray("the user's"));
+    QCOMPARE(int(statOf(target).st_mode & 0777), mode);
+    QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("kept.zip")});
+}
+
+// A write killed in a folder that nothing writes to again (an export's) leaves its private
+// file; the next start removes it with its record. A look-alike it holds no record of, a file
+// a record points at that is no private file, and a write still going stay.
+void tst_ReplacingFile::startRemovesWhatKilledWritesLeft()
+{
+    const QString records = m_dir->filePath(QStringLiteral("records"));
+    const QString folder = m_dir->filePath(QStringLiteral("exports"));
+    QVERIFY(QDir().mkpath(folder));
+    const auto end = qScopeGuard([] { PrivateFileRecords::recordIn(QString()); });
+    PrivateFileRecords::recordIn(records);
+    QVERIFY(killedWhileWriting(folder + QStringLiteral("/racks.zip")));
+    QCOMPARE(entries(folder).size(), 1);
+    const QString left = entries(folder).constFirst();
+    const QDir recordFolder(records);
+    const auto recorded = [&] { return recordFolder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot); };
+    QCOMPARE(recorded().size(), 1);
+
+    const QStringList others{QStringLiteral(".other.zip.Ab12Cd"), QStringLiteral("user.txt")};
+    for (const QString& other : others)
+        QVERIFY(writeAll(folder + QLatin1Char('/') + other, "user's"));
+    QVERIFY(QFile::link(folder + QStringLiteral("/user.txt"), recordFolder.filePath(QStringLiteral("notOneOfOurs"))));
+    ReplacingFile going(folder + QStringLiteral("/going.zip"));
+    QVERIFY(going.open());
+    QStringList expected = entries(folder);
+    expected.removeAll(left);
+
+    PrivateFileRecords::recordIn(records); // as the next start finds them
+    QCOMPARE(entries(folder), expected);
+    QCOMPARE(recorded().size(), 2);
+    QVERIFY(going.file().write("whole") == 5 && going.commit());
+    QCOMPARE(recorded(), QStringList{QStringLiteral("notOneOfOurs")});
+    for (const QString& other : others)
+        QCOMPARE(readAll(folder + QLatin1Char('/') + other), QByteArray("user's"));
 }
 
 // A link at the name may point at anything, the database too: the link goes, what it points
@@ -299,17 +416,7 @@ void tst_ReplacingFile::leftoversOfKilledWritesGo()
     QVERIFY(!folder.isEmpty());
     const QString target = folder + QLatin1Char('/') + name;
     QVERIFY(writeAll(target, "settings"));
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ReplacingFile killed(target);
-        if (killed.open() && killed.file().write("half") == 4 && killed.file().flush())
-            ::raise(SIGKILL);
-        ::_exit(1);
-    }
-    QVERIFY(child > 0);
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY(WIFSIGNALED(status));
+    QVERIFY(killedWhileWriting(target));
     QStringList left = entries(folder);
     QCOMPARE(left.size(), 2);
     left.removeAll(name);
