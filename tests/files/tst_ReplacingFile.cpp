@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -55,6 +56,12 @@ QString nameOf(int bytes, bool twoByteCharacters = false)
     return name + QStringLiteral(".png");
 }
 
+// A plain account, its own group and a lab's group it is a member of, and a group it is not.
+constexpr uid_t kPlainAccount = 65534;
+constexpr int kOwnGroup = 65534;
+constexpr int kLabGroup = 4242;
+constexpr int kOtherGroup = 4343;
+
 // Half of target written by a child process, killed before its commit; true when it was.
 bool killedWhileWriting(const QString& target)
 {
@@ -82,6 +89,8 @@ private slots:
     void permissions_data();
     void permissions();
     void replacedFileKeepsItsGroup();
+    void plainAccountKeepsWhatItMay_data();
+    void plainAccountKeepsWhatItMay();
     void readOnlyTargetIsLeft_data();
     void readOnlyTargetIsLeft();
     void startRemovesWhatKilledWritesLeft();
@@ -207,6 +216,49 @@ void tst_ReplacingFile::replacedFileKeepsItsGroup()
     QCOMPARE(readAll(target), QByteArray("new"));
     QCOMPARE(unsigned(statOf(target).st_gid), group);
     QCOMPARE(int(statOf(target).st_mode & 0777), 0664);
+}
+
+void tst_ReplacingFile::plainAccountKeepsWhatItMay_data()
+{
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<int>("groupAfter");
+    // The writer's own group is kOwnGroup; it is a member of kLabGroup too, not of kOtherGroup.
+    QTest::newRow("a file of the writer's lab group") << kLabGroup << 0664 << true << kLabGroup;
+    QTest::newRow("a file of another group, open to all") << kOtherGroup << 0666 << true << kOwnGroup;
+    QTest::newRow("a file the writer may only read") << kOtherGroup << 0644 << false << kOtherGroup;
+}
+
+// As a plain account, in a folder it may write: a file of a group it is a member of keeps that
+// group; one of another group takes the writer's; one it may not write is left as it was.
+void tst_ReplacingFile::plainAccountKeepsWhatItMay()
+{
+    QFETCH(int, group);
+    QFETCH(int, mode);
+    QFETCH(bool, written);
+    QFETCH(int, groupAfter);
+    if (::geteuid() != 0)
+        QSKIP("needs root to write as a plain account");
+    QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0777), 0);
+    const QString target = m_dir->filePath(QStringLiteral("shared.csv"));
+    QVERIFY(writeAll(target, "old"));
+    const QByteArray path = QFile::encodeName(target);
+    QCOMPARE(::chown(path.constData(), 0, gid_t(group)), 0);
+    QCOMPARE(::chmod(path.constData(), mode_t(mode)), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const gid_t lab = kLabGroup;
+        if (::setgroups(1, &lab) != 0 || ::setgid(kOwnGroup) != 0 || ::setuid(kPlainAccount) != 0)
+            ::_exit(3);
+        ::_exit(ReplacingFile::write(target, "new") ? 0 : 1);
+    }
+    int status = 0;
+    QVERIFY(child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), written ? 0 : 1);
+    QCOMPARE(readAll(target), written ? QByteArray("new") : QByteArray("old"));
+    QCOMPARE(int(statOf(target).st_gid), groupAfter);
+    QCOMPARE(int(statOf(target).st_mode & 0777), mode);
 }
 
 void tst_ReplacingFile::readOnlyTargetIsLeft_data()

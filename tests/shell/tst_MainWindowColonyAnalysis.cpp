@@ -7,6 +7,7 @@
 #include "DatabaseQueries.h"
 #include "DatabaseTableZelvorinRack.h"
 #include "DemoTruth.h"
+#include "ExportWriters.h"
 #include "Halcon_Helper.h"
 #include "InstrumentSettings.h"
 #include "MainWindowFixture.h"
@@ -25,6 +26,7 @@
 #include <memory>
 
 using namespace MainWindowFixture;
+using ExportWriters::Writer;
 
 namespace {
 
@@ -429,20 +431,23 @@ void tst_MainWindowColonyAnalysis::exportsKeepTheProgramsOwnData()
 
 void tst_MainWindowColonyAnalysis::linkAsExportTargetIsReplacedOrRefused_data()
 {
-    QTest::addColumn<QString>("writer");
+    QTest::addColumn<Writer>("writer");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("written");
     QTest::addColumn<bool>("toTheDatabase");
-    const QStringList pictureWriters{"rack picture", "rack picture later", "camera picture", "live view picture"};
+    const QList<std::pair<Writer, QString>> pictureWriters{{Writer::RackPicture, "rack picture"},
+                                                          {Writer::RackPictureInBackground, "rack picture later"},
+                                                          {Writer::CameraPicture, "camera picture"},
+                                                          {Writer::LiveViewPicture, "live view picture"}};
     for (const bool toTheDatabase : {true, false}) {
         const char* pointingAt = toTheDatabase ? ", a link to the database" : ", a link to another file";
         // The picture writers append the format's extension to a bare name.
-        for (const QString& writer : pictureWriters)
-            QTest::newRow(qPrintable(writer + pointingAt)) << writer << "exported" << "exported.png" << toTheDatabase;
+        for (const auto& [writer, label] : pictureWriters)
+            QTest::newRow(qPrintable(label + pointingAt)) << writer << "exported" << "exported.png" << toTheDatabase;
         QTest::newRow(qPrintable(QStringLiteral("colony results") + pointingAt))
-            << "csv" << "exported.csv" << "exported.csv" << toTheDatabase;
+            << Writer::ColonyResults << "exported.csv" << "exported.csv" << toTheDatabase;
         QTest::newRow(qPrintable(QStringLiteral("ZIP archive") + pointingAt))
-            << "zip" << "exported.zip" << "exported.zip" << toTheDatabase;
+            << Writer::Archive << "exported.zip" << "exported.zip" << toTheDatabase;
     }
 }
 
@@ -450,7 +455,7 @@ void tst_MainWindowColonyAnalysis::linkAsExportTargetIsReplacedOrRefused_data()
 // is replaced by the export; what it points at keeps its bytes either way.
 void tst_MainWindowColonyAnalysis::linkAsExportTargetIsReplacedOrRefused()
 {
-    QFETCH(QString, writer);
+    QFETCH(Writer, writer);
     QFETCH(QString, name);
     QFETCH(QString, written);
     QFETCH(bool, toTheDatabase);
@@ -466,26 +471,12 @@ void tst_MainWindowColonyAnalysis::linkAsExportTargetIsReplacedOrRefused()
     QVERIFY(QFile::link(pointedAt, link));
     const QString target = exports.filePath(name);
 
-    Errors::Type_Error result = -1;
-    if (writer == QLatin1String("zip")) {
-        result = m_window->AnalyseColonies_ExportToZipArchive({m_rack}, target, false);
-    } else if (writer == QLatin1String("csv")) {
-        result = m_window->AnalyseColonies_ExportColonyResults(m_rack, target, QString());
-    } else if (writer == QLatin1String("rack picture") || writer == QLatin1String("rack picture later")) {
+    int rack = m_rack;
+    if (writer == Writer::RackPicture || writer == Writer::RackPictureInBackground) {
         QCOMPARE(analyseDemo(), Errors::Type_Error(0));
-        result = m_window->AnalyseColonies_ExportRackPicture(-1, writer.endsWith(QLatin1String("later")), target,
-                                                             QStringLiteral("png"), false, 100, false);
-    } else if (writer == QLatin1String("camera picture")) {
-        QCOMPARE(m_window->Camera_LoadPicture(DemoPicture), Errors::Type_Error(0));
-        result = m_window->Camera_SavePicture(target, QStringLiteral("png"), 50);
-    } else if (writer == QLatin1String("live view picture")) {
-        QCOMPARE(MainWindowFixture::answerOf([&] { return int(m_window->Camera_Open(QString())); }), 0);
-        QCOMPARE(m_window->GUI_LiveView_Show(1), Errors::Type_Error(0));
-        QCOMPARE(m_window->liveViewGui()->WaitForPicture(), Errors::Type_Error(0));
-        result = m_window->GUI_LiveView_SavePicture(target, QStringLiteral("png"), 100);
-        m_window->GUI_LiveView_Show(0);
-        QCOMPARE(MainWindowFixture::answerOf([&] { return int(m_window->Camera_Close()); }), 0);
+        rack = -1;
     }
+    const Errors::Type_Error result = ExportWriters::write(*m_window, writer, rack, target, DemoPicture);
     QCOMPARE(result, toTheDatabase ? Errors::Type_Error(104) : Errors::Type_Error(0));
     bool finished = false;
     QTRY_VERIFY(m_window->AnalyseColonies_SaveResult_CheckAsynchronSaveFinish(finished) == 0 && finished);
