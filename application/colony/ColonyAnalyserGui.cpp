@@ -650,9 +650,12 @@ Errors::Type_Error ColonyAnalyserGui::ExportColonyResults(Database::ID rackId, c
     // The held result is incomplete while a run reports into it.
     if (m_exclusiveWork != WorkNone || isBusy())
         return ErrorBusy;
-    if (rackId == m_rack.row.RackID)
-        return ColonyAnalyserExport::colonyResults(m_rack, fileName, options);
-    return ColonyAnalyserExport::colonyResults(m_database, rackId, fileName, options);
+    if (rackId != m_rack.row.RackID)
+        return ColonyAnalyserExport::colonyResults(m_database, rackId, fileName, options);
+    // Before any analysis the page holds no rack: refused as its picture's export and its save are.
+    if (const Errors::Type_Error code = Halcon_Helper::CheckImage(m_rack.picture); code != 0)
+        return code;
+    return ColonyAnalyserExport::colonyResults(m_rack, fileName, options);
 }
 
 // ---- Emitters (worker thread) ------------------------------------------------------------------------

@@ -169,7 +169,8 @@ public:
 
     // Delimited colony results of a rack: the held result when rackId is its RackID, else
     // the stored rows. 104 for a target that ExportTarget_Guard refuses; 101 while an
-    // analysis runs or a save is in progress.
+    // analysis runs or a save is in progress; 41, nothing written, for the held result before
+    // any analysis.
     Errors::Type_Error ExportColonyResults(Database::ID rackId, const QString& fileName, const QString& options);
     Errors::Type_Error ExportColonyResultsCurrentRack(const QString& fileName, const QString& options);
 

@@ -8,6 +8,7 @@
 #include "HalconFunctions.h"
 #include "MainWindowGui.h"
 #include "ProgramEnvironment.h"
+#include "QAxFactory.h"
 #include "QuendralLibrary.h"
 
 #include <HalconSystemOps.h>
@@ -34,9 +35,10 @@ int applicationMain(int argc, char* argv[])
     QTextStream(stdout) << ProgramEnvironment::bannerText() << Qt::endl;
 
     AppErrors* appErrors = new AppErrors();
-    setupAutomationServer(name, ApplicationConstants::automationClassName());
-    QuendralLibrary::Start(name, version, ApplicationConstants::copyrightYears(), appErrors, isAutomationServer(),
+    // Whether another program runs is known from here on: the registration depends on it.
+    QuendralLibrary::Start(name, version, ApplicationConstants::copyrightYears(), appErrors, QAxFactory::isServer(),
                            nullptr);
+    setupAutomationServer(name, ApplicationConstants::automationClassName());
 
     MainWindowGui* window
         = new MainWindowGui(nullptr, isAutomationServer() ? Qt::WindowStaysOnTopHint : Qt::WindowFlags());

@@ -13,7 +13,8 @@ class IAutomationOperations;
 // and the number of live automation objects. Written in the GUI thread; readable from any.
 
 // Learns whether the automation system started the program; when it did not, brings the
-// class registration up to date and offers the class objects for one client. Always 0.
+// class registration up to date (unless another program runs: after QuendralLibrary::Start)
+// and offers the class objects for one client. Always 0.
 Errors::Type_Error setupAutomationServer(const QString& applicationName, const QString& className);
 // Revokes the class objects. Always 0.
 Errors::Type_Error stopAutomationServer();

@@ -244,6 +244,10 @@ Errors::Type_Error checkComServerRegistration(const QString& appName, const QStr
 Errors::Type_Error registerComServerIfNeeded(const QString& appName, const QString& className, QWidget* parent)
 {
     Q_UNUSED(parent);
+    // A program that runs, maybe of another installation, took the bus as it should be: a
+    // second start by hand must not move the programs the bus starts to its own copy.
+    if (QuendralLibrary::IsAlreadyRunning())
+        return 0;
     // Only missing administrator rights (5) would need the user; a per-user registration
     // never does, and a failed re-registration is not reported at start.
     checkComServerRegistration(appName, className);

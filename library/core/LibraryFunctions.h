@@ -70,6 +70,7 @@ bool isAutomationServerRegistrationCurrent(const QString& appName, const QString
 
 // 0 when registered, else re-registers through "-unregserver" and "-regserver" (3 on failure).
 Errors::Type_Error checkComServerRegistration(const QString& appName, const QString& className);
-// Called at start when not started by the automation system; a failed re-registration is not
+// Called at start when not started by the automation system, after QuendralLibrary::Start: while
+// another program runs the registration is left as it is. A failed re-registration is not
 // reported. The registration is per user, so no elevation is ever asked for.
 Errors::Type_Error registerComServerIfNeeded(const QString& appName, const QString& className, QWidget* parent);

@@ -11,7 +11,8 @@
 // A client's export that fails, over the bus as the control software calls it: the file it
 // named is left exactly as it was, absent or byte for byte what an earlier export wrote, also
 // when it asked to append to that archive or to replace it; nothing of the export is left
-// beside it. Three racks are stored; the second one's picture file is gone.
+// beside it. Three racks are stored; the second one's picture file is gone. Before any
+// analysis, the current rack's exports are refused alike.
 class tst_FailedExportsOverDBus : public QObject {
     Q_OBJECT
 private slots:
@@ -19,10 +20,16 @@ private slots:
     void cleanupTestCase();
     void failedExportLeavesTheTargetAsItWas_data();
     void failedExportLeavesTheTargetAsItWas();
+    void currentRackBeforeAnyAnalysis_data();
+    void currentRackBeforeAnyAnalysis();
 
 private:
     // The first code of the method's answer, called by a client of its own.
     int call(const QString& method, const QVariantList& arguments);
+    // Analyses the demo plate and stores the racks, unless the window holds them.
+    void storeRacks();
+    // The folder of the row's export, made.
+    QString rowFolder();
 
     ServedWindow m_served;
     QTemporaryDir m_exports;
@@ -51,6 +58,12 @@ void tst_FailedExportsOverDBus::initTestCase()
     QVERIFY2(m_served.startServer(), qPrintable(m_served.busError()));
     QVERIFY(m_exports.isValid());
     QVERIFY(m_served.makeWindow(true));
+}
+
+void tst_FailedExportsOverDBus::storeRacks()
+{
+    if (!m_racks.isEmpty())
+        return;
     MainWindowGui* window = m_served.window;
     QCOMPARE(window->Camera_LoadPicture(QStringLiteral("settings/ColonyDemo/Demo_Plate_gray.tif")), Errors::Type_Error(0));
     QCOMPARE(window->AnalyseColonies_Start(QStringLiteral("Demo_Plate_gray")), Errors::Type_Error(0));
@@ -70,6 +83,12 @@ void tst_FailedExportsOverDBus::cleanupTestCase()
 {
     m_served.endWindow();
     m_served.endServer();
+}
+
+QString tst_FailedExportsOverDBus::rowFolder()
+{
+    const QString folder = m_exports.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u':', u'_'));
+    return QDir().mkpath(folder) ? folder : QString();
 }
 
 int tst_FailedExportsOverDBus::call(const QString& method, const QVariantList& arguments)
@@ -109,11 +128,14 @@ void tst_FailedExportsOverDBus::failedExportLeavesTheTargetAsItWas()
     QFETCH(bool, existing);
     QFETCH(bool, append);
     QFETCH(int, code);
+    storeRacks();
+    if (QTest::currentTestFailed())
+        return;
     QVariantList ids;
     for (const int rack : std::as_const(racks))
         ids.append(rack == kNotStored ? 4711 : m_racks.at(rack));
-    const QString folder = m_exports.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u':', u'_'));
-    QVERIFY(QDir().mkpath(folder));
+    const QString folder = rowFolder();
+    QVERIFY(!folder.isEmpty());
     const bool archive = kind == Export::Archive;
     const QString target = folder + (archive ? QStringLiteral("/racks.zip") : QStringLiteral("/exported.png"));
 
@@ -152,6 +174,54 @@ void tst_FailedExportsOverDBus::failedExportLeavesTheTargetAsItWas()
             return m_served.window->AnalyseColonies_SaveResult_CheckAsynchronSaveFinish(finished) == 0 && finished;
         }(),
         300000);
+    QCOMPARE(QFileInfo::exists(target), existing);
+    QCOMPARE(TestFixtures::fileBytes(target), before);
+    QCOMPARE(entriesOf(folder), beside);
+    QVERIFY2(m_served.answers.boxes.isEmpty(), qPrintable(m_served.answers.titles().join(QStringLiteral(", "))));
+}
+
+void tst_FailedExportsOverDBus::currentRackBeforeAnyAnalysis_data()
+{
+    QTest::addColumn<Export>("kind");
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("picture: new") << Export::Picture << false;
+    QTest::newRow("picture in the background: over a file") << Export::PictureInBackground << true;
+    QTest::newRow("results: new") << Export::Results << false;
+    QTest::newRow("results: over a file") << Export::Results << true;
+}
+
+void tst_FailedExportsOverDBus::currentRackBeforeAnyAnalysis()
+{
+    QFETCH(Export, kind);
+    QFETCH(bool, existing);
+    if (!m_racks.isEmpty()) {
+        // A window that never analysed.
+        m_served.endWindow();
+        m_racks.clear();
+        QVERIFY(m_served.makeWindow(true));
+    }
+    const QString folder = rowFolder();
+    QVERIFY(!folder.isEmpty());
+    const QString target =
+        folder + (kind == Export::Results ? QStringLiteral("/exported.csv") : QStringLiteral("/exported.png"));
+    const QByteArray before = existing ? QByteArrayLiteral("an earlier export\n") : QByteArray();
+    if (existing) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(before), before.size());
+    }
+    const QStringList beside = entriesOf(folder);
+
+    constexpr int kCurrentRack = -1;
+    constexpr int kNoPicture = 41;
+    if (kind == Export::Results)
+        QCOMPARE(call(QStringLiteral("AnalyseColonies_ExportColonyResults"), {kCurrentRack, target, QString()}),
+                 kNoPicture);
+    else
+        QCOMPARE(call(QStringLiteral("AnalyseColonies_ExportRackPicture"),
+                      {kCurrentRack, kind == Export::PictureInBackground, target, QStringLiteral("png"), false, 100,
+                       false}),
+                 kNoPicture);
     QCOMPARE(QFileInfo::exists(target), existing);
     QCOMPARE(TestFixtures::fileBytes(target), before);
     QCOMPARE(entriesOf(folder), beside);

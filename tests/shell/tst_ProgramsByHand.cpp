@@ -3,6 +3,7 @@
 // that program serves a client and has lent the name to a program the bus started; the second
 // takes the name only once the first has ended. While the second's start box ("started more
 // than one time") waits for its operator, a client that asks it directly is told that it starts.
+// A second installation started while the first runs leaves the bus's registration with the first.
 //
 // This test program is the program too: started under the program's name from a program folder,
 // it runs the program's own entry. Asked to, it holds the box of the second start ("start box"
@@ -11,11 +12,13 @@
 
 #include "Automation_BusNames.h"
 #include "Automation_Client.h"
+#include "Automation_Registration.h"
 #include "MainWindowGui.h"
 #include "MessageBox_Helper.h"
 #include "ProgramEntry.h"
 #include "ProgramInputLines.h"
 #include "ProgramUnderTest.h"
+#include "TestFixtures.h"
 #include "ui_MainWindowGui.h"
 
 #include <QApplication>
@@ -120,6 +123,8 @@ class tst_ProgramsByHand : public QObject {
 private slots:
     void nameStaysWithTheFirst_data();
     void nameStaysWithTheFirst();
+    void secondInstallationLeavesTheRegistration_data();
+    void secondInstallationLeavesTheRegistration();
 };
 
 void tst_ProgramsByHand::nameStaysWithTheFirst_data()
@@ -202,6 +207,67 @@ void tst_ProgramsByHand::nameStaysWithTheFirst()
     second.process().write("exit\n");
     QVERIFY(second.waitForExit());
     QCOMPARE(second.process().exitCode(), 0);
+}
+
+void tst_ProgramsByHand::secondInstallationLeavesTheRegistration_data()
+{
+    QTest::addColumn<bool>("firstRuns");
+    QTest::newRow("while the first runs") << true;
+    QTest::newRow("once the first has ended") << false;
+}
+
+void tst_ProgramsByHand::secondInstallationLeavesTheRegistration()
+{
+    QFETCH(bool, firstRuns);
+    PrivateSessionBus bus;
+    QVERIFY2(bus.start(), qPrintable(bus.error()));
+    // Where the programs on this bus register.
+    bus.useInThisProcess();
+    const QString file = Automation_Registration::activationFilePath(busName());
+    // Two copies of the program, each with its own settings and database.
+    const PrivateProgramFolder firstInstallation(QCoreApplication::applicationFilePath());
+    const PrivateProgramFolder secondInstallation(QCoreApplication::applicationFilePath());
+    ProgramUnderTest first(bus, QStringLiteral("watcher-first"));
+    first.start({}, firstInstallation.programPath());
+    QVERIFY(first.waitForService());
+    QCOMPARE(Automation_Registration::state(busName(), firstInstallation.programPath()),
+             Automation_Registration::Current);
+    const QByteArray registered = TestFixtures::fileBytes(file);
+    if (!firstRuns) {
+        first.process().write("exit\n");
+        QVERIFY(first.waitForExit());
+        QVERIFY(first.waitForServiceGone());
+    }
+
+    // Watching from here on, it sees no news of the first's name as its own.
+    ProgramUnderTest second(bus, QStringLiteral("watcher-second"));
+    QProcessEnvironment environment = bus.environment();
+    environment.insert(QString::fromLatin1(kHoldBoxVariable), QStringLiteral("1"));
+    second.process().setProcessEnvironment(environment);
+    second.start({}, secondInstallation.programPath());
+    if (!firstRuns) {
+        // Alone, it takes the registration as every start by hand does.
+        QVERIFY(second.waitForService());
+        QCOMPARE(Automation_Registration::state(busName(), secondInstallation.programPath()),
+                 Automation_Registration::Current);
+    } else {
+        // The registration is decided before the window, whose box says that another one runs.
+        QVERIFY(second.told("start box"));
+        QCOMPARE(TestFixtures::fileBytes(file), registered);
+        second.process().write("answer\n");
+        const QString other = uniqueNameOf(first.connection(), second.process().processId());
+        QVERIFY(!other.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(objectError(bus, other), QString(), ProgramUnderTest::TimeoutMs);
+    }
+    second.process().write("exit\n");
+    QVERIFY(second.waitForExit());
+    QCOMPARE(second.process().exitCode(), 0);
+    if (firstRuns) {
+        QCOMPARE(TestFixtures::fileBytes(file), registered);
+        first.process().write("exit\n");
+        QVERIFY(first.waitForExit());
+        QCOMPARE(first.process().exitCode(), 0);
+    }
 }
 
 int main(int argc, char** argv)
