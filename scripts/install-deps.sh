@@ -10,7 +10,7 @@ packages=(
     libquazip1-qt6-dev libopencv-dev qt6-image-formats-plugins
     zip unzip strace python3-dbus
     unixodbc unixodbc-dev tdsodbc libsqliteodbc
-    dbus xvfb xauth openbox fluxbox icewm fonts-dejavu-core
+    dbus xvfb xauth openbox fluxbox icewm xfwm4 fonts-dejavu-core
 )
 
 # One query for all: a package dpkg does not know is left out of its answer.

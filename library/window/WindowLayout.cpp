@@ -387,14 +387,20 @@ bool applyLayoutSteps(QWidget* widget, const QString& name, const LayoutSteps& s
 }
 
 // A layout saved on another screen, or moved by a window manager on its way to the file,
-// stays within this screen: the window and the docks that float from it.
+// stays within this screen: the window and the docks that float from it. A floating dock that lies
+// over the window's menu bar (one from a larger screen lands at this one's top) goes below it, or
+// the operator could not reach the commands.
 void fitRestoredLayout(QWidget* widget)
 {
     if (widget->isWindow() && widget->isVisible())
         WindowScreenKeeper::fit(widget);
+    const auto* mainWindow = qobject_cast<const QMainWindow*>(widget);
+    const QWidget* menu = mainWindow ? mainWindow->menuWidget() : nullptr;
+    const QRect menuArea =
+        menu && menu->isVisible() ? QRect(menu->mapToGlobal(QPoint(0, 0)), menu->size()) : QRect();
     for (QDockWidget* dock : widget->findChildren<QDockWidget*>()) {
         if (dock->isFloating() && dock->isVisible())
-            WindowScreenKeeper::fit(dock);
+            WindowScreenKeeper::fit(dock, menuArea);
     }
     // Panes left in an arrangement for another room (other panels beside them) are arranged
     // for this one; a splitter keeps the restored sizes of the orientation it stays in.

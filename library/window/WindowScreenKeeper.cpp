@@ -474,7 +474,7 @@ QRect WindowScreenKeeper::frame(const QWidget* window)
     return window ? frameOf(window) : QRect();
 }
 
-bool WindowScreenKeeper::fit(QWidget* window)
+bool WindowScreenKeeper::fit(QWidget* window, const QRect& clear)
 {
     if (!window || !window->isWindow())
         return false;
@@ -523,10 +523,10 @@ bool WindowScreenKeeper::fit(QWidget* window)
     // Until its frame is known, one of the usual size around it.
     const QRect outer = from.marginsAdded(decoration.isNull() ? usualFrame() : bordersOf(client, frame));
     const QSize room = outer.size() - from.size();
-    const QSize size = from.size()
-                           .expandedTo(QSize(titleWidth(window, from.top() - outer.top()) - room.width(), 0))
-                           .boundedTo(available.size() - room)
-                           .expandedTo(window->minimumSize());
+    QSize size = from.size()
+                     .expandedTo(QSize(titleWidth(window, from.top() - outer.top()) - room.width(), 0))
+                     .boundedTo(available.size() - room)
+                     .expandedTo(window->minimumSize());
 
     QRect target(outer.topLeft(), size + room);
     if (target.right() > available.right())
@@ -537,6 +537,14 @@ bool WindowScreenKeeper::fit(QWidget* window)
         target.moveLeft(available.left());
     if (target.top() < available.top())
         target.moveTop(available.top());
+    if (target.intersects(clear)) {
+        target.moveTop(clear.bottom() + 1);
+        target.setBottom(std::min(target.bottom(), available.bottom()));
+        size.setHeight(std::max(target.height() - room.height(), window->minimumHeight()));
+        target.setHeight(size.height() + room.height());
+        if (target.bottom() > available.bottom())
+            target.moveBottom(available.bottom());
+    }
     // Placed by its client area: a window manager frames it where it is, and the widget's own
     // idea of the frame may lag behind.
     const QRect placed(target.topLeft() + from.topLeft() - outer.topLeft(), size);

@@ -195,6 +195,23 @@ inline QByteArray windowOf(const QDockWidget& dock)
     return "panel " + QByteArray::number(dock.isVisible() && dock.isFloating() ? quint32(dock.winId()) : 0);
 }
 
+// Where a floating panel lies: "lies within clear", with "within" where its frame lies within the
+// screen's available area and "clear" where it leaves the main window's menu bar free; "lies" alone
+// where it does neither or does not float.
+inline QByteArray liesOf(MainWindowGui& window, QDockWidget& dock)
+{
+    QByteArray line = "lies";
+    if (!dock.isVisible() || !dock.isFloating())
+        return line;
+    const QRect frame = WindowScreenKeeper::frame(&dock);
+    if (window.screen()->availableGeometry().contains(frame))
+        line += " within";
+    const QWidget* menu = window.menuWidget();
+    if (!frame.intersects(QRect(menu->mapToGlobal(QPoint(0, 0)), menu->size())))
+        line += " clear";
+    return line;
+}
+
 // Where the operator takes a panel by its title bar: "title <window> x y", the point in the own
 // coordinates of the window that shows it (the main window, or the panel's own where it floats).
 inline QByteArray titleOf(MainWindowGui& window, QDockWidget& dock)
@@ -316,7 +333,7 @@ inline std::optional<Qt::DockWidgetArea> areaNamed(const QByteArray& name)
 // "unmaximise", "report", "client", "docks", "tables", "least" (the page's least width and the panels'), "exit",
 // "reset", "demo stitcher", "title colony", "panel colony", "window", "sync", "divider", "divider
 // -300", "tab live colony" (the live view docked into the colony panel's group), "dock live" (the
-// live view docked again where it was), "open live", "title live", "panel live".
+// live view docked again where it was), "open live", "title live", "panel live", "lies live".
 inline void act(const QByteArray& line)
 {
     MainWindowGui* window = mainWindow();
@@ -327,12 +344,16 @@ inline void act(const QByteArray& line)
     if (verb == "sync") {
         if (g_mark)
             g_mark->send(xcb_window_t(window->winId()));
-    } else if (verb == "title" || verb == "panel") {
+    } else if (verb == "title" || verb == "panel" || verb == "lies") {
         // The settings panels, or "live", the live view.
         QList<Panel> named = panels(*window);
         named.append({QStringLiteral("live"), window->liveViewDock(), window->form()->m_QAction_Menubar_View_LiveView});
         for (const Panel& panel : std::as_const(named)) {
-            if (panel.name.toLatin1() == words.value(1))
+            if (panel.name.toLatin1() != words.value(1))
+                continue;
+            if (verb == "lies")
+                tell("state " + liesOf(*window, *panel.dock));
+            else
                 tell(verb == "title" ? titleOf(*window, *panel.dock) : windowOf(*panel.dock));
         }
     } else if (verb == "open" && words.value(1) == "live") {

@@ -13,6 +13,8 @@ class tst_InstallDeps : public QObject {
 private slots:
     void waitsForTheLock_data();
     void waitsForTheLock();
+    void installsWhatIsMissing_data();
+    void installsWhatIsMissing();
 };
 
 namespace {
@@ -102,6 +104,65 @@ void tst_InstallDeps::waitsForTheLock()
     if (exitCode != 0)
         QVERIFY2(errors.contains(otherFailure.isEmpty() ? QStringLiteral("Could not get lock") : otherFailure),
                  qPrintable(errors));
+}
+
+void tst_InstallDeps::installsWhatIsMissing_data()
+{
+    QTest::addColumn<QString>("missing"); // what dpkg does not hold; "*": everything
+    QTest::addColumn<QStringList>("installed"); // what apt-get installs; empty: no apt-get at all
+    QTest::newRow("a new machine: the window managers the tests frame windows with")
+        << "*" << QStringList{"xvfb", "openbox", "fluxbox", "icewm", "xfwm4"};
+    QTest::newRow("a machine from before xfwm4") << "xfwm4" << QStringList{"xfwm4"};
+    QTest::newRow("two missing") << "xfwm4 cmake" << QStringList{"cmake", "xfwm4"};
+    QTest::newRow("nothing missing") << "" << QStringList();
+}
+
+// The script asks dpkg once and installs only what it does not hold.
+void tst_InstallDeps::installsWhatIsMissing()
+{
+    QFETCH(QString, missing);
+    QFETCH(QStringList, installed);
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    const QByteArray logFile = QFile::encodeName(bin.filePath(QStringLiteral("apt.log")));
+    // Answers for the packages asked about, as dpkg-query -W -f does: a line for those it knows.
+    QVERIFY(writeScript(bin.filePath(QStringLiteral("dpkg-query")),
+                        "for package in \"$@\"; do\n"
+                        "    [[ $package == -* ]] && continue\n"
+                        "    if [ \"$MISSING\" != '*' ] && [[ \" $MISSING \" != *\" $package \"* ]]; then\n"
+                        "        printf '%s\\tinstall ok installed\\n' \"$package\"\n"
+                        "    fi\n"
+                        "done\n"));
+    QVERIFY(writeScript(bin.filePath(QStringLiteral("sudo")), "exec \"$@\"\n"));
+    QVERIFY(writeScript(bin.filePath(QStringLiteral("apt-get")), "echo \"$*\" >> '" + logFile + "'\n"));
+    QProcess script;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), bin.path() + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+    environment.insert(QStringLiteral("MISSING"), missing);
+    script.setProcessEnvironment(environment);
+    script.start(QStringLiteral("bash"), {QString::fromLocal8Bit(qgetenv("ZELVORIN_SOURCE_DIR"))
+                                          + QStringLiteral("/scripts/install-deps.sh")});
+    QVERIFY(script.waitForFinished(60000));
+    QVERIFY2(script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0,
+             script.readAllStandardError().constData());
+
+    QFile calls(QString::fromLocal8Bit(logFile));
+    if (installed.isEmpty()) {
+        QVERIFY(!calls.exists());
+        return;
+    }
+    QVERIFY(calls.open(QIODevice::ReadOnly));
+    const QStringList installs = QString::fromLocal8Bit(calls.readAll()).split(QLatin1Char('\n')).filter(QStringLiteral(" install "));
+    QCOMPARE(installs.size(), 1);
+    const QString options = QStringLiteral("--no-install-recommends ");
+    QStringList packages = installs[0].mid(installs[0].indexOf(options) + options.size()).split(QLatin1Char(' '));
+    if (missing == QStringLiteral("*")) {
+        for (const QString& package : installed)
+            QVERIFY2(packages.contains(package), qPrintable(installs[0]));
+    } else {
+        packages.sort();
+        QCOMPARE(packages, installed);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_InstallDeps)

@@ -4,6 +4,8 @@
 
 #include "SettledPlace.h"
 
+Q_DECLARE_METATYPE(ScreenOfSize::Manager)
+
 class tst_ProgramWindowPlaces : public QObject, LaptopLayouts {
     Q_OBJECT
 private slots:
@@ -13,6 +15,8 @@ private slots:
     void floatingPanelsStandAboveTheWindow();
     void draggedOutPanelComesBackWhereLeft_data();
     void draggedOutPanelComesBackWhereLeft();
+    void floatingLiveViewFromTheDesk_data();
+    void floatingLiveViewFromTheDesk();
 };
 
 // An operator's layout saved on a laptop is kept at a start on a desk screen, fitted to it, and
@@ -159,6 +163,38 @@ void tst_ProgramWindowPlaces::draggedOutPanelComesBackWhereLeft()
         pointer.release();
         left = settledPlace(program, pointer, "colony");
         QVERIFY2(!left.isNull(), program.log().constData());
+        QVERIFY(program.exit());
+    }
+}
+
+void tst_ProgramWindowPlaces::floatingLiveViewFromTheDesk_data()
+{
+    QTest::addColumn<ScreenOfSize::Manager>("manager");
+    for (const auto manager : {ScreenOfSize::Manager::Openbox, ScreenOfSize::Manager::Fluxbox,
+                               ScreenOfSize::Manager::Icewm, ScreenOfSize::Manager::Xfwm4})
+        QTest::newRow(qPrintable(ScreenOfSize::name(manager))) << manager;
+}
+
+// The live view the operator left floating on a desk screen, as large as it opens there, comes to
+// the laptop within the screen and below the main window's menu bar, where System -> Exit stays
+// within reach.
+void tst_ProgramWindowPlaces::floatingLiveViewFromTheDesk()
+{
+    QFETCH(ScreenOfSize::Manager, manager);
+    const ScreenOfSize::XServer desk(kDesk, ScreenOfSize::Windows::Framed, manager);
+    const ScreenOfSize::XServer small(kLaptop, ScreenOfSize::Windows::Framed, manager);
+    QVERIFY2(desk.isRunning() && small.isRunning(), qPrintable(desk.error() + small.error()));
+    const auto clear = [](const QByteArray& lies) { return lies == "lies within clear "; };
+    LayoutFolder folder;
+    for (const ScreenOfSize::XServer* server : {&desk, &small}) {
+        ProgramRun program;
+        QVERIFY(program.start(folder, folder.environment(m_bus[int(ScreenOfSize::Windows::Framed)], *server)));
+        QVERIFY2(!program.waitFor("painted").isNull(), program.log().constData());
+        if (server == &desk)
+            QVERIFY(program.act("open live"));
+        QVERIFY(!program.ask("sync", "synced").isNull());
+        const QByteArray lies = program.stateWhere(clear, "lies live");
+        QVERIFY2(clear(lies), qPrintable(QString::fromLatin1(lies + program.ask("report", "state"))));
         QVERIFY(program.exit());
     }
 }

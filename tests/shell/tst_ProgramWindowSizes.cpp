@@ -238,6 +238,8 @@ void tst_ProgramWindowSizes::sizeBeforeMaximisingComesBack_data()
     QTest::newRow("laptop, fluxbox") << ScreenOfSize::Manager::Fluxbox << kLaptop << onLaptop << true << QSize()
                                      << false << 2;
     QTest::newRow("desk, icewm") << ScreenOfSize::Manager::Icewm << kDesk << onDesk << true << QSize() << false << 2;
+    QTest::newRow("laptop, xfwm4") << ScreenOfSize::Manager::Xfwm4 << kLaptop << onLaptop << true << QSize() << false
+                                   << 2;
     // Framed, as wide as the screen's area: no step of a maximise.
     QTest::newRow("laptop, as wide as the screen, fluxbox")
         << ScreenOfSize::Manager::Fluxbox << kLaptop << QRect(1, 100, 1364, 450) << true << QSize() << false << 2;
@@ -336,6 +338,8 @@ void tst_ProgramWindowSizes::firstStartsHaveOneNormalSize_data()
     // icewm restored a window mapped maximised to the maximised size.
     QTest::newRow("laptop, icewm") << ScreenOfSize::Manager::Icewm << kLaptop << 2 << false;
     QTest::newRow("desk, icewm") << ScreenOfSize::Manager::Icewm << kDesk << 2 << false;
+    QTest::newRow("laptop, xfwm4") << ScreenOfSize::Manager::Xfwm4 << kLaptop << 2 << false;
+    QTest::newRow("desk, xfwm4") << ScreenOfSize::Manager::Xfwm4 << kDesk << 2 << false;
     QTest::newRow("laptop, icewm, shown by a client") << ScreenOfSize::Manager::Icewm << kLaptop << 2 << true;
     QTest::newRow("laptop, shown by a client") << ScreenOfSize::Manager::Openbox << kLaptop << 2 << true;
 }
