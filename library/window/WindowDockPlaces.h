@@ -18,7 +18,9 @@ namespace WindowDockPlaces {
 // The least width the window's central widget keeps beside docked panels, whatever changed the
 // layout (a restore, another screen, a panel shown, docked or dropped, a dock's edge dragged, the
 // window resized): the docks beside it give way toward their least width; where they cannot spare
-// that much, the panels beside it share one place.
+// that much, the panels beside it share one place. Beside docks it is the central widget's own least
+// width from the next gather() on: a dock's edge dragged toward it stops there, a window made
+// smaller takes the rest from the docks, and the window's least size covers both.
 void setLeastCentralWidth(QMainWindow* window, std::function<int()> width);
 // That width now; 0 where none was set.
 int leastCentralWidth(QMainWindow* window);
