@@ -291,18 +291,22 @@ bool dropped(QMainWindow* window, QDockWidget* panel, const QPoint& global)
         return window->rect().contains(dock->geometry()) && dock->rect().contains(dock->mapFromGlobal(global));
     });
     QDockWidget* target = over != docked.cend() ? *over : nullptr;
+    Qt::DockWidgetArea side = Qt::NoDockWidgetArea;
     if (!target) {
         // Near an edge the operator aimed at its dock; over the page he moved the panel only.
         const int x = window->mapFromGlobal(global).x();
         const int edge = std::max(40, window->width() / 10);
         if (x >= edge && x < window->width() - edge)
             return false;
-        target = placeFor(window, x < edge ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, docked);
+        side = x < edge ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea;
+        target = placeFor(window, side, docked);
     }
-    if (!target)
-        return false;
     panel->setFloating(false);
-    window->tabifyDockWidget(target, panel);
+    // The only panel docked: a place of its own on that side.
+    if (!target)
+        window->addDockWidget(side, panel);
+    else
+        window->tabifyDockWidget(target, panel);
     return true;
 }
 

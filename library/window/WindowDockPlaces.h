@@ -36,8 +36,9 @@ bool gather(QMainWindow* window, const QSize& room);
 
 // A panel the operator dragged by its title and let go at that point, floating there: where the
 // window had no room to dock it, it offered no place. Let go over a docked panel it joins that
-// panel's group; near the window's left or right edge, a place on that side, else the other's.
-// Over the page it was only moved: it floats. True when it docked.
+// panel's group; near the window's left or right edge, a place on that side, else the other's, or
+// one of its own where no other panel is docked. Over the page it was only moved: it floats. True
+// when it docked.
 bool dropped(QMainWindow* window, QDockWidget* panel, const QPoint& global);
 
 // Panels of a state saved in a larger window keep their sizes, and leave the central widget only
