@@ -150,6 +150,9 @@ inline bool dragFrameCorner(ProgramRun& program, ServerPointer& pointer, const Q
     // Within the frame's border at the corner, where managers put their grips.
     const QPoint grip = client.marginsAdded(*borders).bottomRight() - QPoint(1, 1);
     pointer.moveTo(grip);
+    // Pressed once the manager has seen the pointer over its grip.
+    if (!pointer.managerCaughtUp(ProgramUnderTest::TimeoutMs))
+        return false;
     pointer.press();
     for (int part = 1; part <= 10; ++part)
         pointer.moveTo(grip + by * part / 10);

@@ -476,10 +476,15 @@ void tst_ProgramWindowSizes::dockEdgeStopsWhereThePageKeepsItsLeast()
         QVERIFY2(operatorStep(program, pointer, step), step.constData());
     const QByteArray dragged = right ? "right" : "left";
     const auto ready = [&](const QByteArray& docks) { return docks.contains(' ' + dragged + ' '); };
+    // Where the window stands once the manager is done with it, as the operator sees it.
+    QVERIFY(!settledPlace(program, pointer, mainWindowOf(program)).isNull());
     const QByteArray before = settledDocks(program, ready);
     QVERIFY2(ready(before), before.constData());
     QByteArray held;
     QVERIFY(dragEdge(program, pointer, right, toward, &held));
+    // A press the server gave the window before it took pointer input moves nothing: once more.
+    if (held == before)
+        QVERIFY(dragEdge(program, pointer, right, toward, &held));
     QVERIFY2(arrangementOf(held) == arrangementOf(before), (before + "\nheld " + held).constData());
     const int least = program.ask("least", "least").simplified().split(' ').value(0).toInt();
     QVERIFY(least > 0);
@@ -556,9 +561,15 @@ void tst_ProgramWindowSizes::frameDraggedSmallerKeepsThePageItsLeast()
     pointer.askMaximised(window, false);
     const auto normal = [](const QByteArray& client) { return client.startsWith("maximised 0 "); };
     QVERIFY(normal(program.stateWhere(normal, "client")));
-    QVERIFY(!settledPlace(program, pointer, window).isNull());
+    const QRect restored = settledPlace(program, pointer, window);
+    QVERIFY(!restored.isNull());
     QVERIFY(dragFrameCorner(program, pointer, by));
-    const QRect shrunk = settledPlace(program, pointer, window);
+    QRect shrunk = settledPlace(program, pointer, window);
+    // A press the manager took before it followed the pointer onto its grip sizes nothing: once more.
+    if (shrunk == restored) {
+        QVERIFY(dragFrameCorner(program, pointer, by));
+        shrunk = settledPlace(program, pointer, window);
+    }
     QVERIFY(!shrunk.isNull());
     const QList<QByteArray> least = program.ask("least", "least").simplified().split(' ');
     const auto leastOf = [&least](const QByteArray& name) { return least.value(least.indexOf(name) + 1).toInt(); };
