@@ -120,7 +120,10 @@ bool pageTooNarrow(QMainWindow* window, const Places* places, const QList<QDockW
     if (!central || !places->leastCentralWidth || sidePlaces(window, docked).isEmpty())
         return false;
     window->layout()->activate();
-    return central->width() < places->leastCentralWidth();
+    // Held at its least width (holdLeastWidth), it keeps that in a window too narrow for it and the
+    // docks beside it at their least: they reach beyond the window's edge then.
+    return central->width() < places->leastCentralWidth()
+        || (central->minimumWidth() > 0 && window->minimumSizeHint().width() > window->width());
 }
 
 // Docks beside the central widget give way toward their least width, each by its share of what
@@ -157,8 +160,25 @@ bool giveWay(QMainWindow* window, const Places* places, const QList<QDockWidget*
 
 bool tooLarge(const QMainWindow* window, const QSize& room)
 {
-    const QSize least = window->minimumSizeHint();
+    QSize least = window->minimumSizeHint();
+    // What the central widget holds beyond its content's need the docks beside it give way for, or
+    // share a place for.
+    if (const QWidget* central = window->centralWidget())
+        least.rwidth() -= std::max(0, central->minimumWidth() - central->minimumSizeHint().width());
     return least.width() > room.width() || least.height() > room.height();
+}
+
+// The central widget beside docks keeps its least width as its own least: the window's layout then
+// stops a dock's edge dragged toward it there, a window made smaller takes the rest from the docks
+// beside it, and the window's least size, which a window manager goes by, covers both.
+void holdLeastWidth(QMainWindow* window, const Places* places, const QList<QDockWidget*>& docked)
+{
+    QWidget* central = window->centralWidget();
+    if (!central || !places->leastCentralWidth)
+        return;
+    central->setMinimumWidth(sidePlaces(window, docked).isEmpty()
+                                 ? 0
+                                 : std::max(places->leastCentralWidth(), central->minimumSizeHint().width()));
 }
 
 // The panel whose place a panel of that area joins: one that stood on its side, else on the other
@@ -254,6 +274,7 @@ bool gather(QMainWindow* window, const QSize& room)
     }
     // The place left beside it gives the central widget what it can.
     giveWay(window, places, docked, gave, true);
+    holdLeastWidth(window, places, docked);
     places->stood.clear();
     for (QDockWidget* dock : docked)
         places->stood << dock;
@@ -270,18 +291,22 @@ bool dropped(QMainWindow* window, QDockWidget* panel, const QPoint& global)
         return window->rect().contains(dock->geometry()) && dock->rect().contains(dock->mapFromGlobal(global));
     });
     QDockWidget* target = over != docked.cend() ? *over : nullptr;
+    Qt::DockWidgetArea side = Qt::NoDockWidgetArea;
     if (!target) {
         // Near an edge the operator aimed at its dock; over the page he moved the panel only.
         const int x = window->mapFromGlobal(global).x();
         const int edge = std::max(40, window->width() / 10);
         if (x >= edge && x < window->width() - edge)
             return false;
-        target = placeFor(window, x < edge ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, docked);
+        side = x < edge ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea;
+        target = placeFor(window, side, docked);
     }
-    if (!target)
-        return false;
     panel->setFloating(false);
-    window->tabifyDockWidget(target, panel);
+    // The only panel docked: a place of its own on that side.
+    if (!target)
+        window->addDockWidget(side, panel);
+    else
+        window->tabifyDockWidget(target, panel);
     return true;
 }
 

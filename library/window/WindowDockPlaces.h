@@ -18,7 +18,9 @@ namespace WindowDockPlaces {
 // The least width the window's central widget keeps beside docked panels, whatever changed the
 // layout (a restore, another screen, a panel shown, docked or dropped, a dock's edge dragged, the
 // window resized): the docks beside it give way toward their least width; where they cannot spare
-// that much, the panels beside it share one place.
+// that much, the panels beside it share one place. Beside docks it is the central widget's own least
+// width from the next gather() on: a dock's edge dragged toward it stops there, a window made
+// smaller takes the rest from the docks, and the window's least size covers both.
 void setLeastCentralWidth(QMainWindow* window, std::function<int()> width);
 // That width now; 0 where none was set.
 int leastCentralWidth(QMainWindow* window);
@@ -34,8 +36,9 @@ bool gather(QMainWindow* window, const QSize& room);
 
 // A panel the operator dragged by its title and let go at that point, floating there: where the
 // window had no room to dock it, it offered no place. Let go over a docked panel it joins that
-// panel's group; near the window's left or right edge, a place on that side, else the other's.
-// Over the page it was only moved: it floats. True when it docked.
+// panel's group; near the window's left or right edge, a place on that side, else the other's, or
+// one of its own where no other panel is docked. Over the page it was only moved: it floats. True
+// when it docked.
 bool dropped(QMainWindow* window, QDockWidget* panel, const QPoint& global);
 
 // Panels of a state saved in a larger window keep their sizes, and leave the central widget only

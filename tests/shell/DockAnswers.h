@@ -6,6 +6,7 @@
 #include "LayoutProgramRun.h"
 #include "ServerPointer.h"
 
+#include <functional>
 #include <optional>
 
 // The rectangle after a name in a "docks" answer ("colony left 0,76 647x673", "page 653,76
@@ -66,6 +67,20 @@ inline QByteArray behindATab(const QByteArray& docks)
 }
 
 
+// The "docks" answer once the window has done with what came before (the same twice, each after
+// all it was told) and it holds what wanted wants: the last answer where it never did in time.
+inline QByteArray settledDocks(ProgramRun& program, const std::function<bool(const QByteArray&)>& wanted)
+{
+    QByteArray last;
+    const auto settled = [&](const QByteArray& docks) {
+        const bool same = docks == last;
+        last = docks;
+        return same && wanted(docks);
+    };
+    program.ask("sync", "synced");
+    return program.stateWhere(settled, "docks");
+}
+
 // The operator drags a panel by its title onto the main window's left or right edge, where the
 // window offers to dock it, and lets go there: true once he has.
 inline bool dragPanel(ProgramRun& program, ServerPointer& pointer, const QByteArray& panel, bool right)
@@ -89,6 +104,60 @@ inline bool dragPanel(ProgramRun& program, ServerPointer& pointer, const QByteAr
         pointer.moveTo(*grip + (*edge - *grip) * part / 10);
     // Let go where the panel is: the program has followed the pointer that far.
     if (program.ask("sync", "synced").isNull())
+        return false;
+    pointer.release();
+    return true;
+}
+
+// The operator drags the edge of the left or right dock beside the page that far toward the page
+// (away from it where negative) and lets go: true once he has, or where no panel is docked on that
+// side. held, where given, gets the "docks" answer while he still holds the edge there.
+inline bool dragEdge(ProgramRun& program, ServerPointer& pointer, bool right, int toward, QByteArray* held = nullptr)
+{
+    if (program.ask("sync", "synced").isNull())
+        return false;
+    const QList<QByteArray> edge = program.ask(right ? "edge right" : "edge left", "edge").simplified().split(' ');
+    // No panel docked on that side: no edge to take.
+    if (edge.value(0) == "0")
+        return true;
+    const std::optional<QPoint> grip =
+        edge.size() == 3 ? pointer.onScreen(edge[0].toUInt(), QPoint(edge[1].toInt(), edge[2].toInt())) : std::nullopt;
+    if (!grip)
+        return false;
+    const QPoint end = *grip + QPoint(right ? -toward : toward, 0);
+    pointer.moveTo(*grip);
+    pointer.press();
+    for (int part = 1; part <= 10; ++part)
+        pointer.moveTo(*grip + (end - *grip) * part / 10);
+    // The program has followed the pointer that far.
+    if (program.ask("sync", "synced").isNull())
+        return false;
+    if (held)
+        *held = program.ask("docks", "state");
+    pointer.release();
+    return true;
+}
+
+// The operator drags the main window's frame by its bottom-right corner that far and lets go:
+// true once he has. The window manager sizes the window as he drags.
+inline bool dragFrameCorner(ProgramRun& program, ServerPointer& pointer, const QPoint& by)
+{
+    const quint32 window = mainWindowOf(program);
+    const QRect client = pointer.place(window);
+    const std::optional<QMargins> borders = pointer.frameExtents(window);
+    if (client.isNull() || !borders)
+        return false;
+    // Within the frame's border at the corner, where managers put their grips.
+    const QPoint grip = client.marginsAdded(*borders).bottomRight() - QPoint(1, 1);
+    pointer.moveTo(grip);
+    // Pressed once the manager has seen the pointer over its grip.
+    if (!pointer.managerCaughtUp(ProgramUnderTest::TimeoutMs))
+        return false;
+    pointer.press();
+    for (int part = 1; part <= 10; ++part)
+        pointer.moveTo(grip + by * part / 10);
+    // Let go once the manager and the program have followed the pointer that far.
+    if (!pointer.managerCaughtUp(ProgramUnderTest::TimeoutMs) || program.ask("sync", "synced").isNull())
         return false;
     pointer.release();
     return true;

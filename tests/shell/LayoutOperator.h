@@ -28,10 +28,12 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -223,6 +225,25 @@ inline QByteArray titleOf(MainWindowGui& window, QDockWidget& dock)
         + QByteArray::number(grip.y());
 }
 
+// Where the operator takes the edge of the left or right dock beside the page: "edge <window> x
+// y", the middle of the divider between them in the main window's own coordinates.
+inline QByteArray edgeOf(MainWindowGui& window, bool right)
+{
+    // "edge 0 0 0" where no panel is docked in view on that side.
+    const Qt::DockWidgetArea area = right ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea;
+    const QList<QDockWidget*> docks = window.findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly);
+    if (std::none_of(docks.cbegin(), docks.cend(), [&](QDockWidget* dock) {
+            return !dock->isHidden() && !dock->isFloating() && window.dockWidgetArea(dock) == area
+                && window.rect().contains(dock->geometry());
+        }))
+        return "edge 0 0 0";
+    const QRect page = window.centralWidget()->geometry();
+    const int divider = window.style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, &window);
+    const int x = right ? page.right() + (divider + 1) / 2 : page.left() - (divider + 1) / 2;
+    return "edge " + QByteArray::number(quint32(window.winId())) + ' ' + QByteArray::number(x) + ' '
+        + QByteArray::number(page.center().y());
+}
+
 // The window's own area and whether it is maximised: "maximised 0 client 362,113 1000x650".
 inline QByteArray describeClient(const MainWindowGui& window)
 {
@@ -333,7 +354,8 @@ inline std::optional<Qt::DockWidgetArea> areaNamed(const QByteArray& name)
 // "unmaximise", "report", "client", "docks", "tables", "least" (the page's least width and the panels'), "exit",
 // "reset", "demo stitcher", "title colony", "panel colony", "window", "sync", "divider", "divider
 // -300", "tab live colony" (the live view docked into the colony panel's group), "dock live" (the
-// live view docked again where it was), "open live", "title live", "panel live", "lies live".
+// live view docked again where it was), "open live", "title live", "panel live", "lies live",
+// "edge left" (where the left dock's edge beside the page is), "edge right".
 inline void act(const QByteArray& line)
 {
     MainWindowGui* window = mainWindow();
@@ -356,6 +378,8 @@ inline void act(const QByteArray& line)
             else
                 tell(verb == "title" ? titleOf(*window, *panel.dock) : windowOf(*panel.dock));
         }
+    } else if (verb == "edge") {
+        tell(edgeOf(*window, words.value(1) == "right"));
     } else if (verb == "open" && words.value(1) == "live") {
         // As the operator opens it: floating.
         if (window->liveViewDock()->isHidden())
@@ -369,9 +393,11 @@ inline void act(const QByteArray& line)
             WidgetInput::dragSplitterHandle(pointsDivider(*window), words[1].toInt());
         tell("state " + describeDivider(*window));
     } else if (verb == "least") {
-        // The page's, and each panel's: "least 589 colony 261 camera 240 stitcher 255".
+        // The page's, and each panel's: "least 589 colony 261 camera 240 stitcher 255 live 300".
         QByteArray least = "least " + QByteArray::number(WindowDockPlaces::leastCentralWidth(window));
-        for (const Panel& panel : panels(*window)) {
+        QList<Panel> named = panels(*window);
+        named.append({QStringLiteral("live"), window->liveViewDock(), nullptr});
+        for (const Panel& panel : std::as_const(named)) {
             least += ' ' + panel.name.toLatin1() + ' '
                 + QByteArray::number(std::max(panel.dock->minimumSizeHint().width(), panel.dock->minimumWidth()));
         }

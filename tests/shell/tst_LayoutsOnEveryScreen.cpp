@@ -1,11 +1,14 @@
 // What operators do with the panels, drawn from a seed, on the screens operators have and under
-// each window manager: after every step the page keeps its least width or the panels beside it
-// share one place, no panel floats that the operator did not float, and nothing lies off the
-// screen; after Exit the next start on the same screen brings the layout as it was left, and a
-// start on another screen between changes nothing of it. A failing row's name is its seed: run
-// the row alone to see it again. ZELVORIN_LAYOUT_SEEDS sets how many seeds each manager runs.
+// each window manager (some steps with the X server's pointer: a dock's edge, the window's frame
+// by its corner): after every step the page keeps its least width or the panels beside it share
+// one place, no panel floats that the operator did not float, every panel he did not close is in
+// view, and nothing lies off the screen; after Exit the next start on the same screen brings the
+// layout as it was left, and a start on another screen between changes nothing of it. A failing
+// row's name is its seed: run the row alone to see it again. ZELVORIN_LAYOUT_SEEDS sets how many
+// seeds each manager runs.
 
 #include "DockAnswers.h"
+#include "SettledPlace.h"
 
 #include <QRandomGenerator>
 
@@ -38,6 +41,16 @@ QByteArray number(int value)
     return QByteArray::number(value);
 }
 
+// A step the operator takes with the X server's pointer: a dock's edge dragged toward the page or
+// away from it ("edge left 150", "edge right -80"), or the window's frame by its corner ("corner
+// -300 -100").
+QByteArray pointerStep(QRandomGenerator& random, const QByteArray& side)
+{
+    if (random.bounded(2))
+        return "edge" + side + ' ' + number(random.bounded(-150, 400));
+    return "corner " + number(-random.bounded(800)) + ' ' + number(random.bounded(-300, 100));
+}
+
 Sequence drawn(quint32 seed)
 {
     QRandomGenerator random(seed);
@@ -49,7 +62,7 @@ Sequence drawn(quint32 seed)
     for (int step = 0; step < kSteps; ++step) {
         const QByteArray panel = kPanels[random.bounded(int(kPanels.size()))];
         const QByteArray side = random.bounded(2) ? " right" : " left";
-        switch (random.bounded(10)) {
+        switch (random.bounded(12)) {
         case 0:
         case 1:
             sequence.steps << "open " + panel;
@@ -83,6 +96,10 @@ Sequence drawn(quint32 seed)
             break;
         case 8:
             sequence.steps << "unmaximise";
+            break;
+        case 10:
+        case 11:
+            sequence.steps << pointerStep(random, side);
             break;
         default:
             sequence.steps << "float " + panel;
@@ -146,6 +163,53 @@ bool sameClient(const QByteArray& one, const QByteArray& other)
             return false;
     }
     return a.size() == b.size();
+}
+
+// Carries out a step of the operator's: with the X server's pointer where he drags, else told to
+// the program.
+bool takeStep(ProgramRun& program, ServerPointer& pointer, const QByteArray& step)
+{
+    const QList<QByteArray> words = step.split(' ');
+    if (words[0] == "drag")
+        return dragPanel(program, pointer, words.value(1), words.value(2) == "right");
+    if (words[0] == "edge")
+        return dragEdge(program, pointer, words.value(1) == "right", words.value(2).toInt());
+    if (words[0] != "corner")
+        return program.act(step);
+    // A maximised window has no corner to take.
+    if (program.ask("client", "state").startsWith("maximised 1 "))
+        return true;
+    const quint32 window = mainWindowOf(program);
+    return dragFrameCorner(program, pointer, QPoint(words.value(1).toInt(), words.value(2).toInt()))
+        && !settledPlace(program, pointer, [window] { return window; }).isNull();
+}
+
+// The panels a "report" answer shows closed.
+QByteArrayList closedIn(const QByteArray& report)
+{
+    QByteArrayList closed;
+    for (const QByteArray& panel : kPanels) {
+        if (report.contains(' ' + panel + " hidden"))
+            closed << panel;
+    }
+    return closed;
+}
+
+// Whether every panel the operator did not close is in view, docked or floating: the failure, or
+// empty.
+QString outOfView(ProgramRun& program, const QByteArrayList& closed)
+{
+    program.ask("sync", "synced");
+    const QByteArray report = program.ask("report", "state");
+    for (const QByteArray& panel : kPanels) {
+        if (closed.contains(panel))
+            continue;
+        if ((!report.contains(' ' + panel + " docked ") && !report.contains(' ' + panel + " floating"))
+            || report.contains(' ' + panel + " docked outside"))
+            return QStringLiteral("%1 is out of view (closed: %2): %3")
+                .arg(QString::fromLatin1(panel), QString::fromLatin1(closed.join(", ")), QString::fromLatin1(report));
+    }
+    return QString();
 }
 
 } // namespace
@@ -266,20 +330,27 @@ void tst_LayoutsOnEveryScreen::sequences()
     QVERIFY(m_folder.putLayoutFiles({}));
     QByteArray left;
     QByteArrayList floated;
+    QByteArrayList closed;
     {
         ProgramRun program;
         QVERIFY2(start(program, home), program.log().constData());
+        QVERIFY(settled(program, sequence.home, floated).isEmpty());
+        closed = closedIn(program.ask("report", "state"));
         for (const QByteArray& step : sequence.steps) {
             const QByteArray panel = step.split(' ').value(1);
             if (step.startsWith("float "))
                 floated << panel;
             else if (step.startsWith("dock ") || step.startsWith("drag "))
                 floated.removeAll(panel);
-            const bool done = step.startsWith("drag ")
-                ? dragPanel(program, pointer, panel, step.endsWith(" right"))
-                : program.act(step);
+            if (step.startsWith("close "))
+                closed << panel;
+            else if (QByteArrayList{"open", "dock", "float", "drag"}.contains(step.split(' ').value(0)))
+                closed.removeAll(panel);
+            const bool done = takeStep(program, pointer, step);
             QVERIFY2(done, qPrintable(what + QStringLiteral("\nstep %1 not done").arg(QString::fromLatin1(step))));
-            const QString failure = settled(program, sequence.home, floated);
+            QString failure = settled(program, sequence.home, floated);
+            if (failure.isEmpty())
+                failure = outOfView(program, closed);
             QVERIFY2(failure.isEmpty(),
                      qPrintable(what + QStringLiteral("\nafter %1: ").arg(QString::fromLatin1(step)) + failure));
         }
@@ -291,7 +362,9 @@ void tst_LayoutsOnEveryScreen::sequences()
         ProgramRun program;
         QVERIFY2(start(program, *server), program.log().constData());
         const QSize screen = server == &home ? sequence.home : sequence.away;
-        const QString failure = settled(program, screen, floated);
+        QString failure = settled(program, screen, floated);
+        if (failure.isEmpty())
+            failure = outOfView(program, closed);
         QVERIFY2(failure.isEmpty(),
                  qPrintable(what + QStringLiteral("\nstarted at %1: ").arg(ScreenOfSize::name(screen)) + failure));
         if (server == &home) {

@@ -23,7 +23,8 @@ private slots:
 // applied once more back on the laptop.
 void tst_ProgramWindowPlaces::layoutFromAnotherScreenIsKept()
 {
-    // The operator places his window on the laptop and leaves.
+    // The operator places his window on the laptop and leaves, as wide as the page and the docked
+    // panel need at their least.
     ScreenOfSize::XServer& laptopScreen = laptop(ScreenOfSize::Windows::Unmanaged);
     LayoutFolder folder;
     QByteArray placed;
@@ -31,7 +32,7 @@ void tst_ProgramWindowPlaces::layoutFromAnotherScreenIsKept()
         ProgramRun maker;
         QVERIFY(maker.start(folder, folder.environment(m_bus[0], laptopScreen)));
         QVERIFY(!maker.waitFor("painted").isNull());
-        for (const QByteArray step : {"dock colony", "float camera", "place 60 50 1200 650"})
+        for (const QByteArray step : {"dock colony", "float camera", "place 60 50 1240 650"})
             QVERIFY(maker.act(step));
         placed = maker.stateWhere([](const QByteArray& state) { return state.contains(" window 60,50 "); });
         QVERIFY2(placed.startsWith("maximised 0 window 60,50 "), placed.constData());

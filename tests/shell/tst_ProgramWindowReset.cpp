@@ -120,10 +120,11 @@ void tst_ProgramWindowReset::sizeBeforeComesBack()
     const auto normal = [](const QByteArray& client) { return client.startsWith("maximised 0 client "); };
     QVERIFY(program.act("unmaximise"));
     QVERIFY(normal(program.stateWhere(normal, "client")));
-    QVERIFY(program.act("place 100 80 1000 600"));
+    // As wide as the page and the panels a first start docks beside it need at their least.
+    QVERIFY(program.act("place 100 80 1240 600"));
     // The size may come before the place: the window is placed once both have come.
     const auto placedAsked = [&](const QByteArray& client) {
-        return normal(client) && client.endsWith(" 100,80 1000x600 ");
+        return normal(client) && client.endsWith(" 100,80 1240x600 ");
     };
     const QByteArray placed = program.stateWhere(placedAsked, "client");
     QVERIFY2(placedAsked(placed), placed.constData());

@@ -106,6 +106,10 @@ private slots:
     void firstStartsHaveOneNormalSize_data();
     void firstStartsHaveOneNormalSize();
     void panelDraggedToTheOtherSideOfTheDesk();
+    void dockEdgeStopsWhereThePageKeepsItsLeast_data();
+    void dockEdgeStopsWhereThePageKeepsItsLeast();
+    void frameDraggedSmallerKeepsThePageItsLeast_data();
+    void frameDraggedSmallerKeepsThePageItsLeast();
     void liveViewDocksByItsTitle();
     void tabbedPanelsKeepTheirWidthThroughADeskStart_data();
     void tabbedPanelsKeepTheirWidthThroughADeskStart();
@@ -229,8 +233,9 @@ void tst_ProgramWindowSizes::sizeBeforeMaximisingComesBack_data()
     for (const auto manager : {openbox, ScreenOfSize::Manager::Icewm})
         QTest::newRow(rowName("desk unmaximised, a laptop between", manager).constData())
             << manager << kDesk << onDesk << false << kLaptop << false << 2;
+    // As wide as the page and the panels a first start shows beside it need at their least.
     QTest::newRow("desk unmaximised, a place beyond the laptop's, a laptop between")
-        << openbox << kDesk << QRect(700, 300, 1000, 650) << false << kLaptop << false << 2;
+        << openbox << kDesk << QRect(500, 300, 1300, 650) << false << kLaptop << false << 2;
     for (const auto manager : {openbox, ScreenOfSize::Manager::Fluxbox})
         QTest::newRow(rowName("desk unmaximised, maximised on a laptop between", manager).constData())
             << manager << kDesk << onDesk << false << kLaptop << true << 1;
@@ -437,6 +442,154 @@ void tst_ProgramWindowSizes::panelDraggedToTheOtherSideOfTheDesk()
         QVERIFY2(readableTables(tables), (tables + ' ' + docks).constData());
         QVERIFY(program.exit());
     }
+}
+
+void tst_ProgramWindowSizes::dockEdgeStopsWhereThePageKeepsItsLeast_data()
+{
+    QTest::addColumn<QByteArrayList>("steps");
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<int>("toward");
+    // Colony on the right, the camera and the stitcher tabbed on the left.
+    const QByteArrayList bothSides{"show colony", "drag colony right"};
+    for (const int toward : {20, 150, 300})
+        QTest::newRow(qPrintable(QStringLiteral("left edge, panels on both sides, %1 px").arg(toward)))
+            << bothSides << false << toward;
+    QTest::newRow("right edge, panels on both sides") << bothSides << true << 300;
+    QTest::newRow("left edge, panels on one side") << QByteArrayList() << false << 1400;
+    QTest::newRow("right edge, panels on one side")
+        << QByteArrayList{"close camera", "close stitcher", "dock colony right"} << true << 1400;
+    QTest::newRow("left edge away from the page") << bothSides << false << -100;
+}
+
+// At a desk screen the operator drags a dock's edge toward the page (or away from it) and lets go:
+// the edge stops where the page keeps its least width, every panel he did not close is in view,
+// and while he holds the edge no panel changes its place.
+void tst_ProgramWindowSizes::dockEdgeStopsWhereThePageKeepsItsLeast()
+{
+    QFETCH(QByteArrayList, steps);
+    QFETCH(bool, right);
+    QFETCH(int, toward);
+    const ScreenOfSize::XServer desk(kDesk, ScreenOfSize::Windows::Framed);
+    QVERIFY2(desk.isRunning(), qPrintable(desk.error()));
+    ServerPointer pointer(desk.display());
+    QVERIFY2(pointer.isReady(), qPrintable(pointer.error()));
+    LayoutFolder folder;
+    ProgramRun program;
+    QVERIFY2(start(program, folder, desk), program.log().constData());
+    for (const QByteArray& step : steps)
+        QVERIFY2(operatorStep(program, pointer, step), step.constData());
+    const QByteArray dragged = right ? "right" : "left";
+    const auto ready = [&](const QByteArray& docks) { return docks.contains(' ' + dragged + ' '); };
+    // Where the window stands once the manager is done with it, as the operator sees it.
+    QVERIFY(!settledPlace(program, pointer, mainWindowOf(program)).isNull());
+    const QByteArray before = settledDocks(program, ready);
+    QVERIFY2(ready(before), before.constData());
+    QByteArray held;
+    QVERIFY(dragEdge(program, pointer, right, toward, &held));
+    // A press the server gave the window before it took pointer input moves nothing: once more.
+    if (held == before)
+        QVERIFY(dragEdge(program, pointer, right, toward, &held));
+    QVERIFY2(arrangementOf(held) == arrangementOf(before), (before + "\nheld " + held).constData());
+    const int least = program.ask("least", "least").simplified().split(' ').value(0).toInt();
+    QVERIFY(least > 0);
+    const QByteArray docks = settledDocks(program, [](const QByteArray&) { return true; });
+    const std::optional<QRect> page = rectOf(docks, "page");
+    QVERIFY2(page && page->width() >= least - 4,
+             qPrintable(QStringLiteral("least %1, before %2\nafter %3")
+                            .arg(least)
+                            .arg(QString::fromLatin1(before), QString::fromLatin1(docks))));
+    QVERIFY2(arrangementOf(docks) == arrangementOf(before), (before + "\nafter " + docks).constData());
+    // The edge followed the pointer as far as the page had room.
+    const auto widthThere = [&](const QByteArray& answer) {
+        int width = 0;
+        for (const QByteArray& panel : kPanels) {
+            QByteArray area;
+            if (const std::optional<QRect> shown = rectOf(answer, panel, &area); shown && area == dragged)
+                width = std::max(width, shown->width());
+        }
+        return width;
+    };
+    const int room = std::max(0, rectOf(before, "page")->width() - least);
+    const int moved = widthThere(docks) - widthThere(before);
+    QVERIFY2(toward > 0 ? moved >= std::min(toward, room) - 8 : moved <= 0,
+             qPrintable(QStringLiteral("moved %1 px, least %2: before %3\nafter %4")
+                            .arg(moved)
+                            .arg(least)
+                            .arg(QString::fromLatin1(before), QString::fromLatin1(docks))));
+    // Every panel the operator did not close is in view: docked where he sees it.
+    const QByteArray report = program.ask("report", "state");
+    for (const QByteArray& panel : kPanels) {
+        if (steps.contains("close " + panel))
+            continue;
+        QVERIFY2(report.contains(' ' + panel + " docked ") && !report.contains(' ' + panel + " docked outside"),
+                 (panel + ": " + report).constData());
+    }
+    program.kill();
+}
+
+void tst_ProgramWindowSizes::frameDraggedSmallerKeepsThePageItsLeast_data()
+{
+    QTest::addColumn<ScreenOfSize::Manager>("manager");
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QPoint>("by");
+    // The live view tabbed with the settings panels, its group widened toward the page.
+    for (const auto manager : {ScreenOfSize::Manager::Openbox, ScreenOfSize::Manager::Icewm,
+                               ScreenOfSize::Manager::Fluxbox})
+        QTest::newRow(qPrintable(QStringLiteral("desk, %1").arg(ScreenOfSize::name(manager))))
+            << manager << kDesk << QPoint(-1400, -120);
+    QTest::newRow("laptop") << ScreenOfSize::Manager::Openbox << kLaptop << QPoint(-900, -120);
+}
+
+// The operator drags the window's frame by its corner under a window manager as far toward its
+// top left as it goes: the window stops where the page and the panels beside it are at their
+// least, the panels having given way as far as they can.
+void tst_ProgramWindowSizes::frameDraggedSmallerKeepsThePageItsLeast()
+{
+    QFETCH(ScreenOfSize::Manager, manager);
+    QFETCH(QSize, screen);
+    QFETCH(QPoint, by);
+    const ScreenOfSize::XServer server(screen, ScreenOfSize::Windows::Framed, manager);
+    QVERIFY2(server.isRunning(), qPrintable(server.error()));
+    ServerPointer pointer(server.display());
+    QVERIFY2(pointer.isReady(), qPrintable(pointer.error()));
+    LayoutFolder folder;
+    ProgramRun program;
+    QVERIFY2(start(program, folder, server), program.log().constData());
+    for (const QByteArray& panel : kPanels)
+        QVERIFY(program.act("open " + panel));
+    QVERIFY(program.act("tab live colony"));
+    QVERIFY(program.act("show colony"));
+    const quint32 window = mainWindowOf(program);
+    QVERIFY(!settledPlace(program, pointer, window).isNull());
+    QVERIFY(dragEdge(program, pointer, false, 250));
+    pointer.askMaximised(window, false);
+    const auto normal = [](const QByteArray& client) { return client.startsWith("maximised 0 "); };
+    QVERIFY(normal(program.stateWhere(normal, "client")));
+    const QRect restored = settledPlace(program, pointer, window);
+    QVERIFY(!restored.isNull());
+    QVERIFY(dragFrameCorner(program, pointer, by));
+    QRect shrunk = settledPlace(program, pointer, window);
+    // A press the manager took before it followed the pointer onto its grip sizes nothing: once more.
+    if (shrunk == restored) {
+        QVERIFY(dragFrameCorner(program, pointer, by));
+        shrunk = settledPlace(program, pointer, window);
+    }
+    QVERIFY(!shrunk.isNull());
+    const QList<QByteArray> least = program.ask("least", "least").simplified().split(' ');
+    const auto leastOf = [&least](const QByteArray& name) { return least.value(least.indexOf(name) + 1).toInt(); };
+    int groupLeast = 0;
+    for (const QByteArray& panel : kPanels + QByteArrayList{"live"})
+        groupLeast = std::max(groupLeast, leastOf(panel));
+    const auto shown = [](const QByteArray& docks) { return rectOf(docks, "page") && rectOf(docks, "colony"); };
+    const QByteArray docks = settledDocks(program, shown);
+    QVERIFY2(shown(docks), docks.constData());
+    const int page = rectOf(docks, "page")->width();
+    const int group = rectOf(docks, "colony")->width();
+    const QString told = QStringLiteral("least %1, window %2: %3")
+                             .arg(QString::fromLatin1(least.join(' ')), described(shrunk), QString::fromLatin1(docks));
+    QVERIFY2(page >= least.value(0).toInt() - 4, qPrintable(told));
+    QVERIFY2(page <= least.value(0).toInt() + 12 && group <= groupLeast + 12, qPrintable(told));
+    program.kill();
 }
 
 // On the laptop the operator drags the floating live view by its title onto the settings panel
@@ -755,7 +908,8 @@ void tst_ProgramWindowSizes::maximisedLayoutKeepsItsNormalSize()
 {
     QFETCH(ScreenOfSize::Windows, windows);
     QFETCH(bool, managerLate);
-    const QRect normal(700, 300, 1000, 650);
+    // At least as wide as the page and the panels beside it need on the laptop.
+    const QRect normal(700, 300, 1200, 650);
     LayoutFiles layout = m_layout[int(windows)];
     const QString geometryFile = QStringLiteral("MainWindowGui.windowgeometry");
     QVERIFY(layout.contains(geometryFile));
@@ -783,7 +937,7 @@ void tst_ProgramWindowSizes::maximisedLayoutKeepsItsNormalSize()
             continue;
         }
         QVERIFY(program.act(end));
-        const QByteArray wanted = "maximised 0 client 362,114 1000x650 ";
+        const QByteArray wanted = "maximised 0 client 162,114 1200x650 ";
         const QByteArray state =
             program.stateWhere([&](const QByteArray& state) { return state == wanted; }, "client");
         QCOMPARE(state, wanted);

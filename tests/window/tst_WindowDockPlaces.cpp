@@ -60,6 +60,8 @@ void tst_WindowDockPlaces::panelOnTheOtherSide()
     constexpr int LeastCentral = 500;
     QMainWindow window;
     window.setCentralWidget(new QWidget);
+    // As the screen keeper leaves it: the window's least size is the keeper's to give it.
+    window.layout()->setSizeConstraint(QLayout::SetNoConstraint);
     window.resize(1200, 800);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -68,9 +70,12 @@ void tst_WindowDockPlaces::panelOnTheOtherSide()
     QDockWidget* left = addPanel(window, QStringLiteral("left"), Qt::LeftDockWidgetArea, least);
     QVERIFY(!WindowDockPlaces::gather(&window, room));
     QDockWidget* right = addPanel(window, QStringLiteral("right"), Qt::RightDockWidgetArea, least);
-    QVERIFY2(window.centralWidget()->width() < LeastCentral, qPrintable(QStringLiteral("%1 %2 %3").arg(left->width()).arg(right->width()).arg(window.centralWidget()->width())));
+    // The central widget keeps its least width as the panel comes.
+    window.layout()->activate();
+    QVERIFY2(window.centralWidget()->width() >= LeastCentral,
+             qPrintable(QString::number(window.centralWidget()->width())));
 
-    QVERIFY(WindowDockPlaces::gather(&window, room));
+    QCOMPARE(WindowDockPlaces::gather(&window, room), !stays);
     window.layout()->activate();
     QCOMPARE(window.tabifiedDockWidgets(left).contains(right), !stays);
     if (stays) {
