@@ -3,7 +3,12 @@
 #include "WindowLayoutRecords.h"
 #include "WindowScreenKeeper.h"
 
+#include <QMainWindow>
+#include <QResizeEvent>
 #include <QWidget>
+#include <QWindow>
+
+#include <utility>
 
 namespace {
 
@@ -76,6 +81,30 @@ void WindowFittedLayout::stateFitted(QWidget* window, const QByteArray& file, co
     WindowFittedLayout* record = made(window);
     record->m_fileState = file;
     record->m_fittedArrangement = WindowLayoutRecords::arrangement(fitted);
+    // Its window hears of a manager's resize before the widget lays its docks out for it.
+    window->installEventFilter(record);
+    if (QWindow* handle = window->windowHandle())
+        handle->installEventFilter(record);
+}
+
+bool WindowFittedLayout::docksAsTheyCame(const QMainWindow* window) const
+{
+    return !m_fileState.isEmpty() && WindowLayoutRecords::arrangement(window->saveState(0)) == m_fittedArrangement;
+}
+
+bool WindowFittedLayout::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Resize)
+        return false;
+    auto* window = qobject_cast<QMainWindow*>(parent());
+    if (!window)
+        return false;
+    if (watched != window) {
+        m_resizedAsTheyCame = static_cast<QResizeEvent*>(event)->size() != window->size() && docksAsTheyCame(window);
+    } else if (std::exchange(m_resizedAsTheyCame, false)) {
+        m_fittedArrangement = WindowLayoutRecords::arrangement(window->saveState(0));
+    }
+    return false;
 }
 
 bool WindowFittedLayout::keepsFileState(const QWidget* window)

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QRect>
 
+class QEvent;
+class QMainWindow;
 class QWidget;
 
 // What a window's layout was as its files held it and as this screen took it. A layout saved on a
@@ -35,8 +37,14 @@ public:
     // The state to save for the window's state now: the file's where the panels stand as they came.
     static QByteArray stateToSave(const QWidget* window, const QByteArray& state);
 
+    // A window manager's resize (a late step of its maximise, say) lays the docks out anew: where
+    // they stood as they came, so do they after it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     explicit WindowFittedLayout(QWidget* window);
+
+    bool docksAsTheyCame(const QMainWindow* window) const;
 
     static WindowFittedLayout* of(const QWidget* window);
     static WindowFittedLayout* made(QWidget* window);
@@ -46,4 +54,5 @@ private:
     QRect m_fittedNormal;
     QByteArray m_fileState;
     QByteArray m_fittedArrangement;
+    bool m_resizedAsTheyCame = false;
 };

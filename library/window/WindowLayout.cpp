@@ -168,6 +168,52 @@ SplitterFirstSizes* firstSizesOf(const QSplitter* splitter)
                     : nullptr;
 }
 
+// The state a splitter's file held, kept while the operator moves no handle (nor resets the
+// layout): the panes' sizes that follow the window, on a smaller screen say, are no choice of his,
+// and the file keeps them as he left them.
+class SplitterAsItCame : public QObject {
+public:
+    static void taken(QSplitter* splitter, const QByteArray& file)
+    {
+        SplitterAsItCame* record = of(splitter);
+        if (!record) {
+            record = new SplitterAsItCame(splitter);
+            QObject::connect(splitter, &QSplitter::splitterMoved, record, [record] { record->m_file.clear(); });
+        }
+        record->m_file = file;
+    }
+
+    static void dropped(const QSplitter* splitter)
+    {
+        if (SplitterAsItCame* record = of(splitter))
+            record->m_file.clear();
+    }
+
+    static QByteArray toSave(QSplitter* splitter)
+    {
+        const SplitterAsItCame* record = of(splitter);
+        return record && !record->m_file.isEmpty() ? record->m_file : splitter->saveState();
+    }
+
+private:
+    static constexpr const char* kName = "WindowLayout_SplitterAsItCame";
+
+    explicit SplitterAsItCame(QSplitter* splitter)
+        : QObject(splitter)
+    {
+        setObjectName(QLatin1String(kName));
+    }
+
+    static SplitterAsItCame* of(const QSplitter* splitter)
+    {
+        // Only the record carries that name.
+        return static_cast<SplitterAsItCame*>(
+            splitter->findChild<QObject*>(QLatin1String(kName), Qt::FindDirectChildrenOnly));
+    }
+
+    QByteArray m_file;
+};
+
 // The splitters whose layout is this window's: those not inside another native window,
 // with a floating dock widget that holds the window counting as its own.
 QList<QSplitter*> windowSplitters(QWidget* widget)
@@ -282,7 +328,7 @@ bool saveSplitterState(QSplitter* splitter, const QString& name)
     if (!splitter)
         return false;
     return WindowLayoutFiles::write(splitterStatePath(splitterWindowName(splitter, name), splitter->objectName()),
-                           splitter->saveState());
+                                    SplitterAsItCame::toSave(splitter));
 }
 
 bool restoreSplitterState(QSplitter* splitter, const QString& name)
@@ -299,10 +345,13 @@ bool restoreSplitterState(QSplitter* splitter, const QString& name)
     // The stored state carries a handle width; the library's handle style sets its own.
     const int handleWidth = splitter->handleWidth();
     // Qt takes a splitter state cut short as zeros, a splitter of no orientation among them.
+    SplitterAsItCame::dropped(splitter);
     if (!WindowLayoutRecords::isReadableSplitterState(bytes))
         dropLayoutFile(path, bytes, "not a whole splitter state");
     else if (!splitter->restoreState(bytes))
         dropLayoutFile(path, bytes, "refused");
+    else
+        SplitterAsItCame::taken(splitter, bytes);
     if (splitter->handleWidth() != handleWidth)
         splitter->setHandleWidth(handleWidth);
     return true;
@@ -338,6 +387,8 @@ void resizeSplitterPanes(QSplitter* splitter)
 
 void resetSplitterPanes(QSplitter* splitter)
 {
+    if (splitter)
+        SplitterAsItCame::dropped(splitter);
     if (SplitterFirstSizes* firstSizes = firstSizesOf(splitter))
         firstSizes->reset();
 }

@@ -66,6 +66,21 @@ inline QByteArray behindATab(const QByteArray& docks)
     return QByteArray();
 }
 
+// Whether two "docks" answers show the same layout, each place within a few px.
+inline bool sameDocks(const QByteArray& one, const QByteArray& other)
+{
+    if (arrangementOf(one) != arrangementOf(other))
+        return false;
+    for (const QByteArray& name : kPanels + QByteArrayList{"page"}) {
+        const std::optional<QRect> these = rectOf(one, name);
+        const std::optional<QRect> those = rectOf(other, name);
+        if (these.has_value() != those.has_value()
+            || (these && (std::abs(these->width() - those->width()) > 4 || std::abs(these->x() - those->x()) > 4)))
+            return false;
+    }
+    return true;
+}
+
 
 // The "docks" answer once the window has done with what came before (the same twice, each after
 // all it was told) and it holds what wanted wants: the last answer where it never did in time.

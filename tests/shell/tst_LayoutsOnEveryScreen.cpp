@@ -3,9 +3,9 @@
 // by its corner): after every step the page keeps its least width or the panels beside it share
 // one place, no panel floats that the operator did not float, every panel he did not close is in
 // view, and nothing lies off the screen; after Exit the next start on the same screen brings the
-// layout as it was left, and a start on another screen between changes nothing of it. A failing
-// row's name is its seed: run the row alone to see it again. ZELVORIN_LAYOUT_SEEDS sets how many
-// seeds each manager runs.
+// layout as it was left, and a start on another screen between, or on a smaller one, changes nothing
+// of it. A failing row's name is its seed: run the row alone to see it again. ZELVORIN_LAYOUT_SEEDS
+// sets how many seeds each manager runs.
 
 #include "DockAnswers.h"
 #include "SettledPlace.h"
@@ -22,17 +22,21 @@ const ScreenOfSize::Manager kManagers[] = {ScreenOfSize::Manager::Openbox, Scree
                                            ScreenOfSize::Manager::Icewm};
 const int kSteps = 8;
 
-// An operator's session: the screen he works at, another he starts the program on once, and what
-// he does at his own.
+// An operator's session: the screen he works at, another he starts the program on once, a smaller
+// one (a laptop's) he starts it on once more where his own is not the smallest, and what he does at
+// his own.
 struct Sequence {
     QSize home;
     QSize away;
+    std::optional<QSize> smaller;
     QByteArrayList steps;
 
     QString described() const
     {
-        return QStringLiteral("at %1, once at %2: %3")
-            .arg(ScreenOfSize::name(home), ScreenOfSize::name(away), QString::fromLatin1(steps.join("; ")));
+        return QStringLiteral("at %1, once at %2%3: %4")
+            .arg(ScreenOfSize::name(home), ScreenOfSize::name(away),
+                 smaller ? QStringLiteral(" and at ") + ScreenOfSize::name(*smaller) : QString(),
+                 QString::fromLatin1(steps.join("; ")));
     }
 };
 
@@ -106,6 +110,14 @@ Sequence drawn(quint32 seed)
             break;
         }
     }
+    QList<QSize> smaller;
+    for (const QSize& screen : kScreens) {
+        if (screen != sequence.home && screen.width() <= sequence.home.width()
+            && screen.height() <= sequence.home.height())
+            smaller << screen;
+    }
+    if (!smaller.isEmpty())
+        sequence.smaller = smaller[random.bounded(int(smaller.size()))];
     return sequence;
 }
 
@@ -129,21 +141,6 @@ int placesBeside(const QByteArray& docks)
         places += rectOf(docks, panel, &area) && (area == "left" || area == "right");
     }
     return places;
-}
-
-// Whether two "docks" answers show the same layout, each place within a few px.
-bool sameDocks(const QByteArray& one, const QByteArray& other)
-{
-    if (arrangementOf(one) != arrangementOf(other))
-        return false;
-    for (const QByteArray& name : kPanels + QByteArrayList{"page"}) {
-        const std::optional<QRect> these = rectOf(one, name);
-        const std::optional<QRect> those = rectOf(other, name);
-        if (these.has_value() != those.has_value()
-            || (these && (std::abs(these->width() - those->width()) > 4 || std::abs(these->x() - those->x()) > 4)))
-            return false;
-    }
-    return true;
 }
 
 // The window's state and client area in a "client" answer, each within a few px.
@@ -323,8 +320,12 @@ void tst_LayoutsOnEveryScreen::sequences()
     const QString what = sequence.described();
     const ScreenOfSize::XServer home(sequence.home, ScreenOfSize::Windows::Framed, manager);
     const ScreenOfSize::XServer away(sequence.away, ScreenOfSize::Windows::Framed, manager);
-    if (!home.isRunning() || !away.isRunning())
-        QSKIP(qPrintable(QStringLiteral("no X server: ") + home.error() + away.error()));
+    std::optional<ScreenOfSize::XServer> smaller;
+    if (sequence.smaller)
+        smaller.emplace(*sequence.smaller, ScreenOfSize::Windows::Framed, manager);
+    if (!home.isRunning() || !away.isRunning() || (smaller && !smaller->isRunning()))
+        QSKIP(qPrintable(QStringLiteral("no X server: ") + home.error() + away.error()
+                         + (smaller ? smaller->error() : QString())));
     ServerPointer pointer(home.display());
     QVERIFY2(pointer.isReady(), qPrintable(pointer.error()));
     QVERIFY(m_folder.putLayoutFiles({}));
@@ -357,11 +358,14 @@ void tst_LayoutsOnEveryScreen::sequences()
         left = shown(program);
         QVERIFY(program.exit());
     }
-    // Back at his own screen, straight away and after a start at another.
-    for (const ScreenOfSize::XServer* server : {&home, &away, &home}) {
+    // Back at his own screen, straight away, after a start at another and after one at a smaller.
+    QList<const ScreenOfSize::XServer*> servers{&home, &away, &home};
+    if (smaller)
+        servers << &*smaller << &home;
+    for (const ScreenOfSize::XServer* server : std::as_const(servers)) {
         ProgramRun program;
         QVERIFY2(start(program, *server), program.log().constData());
-        const QSize screen = server == &home ? sequence.home : sequence.away;
+        const QSize screen = server == &home ? sequence.home : server == &away ? sequence.away : *sequence.smaller;
         QString failure = settled(program, screen, floated);
         if (failure.isEmpty())
             failure = outOfView(program, closed);

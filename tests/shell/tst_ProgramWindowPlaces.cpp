@@ -2,6 +2,7 @@
 // its panels come back: a layout from another screen is kept, and floating panels come back above
 // the window, where the operator left them.
 
+#include "DockAnswers.h"
 #include "SettledPlace.h"
 
 Q_DECLARE_METATYPE(ScreenOfSize::Manager)
@@ -17,6 +18,8 @@ private slots:
     void draggedOutPanelComesBackWhereLeft();
     void floatingLiveViewFromTheDesk_data();
     void floatingLiveViewFromTheDesk();
+    void startElsewhereChangesNothing_data();
+    void startElsewhereChangesNothing();
 };
 
 // An operator's layout saved on a laptop is kept at a start on a desk screen, fitted to it, and
@@ -198,6 +201,57 @@ void tst_ProgramWindowPlaces::floatingLiveViewFromTheDesk()
         QVERIFY2(clear(lies), qPrintable(QString::fromLatin1(lies + program.ask("report", "state"))));
         QVERIFY(program.exit());
     }
+}
+
+void tst_ProgramWindowPlaces::startElsewhereChangesNothing_data()
+{
+    floatingLiveViewFromTheDesk_data();
+}
+
+// A start on the laptop where the operator changes nothing leaves the layout he left at his desk
+// screen in its files byte for byte, and the desk screen shows it as left at the next start.
+void tst_ProgramWindowPlaces::startElsewhereChangesNothing()
+{
+    QFETCH(ScreenOfSize::Manager, manager);
+    const ScreenOfSize::XServer desk(kDesk, ScreenOfSize::Windows::Framed, manager);
+    const ScreenOfSize::XServer small(kLaptop, ScreenOfSize::Windows::Framed, manager);
+    QVERIFY2(desk.isRunning() && small.isRunning(), qPrintable(desk.error() + small.error()));
+    const PrivateSessionBus& bus = m_bus[int(ScreenOfSize::Windows::Framed)];
+    const auto maximised = [](const QByteArray& client) { return client.startsWith("maximised 1 "); };
+    const auto any = [](const QByteArray&) { return true; };
+    LayoutFolder folder;
+    QByteArray left;
+    {
+        // The four panels in one group, the window maximised.
+        ProgramRun program;
+        QVERIFY2(program.startPainted(folder, folder.environment(bus, desk)), program.log().constData());
+        for (const QByteArray step : {"tab live colony", "maximise"})
+            QVERIFY(program.act(step));
+        QVERIFY(maximised(program.stateWhere(maximised, "client")));
+        left = settledDocks(program, any);
+        QVERIFY(program.exit());
+    }
+    const LayoutFiles made = folder.layoutFiles();
+    QVERIFY2(made.contains(QStringLiteral("MainWindowGui.windowstate")), qPrintable(made.keys().join(u' ')));
+    {
+        ProgramRun program;
+        QVERIFY2(program.startPainted(folder, folder.environment(bus, small)), program.log().constData());
+        settledDocks(program, any);
+        QVERIFY(program.exit());
+    }
+    const LayoutFiles now = folder.layoutFiles();
+    QStringList changed;
+    for (auto file = made.cbegin(); file != made.cend(); ++file) {
+        if (now.value(file.key()) != file.value())
+            changed << file.key();
+    }
+    QVERIFY2(changed.isEmpty(), qPrintable(QStringLiteral("rewritten: ") + changed.join(u' ')));
+    QCOMPARE(now.keys(), made.keys());
+    ProgramRun program;
+    QVERIFY2(program.startPainted(folder, folder.environment(bus, desk)), program.log().constData());
+    const auto asLeft = [&left](const QByteArray& docks) { return sameDocks(docks, left); };
+    const QByteArray back = settledDocks(program, asLeft);
+    QVERIFY2(asLeft(back), qPrintable(QString::fromLatin1("left " + left + "\nback " + back)));
 }
 
 int main(int argc, char** argv)

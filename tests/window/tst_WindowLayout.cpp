@@ -140,6 +140,8 @@ private slots:
     void saveBeforeTheManagersAnswerKeepsTheLayout();
     void restoredLayoutStaysOnScreen();
     void docksSqueezedIntoASmallerWindowAreSavedAsTheyCame();
+    void layoutResizedByItsManagerIsSavedAsItCame_data();
+    void layoutResizedByItsManagerIsSavedAsItCame();
     void maximisedLayoutWaitsForTheMaximisedSize();
     void maximisedLayoutWithoutNormalSize();
     void geometryFromAnotherScreen_data();
@@ -757,6 +759,65 @@ void tst_WindowLayout::docksSqueezedIntoASmallerWindowAreSavedAsTheyCame()
     QFile file(layoutFile(QStringLiteral("W.windowstate")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), left);
+}
+
+void tst_WindowLayout::layoutResizedByItsManagerIsSavedAsItCame_data()
+{
+    QTest::addColumn<QByteArray>("step");
+    QTest::addColumn<bool>("stateKept");
+    QTest::addColumn<bool>("splitterKept");
+    // A late step of its maximise, say.
+    QTest::newRow("the manager's resize") << QByteArray("resize") << true << true;
+    QTest::newRow("the operator's handle") << QByteArray("handle") << true << false;
+    QTest::newRow("the operator's dock edge") << QByteArray("edge") << false << true;
+}
+
+// A layout restored into a window of another size, which its manager then resizes, is saved as its
+// files held it where the operator changed nothing: the panes and docks follow the window, not
+// him. A handle he moves is saved.
+void tst_WindowLayout::layoutResizedByItsManagerIsSavedAsItCame()
+{
+    QFETCH(QByteArray, step);
+    QFETCH(bool, stateKept);
+    QFETCH(bool, splitterKept);
+    const QString stateFile = layoutFile(QStringLiteral("W.windowstate"));
+    const QString splitterFile = layoutFile(QStringLiteral("W_S.splittergeometry"));
+    const auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    {
+        LayoutWindow wide;
+        wide.window.resize(1200, 700);
+        wide.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wide.window));
+        wide.splitter->setSizes({150, 600});
+        QVERIFY(WindowLayout::saveWindowLayout(&wide.window));
+    }
+    const QByteArray state = bytes(stateFile);
+    const QByteArray splitter = bytes(splitterFile);
+    QVERIFY(!state.isEmpty() && !splitter.isEmpty());
+    LayoutWindow window;
+    window.window.resize(800, 500);
+    window.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.window));
+    QVERIFY(WindowLayout::restoreWindowState(&window.window));
+    QVERIFY(WindowLayout::restoreSplitterState(window.splitter));
+    if (step == "resize") {
+        const QSize larger(1000, 650);
+        window.window.windowHandle()->resize(larger);
+        QTRY_COMPARE(window.window.size(), larger);
+    } else if (step == "handle") {
+        WidgetInput::dragSplitterHandle(window.splitter, 60);
+    } else {
+        auto* dock = window.window.findChild<QDockWidget*>();
+        window.window.resizeDocks({dock}, {dock->width() + 80}, Qt::Horizontal);
+        window.window.layout()->activate();
+    }
+    QVERIFY(WindowLayout::saveWindowState(&window.window));
+    QVERIFY(WindowLayout::saveSplitterState(window.splitter));
+    QCOMPARE(bytes(stateFile) == state, stateKept);
+    QCOMPARE(bytes(splitterFile) == splitter, splitterKept);
 }
 
 // The test as a window manager that maximises a window one way, then the other, and answers the
