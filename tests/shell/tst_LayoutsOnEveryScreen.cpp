@@ -363,6 +363,7 @@ void tst_LayoutsOnEveryScreen::sequences()
     if (smaller)
         servers << &*smaller << &home;
     for (const ScreenOfSize::XServer* server : std::as_const(servers)) {
+        const LayoutFiles before = m_folder.layoutFiles();
         ProgramRun program;
         QVERIFY2(start(program, *server), program.log().constData());
         const QSize screen = server == &home ? sequence.home : server == &away ? sequence.away : *sequence.smaller;
@@ -387,6 +388,20 @@ void tst_LayoutsOnEveryScreen::sequences()
                                               + layoutLines(program.log()).join(QLatin1Char('\n'))));
         }
         QVERIFY(program.exit());
+        // Where he changed nothing, on a smaller screen, his files hold what they held; but for the
+        // window's state where a panel floats: one fitted to that screen is saved as it was fitted.
+        if (smaller && server == &*smaller) {
+            QStringList rewritten;
+            const LayoutFiles after = m_folder.layoutFiles();
+            for (auto file = before.cbegin(); file != before.cend(); ++file) {
+                if (after.value(file.key()) != file.value()
+                    && (floated.isEmpty() || !file.key().endsWith(QLatin1String(".windowstate"))))
+                    rewritten << file.key();
+            }
+            QVERIFY2(rewritten.isEmpty(), qPrintable(what + QStringLiteral("\nrewritten at %1: ")
+                                                               .arg(ScreenOfSize::name(screen))
+                                                           + rewritten.join(u' ')));
+        }
     }
 }
 
