@@ -555,7 +555,7 @@ bool WindowScreenKeeper::fit(QWidget* window, const QRect& clear)
         if (placed != client)
             place(window, placed);
         if (asItCame)
-            WindowFittedLayout::fittedAgain(window);
+            WindowFittedLayout::fittedAgain(window, placed);
     }
     return available.contains(frameOf(window));
 }
