@@ -56,10 +56,10 @@ bool WindowFittedLayout::standsAsItCame(const QWidget* window, const QRect& norm
         && normal == record->m_fittedNormal;
 }
 
-void WindowFittedLayout::fittedAgain(const QWidget* window)
+void WindowFittedLayout::fittedAgain(const QWidget* window, const QRect& normal)
 {
     if (WindowFittedLayout* record = of(window))
-        record->m_fittedNormal = WindowScreenKeeper::normalGeometry(window);
+        record->m_fittedNormal = normal.isValid() ? normal : WindowScreenKeeper::normalGeometry(window);
 }
 
 QByteArray WindowFittedLayout::geometryToSave(QWidget* window)

@@ -25,8 +25,8 @@ public:
     // The same for the window at that normal geometry.
     static bool standsAsItCame(const QWidget* window, const QRect& normal);
     // The window was fitted anew (by the frame a window manager gave it): where it stands is as it
-    // came.
-    static void fittedAgain(const QWidget* window);
+    // came. normal: where it was placed, where the widget may not have heard of it yet.
+    static void fittedAgain(const QWidget* window, const QRect& normal = QRect());
     // The state read from the file, and the state the window has with its docks fitted here.
     static void stateFitted(QWidget* window, const QByteArray& file, const QByteArray& fitted);
     // Whether the window keeps a state its file held, fitted here.

@@ -548,12 +548,14 @@ bool WindowScreenKeeper::fit(QWidget* window, const QRect& clear)
     // Placed by its client area: a window manager frames it where it is, and the widget's own
     // idea of the frame may lag behind.
     const QRect placed(target.topLeft() + from.topLeft() - outer.topLeft(), size);
-    if (placed != client) {
-        // Fitted by the frame it got, a window that stood as its layout came still does.
+    // Fitted by the frame it got, a window that stood as its layout came still does: also one the
+    // manager already moved there as it framed it (xfwm4 keeps a frame on the screen).
+    if (placed != client || byUnframed) {
         const bool asItCame = WindowFittedLayout::standsAsItCame(window, byUnframed ? from : normalGeometry(window));
-        place(window, placed);
+        if (placed != client)
+            place(window, placed);
         if (asItCame)
-            WindowFittedLayout::fittedAgain(window);
+            WindowFittedLayout::fittedAgain(window, placed);
     }
     return available.contains(frameOf(window));
 }

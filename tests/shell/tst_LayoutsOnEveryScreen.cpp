@@ -19,7 +19,7 @@ namespace {
 const QList<QSize> kScreens{{1024, 768},  {1280, 800},  {1366, 768},  {1440, 900},
                             {1600, 900},  {1680, 1050}, {1920, 1080}, {2560, 1440}};
 const ScreenOfSize::Manager kManagers[] = {ScreenOfSize::Manager::Openbox, ScreenOfSize::Manager::Fluxbox,
-                                           ScreenOfSize::Manager::Icewm};
+                                           ScreenOfSize::Manager::Icewm, ScreenOfSize::Manager::Xfwm4};
 const int kSteps = 8;
 
 // An operator's session: the screen he works at, another he starts the program on once, a smaller
