@@ -87,22 +87,17 @@ void WindowFittedLayout::stateFitted(QWidget* window, const QByteArray& file, co
         handle->installEventFilter(record);
 }
 
-bool WindowFittedLayout::docksAsTheyCame(const QMainWindow* window) const
-{
-    return !m_fileState.isEmpty() && WindowLayoutRecords::arrangement(window->saveState(0)) == m_fittedArrangement;
-}
-
 bool WindowFittedLayout::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::Resize)
-        return false;
     auto* window = qobject_cast<QMainWindow*>(parent());
-    if (!window)
+    if (event->type() != QEvent::Resize || !window || m_fileState.isEmpty())
         return false;
+    // The widget hears of it only where the size changes.
     if (watched != window) {
-        m_resizedAsTheyCame = static_cast<QResizeEvent*>(event)->size() != window->size() && docksAsTheyCame(window);
-    } else if (std::exchange(m_resizedAsTheyCame, false)) {
-        m_fittedArrangement = WindowLayoutRecords::arrangement(window->saveState(0));
+        if (static_cast<QResizeEvent*>(event)->size() != window->size())
+            m_beforeResize = window->saveState(0);
+    } else if (!m_beforeResize.isEmpty()) {
+        stateFittedAgain(window, std::exchange(m_beforeResize, QByteArray()), window->saveState(0));
     }
     return false;
 }

@@ -5,7 +5,6 @@
 #include <QRect>
 
 class QEvent;
-class QMainWindow;
 class QWidget;
 
 // What a window's layout was as its files held it and as this screen took it. A layout saved on a
@@ -44,8 +43,6 @@ public:
 private:
     explicit WindowFittedLayout(QWidget* window);
 
-    bool docksAsTheyCame(const QMainWindow* window) const;
-
     static WindowFittedLayout* of(const QWidget* window);
     static WindowFittedLayout* made(QWidget* window);
 
@@ -54,5 +51,5 @@ private:
     QRect m_fittedNormal;
     QByteArray m_fileState;
     QByteArray m_fittedArrangement;
-    bool m_resizedAsTheyCame = false;
+    QByteArray m_beforeResize;
 };

@@ -25,6 +25,17 @@ const ScreenOfSize::Windows kWindows[] = {ScreenOfSize::Windows::Unmanaged, Scre
 // The program's layout files, by name, with their bytes.
 using LayoutFiles = QMap<QString, QByteArray>;
 
+// The names of the files in before whose bytes after does not hold (changed or gone).
+inline QStringList rewrittenFiles(const LayoutFiles& before, const LayoutFiles& after)
+{
+    QStringList rewritten;
+    for (auto file = before.cbegin(); file != before.cend(); ++file) {
+        if (after.value(file.key()) != file.value())
+            rewritten << file.key();
+    }
+    return rewritten;
+}
+
 // Puts the files (by their paths in folder) in folder, in place of all it held.
 inline bool putFiles(const QString& folder, const LayoutFiles& files)
 {

@@ -391,13 +391,9 @@ void tst_LayoutsOnEveryScreen::sequences()
         // Where he changed nothing, on a smaller screen, his files hold what they held; but for the
         // window's state where a panel floats: one fitted to that screen is saved as it was fitted.
         if (smaller && server == &*smaller) {
-            QStringList rewritten;
-            const LayoutFiles after = m_folder.layoutFiles();
-            for (auto file = before.cbegin(); file != before.cend(); ++file) {
-                if (after.value(file.key()) != file.value()
-                    && (floated.isEmpty() || !file.key().endsWith(QLatin1String(".windowstate"))))
-                    rewritten << file.key();
-            }
+            QStringList rewritten = rewrittenFiles(before, m_folder.layoutFiles());
+            if (!floated.isEmpty())
+                rewritten.removeIf([](const QString& name) { return name.endsWith(QLatin1String(".windowstate")); });
             QVERIFY2(rewritten.isEmpty(), qPrintable(what + QStringLiteral("\nrewritten at %1: ")
                                                                .arg(ScreenOfSize::name(screen))
                                                            + rewritten.join(u' ')));

@@ -240,11 +240,7 @@ void tst_ProgramWindowPlaces::startElsewhereChangesNothing()
         QVERIFY(program.exit());
     }
     const LayoutFiles now = folder.layoutFiles();
-    QStringList changed;
-    for (auto file = made.cbegin(); file != made.cend(); ++file) {
-        if (now.value(file.key()) != file.value())
-            changed << file.key();
-    }
+    const QStringList changed = rewrittenFiles(made, now);
     QVERIFY2(changed.isEmpty(), qPrintable(QStringLiteral("rewritten: ") + changed.join(u' ')));
     QCOMPARE(now.keys(), made.keys());
     ProgramRun program;
