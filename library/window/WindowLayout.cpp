@@ -438,9 +438,9 @@ bool applyLayoutSteps(QWidget* widget, const QString& name, const LayoutSteps& s
 }
 
 // A layout saved on another screen, or moved by a window manager on its way to the file,
-// stays within this screen: the window and the docks that float from it. A floating dock that lies
-// over the window's menu bar (one from a larger screen lands at this one's top) goes below it, or
-// the operator could not reach the commands.
+// stays within this screen: the window and the docks that float from it. A floating dock brought
+// from a larger screen that lands over the window's menu bar goes below it, or the operator could
+// not reach the commands; one left there on this screen stays.
 void fitRestoredLayout(QWidget* widget)
 {
     if (widget->isWindow() && widget->isVisible())

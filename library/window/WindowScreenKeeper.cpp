@@ -36,6 +36,8 @@ const char* const kFittedFrame = "WindowScreenKeeper_frame";
 const char* const kUnframed = "WindowScreenKeeper_unframed";
 // Set on a dialog centred before a window manager framed it: centred again by its frame.
 const char* const kCentring = "WindowScreenKeeper_centring";
+// Set on a window a fit moved or sized to its screen since it was shown: one from another screen.
+const char* const kBroughtIn = "WindowScreenKeeper_broughtIn";
 // The normal geometry of a window maximised where no window manager runs, kept by the keeper as a
 // window manager keeps it: the geometry the keeper gives the maximised window ends Qt's own note,
 // which then becomes that place (kept too, to tell it from a note Qt takes later).
@@ -361,6 +363,7 @@ bool WindowScreenKeeper::eventFilter(QObject* watched, QEvent* event)
             centre(widget);
             widget->setProperty(kCentring, frameSize(widget).isNull());
         }
+        widget->setProperty(kBroughtIn, QVariant());
         fit(widget);
         if (frameSize(widget).isNull() && placedByProgram)
             widget->setProperty(kUnframed, clientOf(widget));
@@ -537,7 +540,10 @@ bool WindowScreenKeeper::fit(QWidget* window, const QRect& clear)
         target.moveLeft(available.left());
     if (target.top() < available.top())
         target.moveTop(available.top());
-    if (target.intersects(clear)) {
+    // One left where it lies on this screen stays there, as the operator left it.
+    if (target != outer)
+        window->setProperty(kBroughtIn, true);
+    if (window->property(kBroughtIn).toBool() && target.intersects(clear)) {
         target.moveTop(clear.bottom() + 1);
         target.setBottom(std::min(target.bottom(), available.bottom()));
         size.setHeight(std::max(target.height() - room.height(), window->minimumHeight()));

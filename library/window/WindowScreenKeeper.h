@@ -28,8 +28,8 @@ public:
     // manager's; where none runs, its frame is put on the available area as one would put it.
     // Full-screen and minimised windows are the platform's and are left alone. A window manager frames a window only after it is
     // mapped: until its frame is known, a window leaves room for usualFrame() around it. One
-    // whose frame lies over clear (in screen coordinates) goes below it, made shorter down to its
-    // minimum size where it must.
+    // a fit moved or sized to this screen since it was shown, whose frame lies over clear (in
+    // screen coordinates), goes below it, made shorter down to its minimum size where it must.
     static bool fit(QWidget* window, const QRect& clear = QRect());
     static QMargins usualFrame();
     // The frame a window has now: its client area while a window manager is still building it.

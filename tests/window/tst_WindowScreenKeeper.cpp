@@ -95,6 +95,8 @@ private slots:
     void windowTakenInAtTheCornerStaysAsItCame();
     void windowGrownToItsLeastSizeStaysAsItCame_data();
     void windowGrownToItsLeastSizeStaysAsItCame();
+    void windowOverTheMenuBarGoesBelowItOnlyFromAnotherScreen_data();
+    void windowOverTheMenuBarGoesBelowItOnlyFromAnotherScreen();
     void editorColumnScrollsOnlyDownwards();
     void downwardsColumnKeepsTheRowBesideIt();
     void panelsWithoutRoomShareOnePlace_data();
@@ -682,6 +684,44 @@ void tst_WindowScreenKeeper::windowGrownToItsLeastSizeStaysAsItCame()
     }
     QTRY_VERIFY(window.width() >= 500 && window.height() >= 350);
     QCOMPARE(WindowFittedLayout::geometryToSave(&window), file);
+}
+
+void tst_WindowScreenKeeper::windowOverTheMenuBarGoesBelowItOnlyFromAnotherScreen_data()
+{
+    // Client area in screen sizes relative to the available area, with room for the usual frame.
+    QTest::addColumn<QRectF>("restored");
+    QTest::addColumn<bool>("below");
+    QTest::newRow("left over the menu bar on this screen") << QRectF(0.2, 0.01, 0.4, 0.8) << false;
+    QTest::newRow("from a larger screen, beyond its corner") << QRectF(0.7, 0.3, 0.5, 1.2) << true;
+}
+
+// A floating panel the operator left over his window's menu bar comes back there; one from a
+// larger screen that lands over it as it is brought onto this one goes below it, within reach of
+// the commands. Before, every restore moved it below: a panel left a few px over the menu bar came
+// back lower and shorter.
+void tst_WindowScreenKeeper::windowOverTheMenuBarGoesBelowItOnlyFromAnotherScreen()
+{
+    QFETCH(QRectF, restored);
+    QFETCH(bool, below);
+    const QRect area = available();
+    const QMargins usual = WindowScreenKeeper::usualFrame();
+    const QRect menuBar(area.left(), area.top() + usual.top(), area.width(), 25);
+    const QRect asked(area.left() + int(restored.x() * area.width()), menuBar.top() + int(restored.y() * area.height()),
+                      int(restored.width() * area.width()), int(restored.height() * area.height()));
+    QWidget panel(nullptr, Qt::Tool);
+    panel.setGeometry(asked);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QVERIFY(WindowScreenKeeper::fit(&panel, menuBar));
+    const QRect frame = WindowScreenKeeper::frame(&panel).marginsAdded(
+        WindowScreenKeeper::frame(&panel) == panel.geometry() ? usual : QMargins());
+    QVERIFY(area.contains(frame));
+    if (below) {
+        QCOMPARE(frame.top(), menuBar.bottom() + 1);
+    } else {
+        QVERIFY(frame.intersects(menuBar));
+        QCOMPARE(panel.geometry(), asked);
+    }
 }
 
 void tst_WindowScreenKeeper::editorColumnScrollsOnlyDownwards()
