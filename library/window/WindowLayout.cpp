@@ -445,14 +445,18 @@ void fitRestoredLayout(QWidget* widget)
 {
     if (widget->isWindow() && widget->isVisible())
         WindowScreenKeeper::fit(widget);
-    const auto* mainWindow = qobject_cast<const QMainWindow*>(widget);
+    auto* mainWindow = qobject_cast<QMainWindow*>(widget);
     const QWidget* menu = mainWindow ? mainWindow->menuWidget() : nullptr;
     const QRect menuArea =
         menu && menu->isVisible() ? QRect(menu->mapToGlobal(QPoint(0, 0)), menu->size()) : QRect();
+    // The program's own fitting: floating panels that stood as their file held them still do.
+    const QByteArray before = mainWindow ? mainWindow->saveState(0) : QByteArray();
     for (QDockWidget* dock : widget->findChildren<QDockWidget*>()) {
         if (dock->isFloating() && dock->isVisible())
             WindowScreenKeeper::fit(dock, menuArea);
     }
+    if (mainWindow)
+        WindowFittedLayout::stateFittedAgain(mainWindow, before, mainWindow->saveState(0));
     // Panes left in an arrangement for another room (other panels beside them) are arranged
     // for this one; a splitter keeps the restored sizes of the orientation it stays in.
     for (QSplitter* splitter : windowSplitters(widget))

@@ -20,6 +20,8 @@ private slots:
     void floatingLiveViewFromTheDesk();
     void startElsewhereChangesNothing_data();
     void startElsewhereChangesNothing();
+    void floatingPanelKeepsItsDeskPlace_data();
+    void floatingPanelKeepsItsDeskPlace();
 };
 
 // An operator's layout saved on a laptop is kept at a start on a desk screen, fitted to it, and
@@ -107,6 +109,25 @@ quint32 floatingPanel(ProgramRun& program, const QByteArray& name)
 QRect settledPlace(ProgramRun& program, ServerPointer& server, const QByteArray& name)
 {
     return settledPlace(program, server, [&] { return floatingPanel(program, name); });
+}
+
+// The operator drags a floating panel by its title that far and lets go: true once he has.
+bool dragFloatingPanel(ProgramRun& program, ServerPointer& pointer, const QByteArray& name, const QPoint& by)
+{
+    const QList<QByteArray> title = program.ask("title " + name, "title").simplified().split(' ');
+    const std::optional<QPoint> grip = title.size() == 3
+        ? pointer.onScreen(title[0].toUInt(), QPoint(title[1].toInt(), title[2].toInt()))
+        : std::nullopt;
+    if (!grip)
+        return false;
+    pointer.moveTo(*grip);
+    pointer.press();
+    for (int step = 1; step <= 10; ++step)
+        pointer.moveTo(*grip + by * step / 10);
+    // Let go where the panel is: the program has followed the pointer that far.
+    const bool followed = !program.ask("sync", "synced").isNull();
+    pointer.release();
+    return followed;
 }
 
 } // namespace
@@ -248,6 +269,81 @@ void tst_ProgramWindowPlaces::startElsewhereChangesNothing()
     const auto asLeft = [&left](const QByteArray& docks) { return sameDocks(docks, left); };
     const QByteArray back = settledDocks(program, asLeft);
     QVERIFY2(asLeft(back), qPrintable(QString::fromLatin1("left " + left + "\nback " + back)));
+}
+
+void tst_ProgramWindowPlaces::floatingPanelKeepsItsDeskPlace_data()
+{
+    QTest::addColumn<ScreenOfSize::Manager>("manager");
+    QTest::addColumn<bool>("movedOnLaptop");
+    for (const auto manager : {ScreenOfSize::Manager::Openbox, ScreenOfSize::Manager::Fluxbox,
+                               ScreenOfSize::Manager::Icewm, ScreenOfSize::Manager::Xfwm4}) {
+        const QString name = ScreenOfSize::name(manager);
+        QTest::newRow(qPrintable(name + QStringLiteral(" untouched"))) << manager << false;
+        QTest::newRow(qPrintable(name + QStringLiteral(" moved"))) << manager << true;
+    }
+}
+
+// A panel the operator left floating where only his desk screen reaches is fitted to the laptop at
+// a start there; where he changes nothing, the files keep it where he left it, and the desk shows it
+// there at the next start. Moved on the laptop, it comes back where he moved it.
+void tst_ProgramWindowPlaces::floatingPanelKeepsItsDeskPlace()
+{
+    QFETCH(ScreenOfSize::Manager, manager);
+    QFETCH(bool, movedOnLaptop);
+    ScreenOfSize::XServer desk(kDesk, ScreenOfSize::Windows::Framed, manager);
+    ScreenOfSize::XServer small(kLaptop, ScreenOfSize::Windows::Framed, manager);
+    QVERIFY2(desk.isRunning() && small.isRunning(), qPrintable(desk.error() + small.error()));
+    ServerPointer deskPointer(desk.display());
+    ServerPointer smallPointer(small.display());
+    QVERIFY2(deskPointer.isReady() && smallPointer.isReady(), qPrintable(deskPointer.error() + smallPointer.error()));
+    const PrivateSessionBus& bus = m_bus[int(ScreenOfSize::Windows::Framed)];
+    const auto near = [](const QRect& one, const QRect& other) {
+        return !one.isNull() && (one.topLeft() - other.topLeft()).manhattanLength() <= 4 && one.size() == other.size();
+    };
+    LayoutFolder folder;
+    QRect left;
+    {
+        ProgramRun program;
+        QVERIFY2(program.startPainted(folder, folder.environment(bus, desk)), program.log().constData());
+        // The window on the left, where the panel is not let go over it: it would dock there.
+        for (const QByteArray step : {"place 10 40 1100 800", "float colony"})
+            QVERIFY(program.act(step));
+        const QRect floated = settledPlace(program, deskPointer, "colony");
+        QVERIFY2(!floated.isNull(), program.log().constData());
+        // At the desk screen's right edge, beyond the laptop's.
+        const QPoint corner(kDesk.width() - floated.width() - 20, 150);
+        QVERIFY(dragFloatingPanel(program, deskPointer, "colony", corner - floated.topLeft()));
+        left = settledPlace(program, deskPointer, "colony");
+        QVERIFY2(left.right() > kLaptop.width() + 100,
+                 qPrintable(QStringLiteral("left at %1,%2").arg(left.left()).arg(left.top())));
+        QVERIFY(program.exit());
+    }
+    const LayoutFiles made = folder.layoutFiles();
+    QRect moved;
+    {
+        ProgramRun program;
+        QVERIFY2(program.startPainted(folder, folder.environment(bus, small)), program.log().constData());
+        const QRect fitted = settledPlace(program, smallPointer, "colony");
+        QVERIFY2(QRect(QPoint(), kLaptop).contains(fitted), program.log().constData());
+        if (movedOnLaptop) {
+            QVERIFY(dragFloatingPanel(program, smallPointer, "colony", QPoint(-200, 0)));
+            moved = settledPlace(program, smallPointer, "colony");
+            QVERIFY(!near(moved, fitted));
+        }
+        QVERIFY(program.exit());
+    }
+    const QStringList changed = rewrittenFiles(made, folder.layoutFiles());
+    QCOMPARE(changed.contains(QStringLiteral("MainWindowGui.windowstate")), movedOnLaptop);
+    if (!movedOnLaptop)
+        QVERIFY2(changed.isEmpty(), qPrintable(QStringLiteral("rewritten: ") + changed.join(u' ')));
+    ProgramRun program;
+    ScreenOfSize::XServer& server = movedOnLaptop ? small : desk;
+    QVERIFY2(program.startPainted(folder, folder.environment(bus, server)), program.log().constData());
+    const QRect back = settledPlace(program, movedOnLaptop ? smallPointer : deskPointer, "colony");
+    const QRect expected = movedOnLaptop ? moved : left;
+    QString where;
+    QDebug(&where) << "left at" << expected << "back at" << back;
+    QVERIFY2(near(back, expected), qPrintable(where));
 }
 
 int main(int argc, char** argv)

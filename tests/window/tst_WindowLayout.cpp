@@ -142,6 +142,8 @@ private slots:
     void docksSqueezedIntoASmallerWindowAreSavedAsTheyCame();
     void layoutResizedByItsManagerIsSavedAsItCame_data();
     void layoutResizedByItsManagerIsSavedAsItCame();
+    void floatingPanelFittedIsSavedAsItCame_data();
+    void floatingPanelFittedIsSavedAsItCame();
     void maximisedLayoutWaitsForTheMaximisedSize();
     void maximisedLayoutWithoutNormalSize();
     void geometryFromAnotherScreen_data();
@@ -818,6 +820,57 @@ void tst_WindowLayout::layoutResizedByItsManagerIsSavedAsItCame()
     QVERIFY(WindowLayout::saveSplitterState(window.splitter));
     QCOMPARE(bytes(stateFile) == state, stateKept);
     QCOMPARE(bytes(splitterFile) == splitter, splitterKept);
+}
+
+void tst_WindowLayout::floatingPanelFittedIsSavedAsItCame_data()
+{
+    QTest::addColumn<QPoint>("operatorsMove");
+    QTest::addColumn<bool>("stateKept");
+    QTest::newRow("untouched") << QPoint() << true;
+    QTest::newRow("the operator's move") << QPoint(-120, -60) << false;
+}
+
+// A floating panel left where this screen does not reach all of it is fitted to the screen as its
+// layout is restored; saved where the operator did not move it, the window's state is as its file
+// held it. One he moves is saved where he put it.
+void tst_WindowLayout::floatingPanelFittedIsSavedAsItCame()
+{
+    const QSize screen(1366, 768);
+    ZELVORIN_ON_SCREEN_OF_SIZE(screen);
+    QFETCH(QPoint, operatorsMove);
+    QFETCH(bool, stateKept);
+    const QString stateFile = layoutFile(QStringLiteral("W.windowstate"));
+    const auto bytes = [&stateFile] {
+        QFile file(stateFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QRect beyond(QPoint(screen.width() - 150, screen.height() - 120), QSize(300, 250));
+    {
+        LayoutWindow left;
+        left.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&left.window));
+        auto* dock = left.window.findChild<QDockWidget*>();
+        dock->setFloating(true);
+        dock->setGeometry(beyond);
+        QTRY_COMPARE(dock->geometry(), beyond);
+        QVERIFY(WindowLayout::saveWindowLayout(&left.window));
+    }
+    const QByteArray state = bytes();
+    QVERIFY(!state.isEmpty());
+    LayoutWindow window;
+    window.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.window));
+    QVERIFY(WindowLayout::restoreWindowLayout(&window.window));
+    auto* dock = window.window.findChild<QDockWidget*>();
+    QVERIFY(dock->isFloating());
+    QVERIFY(QRect(QPoint(), screen).contains(dock->frameGeometry()));
+    if (!operatorsMove.isNull()) {
+        const QPoint to = dock->pos() + operatorsMove;
+        dock->move(to);
+        QTRY_COMPARE(dock->pos(), to);
+    }
+    QVERIFY(WindowLayout::saveWindowState(&window.window));
+    QCOMPARE(bytes() == state, stateKept);
 }
 
 // The test as a window manager that maximises a window one way, then the other, and answers the
