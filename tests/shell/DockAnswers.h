@@ -96,6 +96,14 @@ inline QByteArray settledDocks(ProgramRun& program, const std::function<bool(con
     return program.stateWhere(settled, "docks");
 }
 
+// Once the window manager and the program have followed the pointer as far as it went: a manager
+// that takes a click on a window first (to focus and raise it) holds the pointer's events until it
+// has passed the press on.
+inline bool followed(ProgramRun& program, ServerPointer& pointer)
+{
+    return pointer.managerCaughtUp(ProgramUnderTest::TimeoutMs) && !program.ask("sync", "synced").isNull();
+}
+
 // The operator drags a panel by its title onto the main window's left or right edge, where the
 // window offers to dock it, and lets go there: true once he has.
 inline bool dragPanel(ProgramRun& program, ServerPointer& pointer, const QByteArray& panel, bool right)
@@ -117,8 +125,8 @@ inline bool dragPanel(ProgramRun& program, ServerPointer& pointer, const QByteAr
     pointer.press();
     for (int part = 1; part <= 10; ++part)
         pointer.moveTo(*grip + (*edge - *grip) * part / 10);
-    // Let go where the panel is: the program has followed the pointer that far.
-    if (program.ask("sync", "synced").isNull())
+    // Let go where the panel is.
+    if (!followed(program, pointer))
         return false;
     pointer.release();
     return true;
@@ -144,8 +152,7 @@ inline bool dragEdge(ProgramRun& program, ServerPointer& pointer, bool right, in
     pointer.press();
     for (int part = 1; part <= 10; ++part)
         pointer.moveTo(*grip + (end - *grip) * part / 10);
-    // The program has followed the pointer that far.
-    if (program.ask("sync", "synced").isNull())
+    if (!followed(program, pointer))
         return false;
     if (held)
         *held = program.ask("docks", "state");
@@ -171,8 +178,7 @@ inline bool dragFrameCorner(ProgramRun& program, ServerPointer& pointer, const Q
     pointer.press();
     for (int part = 1; part <= 10; ++part)
         pointer.moveTo(grip + by * part / 10);
-    // Let go once the manager and the program have followed the pointer that far.
-    if (!pointer.managerCaughtUp(ProgramUnderTest::TimeoutMs) || program.ask("sync", "synced").isNull())
+    if (!followed(program, pointer))
         return false;
     pointer.release();
     return true;

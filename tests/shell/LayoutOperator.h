@@ -20,6 +20,7 @@
 #include "WindowScreenKeeper.h"
 #include "ui_MainWindowGui.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDockWidget>
@@ -30,6 +31,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimerEvent>
 
 #include <xcb/xcb.h>
 
@@ -174,11 +176,32 @@ public:
             || m_atom == XCB_ATOM_NONE || reinterpret_cast<const xcb_client_message_event_t*>(event)->type != m_atom)
             return false;
         // After what the toolkit took from the server before the mark has reached the windows.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { tell("synced"); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &ServerMark::tellOnceMoved, Qt::QueuedConnection);
         return true;
     }
 
+protected:
+    void timerEvent(QTimerEvent* event) override
+    {
+        killTimer(event->timerId());
+        tellOnceMoved();
+    }
+
 private:
+    // The main window moves a dragged dock's edge on a zero timer and drops the move where the
+    // release comes first: told once it moved it, on a zero timer of its own that comes after.
+    void tellOnceMoved()
+    {
+        MainWindowGui* window = mainWindow();
+        const QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        const QList<QAbstractEventDispatcher::TimerInfo> timers =
+            window && dispatcher ? dispatcher->registeredTimers(window) : QList<QAbstractEventDispatcher::TimerInfo>();
+        if (std::any_of(timers.cbegin(), timers.cend(), [](const auto& timer) { return timer.interval == 0; }))
+            startTimer(0);
+        else
+            tell("synced");
+    }
+
     static xcb_connection_t* x11Connection()
     {
         const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();

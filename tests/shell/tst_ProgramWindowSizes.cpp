@@ -486,9 +486,6 @@ void tst_ProgramWindowSizes::dockEdgeStopsWhereThePageKeepsItsLeast()
     QVERIFY2(ready(before), before.constData());
     QByteArray held;
     QVERIFY(dragEdge(program, pointer, right, toward, &held));
-    // A press the server gave the window before it took pointer input moves nothing: once more.
-    if (held == before)
-        QVERIFY(dragEdge(program, pointer, right, toward, &held));
     QVERIFY2(arrangementOf(held) == arrangementOf(before), (before + "\nheld " + held).constData());
     const int least = program.ask("least", "least").simplified().split(' ').value(0).toInt();
     QVERIFY(least > 0);
