@@ -26,7 +26,10 @@ namespace {
 
 QPointer<WindowScreenKeeper> g_keeper;
 
-// The frame size the last fit of a window went by.
+// The frame size the last fit of a window went by: none (0 x 0) until a manager framed the
+// window, then fitted by the first frame it gets; invalid where a manager maximised it, whose
+// frames are its own. A frame in change (a manager's borders told before the toolkit took them)
+// makes no framed window unframed again.
 const char* const kFittedFrame = "WindowScreenKeeper_frame";
 // Where a window the program placed was mapped, no frame known around it yet. As a window manager
 // takes the window in, the toolkit may hear of the frame before the window's place in it (the
@@ -354,6 +357,8 @@ bool WindowScreenKeeper::eventFilter(QObject* watched, QEvent* event)
     // Before the window is mapped, so it appears where it fits. A dialog is placed here, not by
     // the toolkit, which leaves a window alone once it has been given a place.
     if (event->type() == QEvent::Show && isPlacedWindow(widget)) {
+        // A manager frames it anew as it maps it.
+        widget->setProperty(kFittedFrame, QSize(0, 0));
         if (auto* window = qobject_cast<QMainWindow*>(widget))
             takeLeastSize(window);
         const bool placedByProgram = widget->testAttribute(Qt::WA_Moved);
@@ -519,8 +524,10 @@ bool WindowScreenKeeper::fit(QWidget* window, const QRect& clear)
         }
         return available.contains(frameOf(window));
     }
-    const bool firstFramed = window->property(kFittedFrame).toSize().isNull() && !decoration.isNull();
-    window->setProperty(kFittedFrame, decoration);
+    const QSize fitted = window->property(kFittedFrame).toSize();
+    const bool firstFramed = fitted.isNull() && !decoration.isNull();
+    if (fitted.isNull() || !decoration.isNull())
+        window->setProperty(kFittedFrame, decoration);
     const bool byUnframed = firstFramed && unframed.isValid();
     const QRect from = byUnframed ? unframed : client;
     // Until its frame is known, one of the usual size around it.

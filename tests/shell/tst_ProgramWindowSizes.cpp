@@ -923,10 +923,11 @@ void tst_ProgramWindowSizes::maximisedLayoutKeepsItsNormalSize()
         QVERIFY2(start(program, folder, server, windows), program.log().constData());
         const auto maximised = [](const QByteArray& state) { return state.startsWith("maximised 1 "); };
         QVERIFY2(maximised(program.stateWhere(maximised, "client")), program.log().constData());
+        std::unique_ptr<ServerPointer> manager;
         if (managerLate) {
             QVERIFY2(own->startManager(), qPrintable(own->error()));
-            ServerPointer manager(own->display());
-            QVERIFY2(!settledPlace(program, manager, mainWindowOf(program)).isNull(), program.log().constData());
+            manager = std::make_unique<ServerPointer>(own->display());
+            QVERIFY2(!settledPlace(program, *manager, mainWindowOf(program)).isNull(), program.log().constData());
         }
         if (end == "exit") {
             QVERIFY(program.exit());
@@ -938,6 +939,11 @@ void tst_ProgramWindowSizes::maximisedLayoutKeepsItsNormalSize()
         const QByteArray state =
             program.stateWhere([&](const QByteArray& state) { return state == wanted; }, "client");
         QCOMPARE(state, wanted);
+        // The manager restores the window too, to the place it kept: the normal one stays.
+        if (manager) {
+            QVERIFY2(!settledPlace(program, *manager, mainWindowOf(program)).isNull(), program.log().constData());
+            QCOMPARE(program.ask("client", "state"), wanted);
+        }
         program.kill();
         QCOMPARE(droppedFiles(program.log()), QStringList());
     }

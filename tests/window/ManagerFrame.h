@@ -30,17 +30,26 @@ public:
         xcb_map_window(connection, m_frame);
         xcb_reparent_window(connection, m_client, m_frame, int16_t(inFrame.x()), int16_t(inFrame.y()));
         // The program asks where its frame is: in the window it was put into.
+        tellBorder(border);
+        tell(QRect(frame.topLeft() + inFrame, told));
+    }
+
+    // Tells the window the border its frame has (_NET_FRAME_EXTENTS), which the frame takes at its
+    // next place: a manager restoring a maximised window tells it before it has changed the frame.
+    void tellBorder(const QMargins& border)
+    {
+        m_border = border;
         const char extentsName[] = "_NET_FRAME_EXTENTS";
         xcb_intern_atom_reply_t* extents = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, sizeof(extentsName) - 1, extentsName), nullptr);
+            m_connection, xcb_intern_atom(m_connection, 0, sizeof(extentsName) - 1, extentsName), nullptr);
         if (extents) {
             const uint32_t sides[] = {uint32_t(border.left()), uint32_t(border.right()), uint32_t(border.top()),
                                       uint32_t(border.bottom())};
-            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, m_client, extents->atom, XCB_ATOM_CARDINAL, 32, 4,
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_client, extents->atom, XCB_ATOM_CARDINAL, 32, 4,
                                 sides);
         }
         std::free(extents);
-        tell(QRect(frame.topLeft() + inFrame, told));
+        xcb_flush(m_connection);
     }
 
     ~ManagerFrame()
@@ -60,8 +69,12 @@ public:
                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
                                  | XCB_CONFIG_WINDOW_HEIGHT,
                              frameValues);
-        const uint32_t clientValues[] = {uint32_t(client.width()), uint32_t(client.height())};
-        xcb_configure_window(m_connection, m_client, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, clientValues);
+        const uint32_t clientValues[] = {uint32_t(m_border.left()), uint32_t(m_border.top()), uint32_t(client.width()),
+                                         uint32_t(client.height())};
+        xcb_configure_window(m_connection, m_client,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+                                 | XCB_CONFIG_WINDOW_HEIGHT,
+                             clientValues);
         tell(client);
     }
 

@@ -91,6 +91,7 @@ private slots:
     void finishedFrameIsTaken_data();
     void finishedFrameIsTaken();
     void restoringManagersFrameIsLeftToIt();
+    void windowRestoredUnderALateManagerKeepsItsNormalPlace();
     void windowTakenInAtTheCornerStaysAsItCame_data();
     void windowTakenInAtTheCornerStaysAsItCame();
     void windowGrownToItsLeastSizeStaysAsItCame_data();
@@ -596,6 +597,52 @@ void tst_WindowScreenKeeper::restoringManagersFrameIsLeftToIt()
     std::free(xcb_get_input_focus_reply(x11Connection(), xcb_get_input_focus(x11Connection()), nullptr));
     QCOMPARE(manager.sizeRequests(client), 0);
     QCOMPARE(window.size(), maximised.size());
+}
+
+// A window maximised by the keeper where no manager ran, taken in maximised by one that came
+// later, restored by the program: the keeper asks for the normal place it kept. The manager tells
+// the normal border first, then gives the window the place it kept for it (the maximised client
+// area, framed beyond the screen) and only then carries out the keeper's request. That frame is
+// the manager's: fitted to it, the window asked for a place the manager carried out last.
+void tst_WindowScreenKeeper::windowRestoredUnderALateManagerKeepsItsNormalPlace()
+{
+    ZELVORIN_ON_SCREEN_OF_SIZE(QSize(1366, 768));
+    if (!x11Connection())
+        QSKIP("needs an X server");
+    const QRect area = available();
+    const QRect normal(area.topLeft() + QPoint(160, 110), QSize(600, 400));
+    QWidget window;
+    window.setGeometry(normal);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    WindowScreenKeeper::maximise(&window, normal);
+    QVERIFY(WindowScreenKeeper::fit(&window));
+    QCOMPARE(window.geometry(), area);
+
+    SilentWindowManager manager;
+    QVERIFY(manager.isRunning());
+    const auto client = xcb_window_t(window.winId());
+    const QMargins maximisedBorder(0, 19, 0, 0);
+    const QRect maximised = area.marginsRemoved(maximisedBorder);
+    ManagerFrame frame(manager.connection(), &window, area, QPoint(0, maximisedBorder.top()), maximisedBorder,
+                       maximised.size());
+    QTRY_COMPARE_WITH_TIMEOUT(window.geometry(), maximised, 20000);
+    QVERIFY(window.isMaximized());
+    manager.sizeRequests(client);
+
+    frame.tellBorder(QMargins(1, 20, 1, 5));
+    window.showNormal();
+    QCOMPARE(window.geometry(), normal);
+    QCOMPARE(manager.sizeRequests(client), 1);
+    MovesSeen moves;
+    window.installEventFilter(&moves);
+    frame.place(area);
+    QTRY_VERIFY_WITH_TIMEOUT(moves.count > 0, 20000);
+    QCoreApplication::processEvents();
+    // What the program asked meanwhile has reached the server.
+    std::free(xcb_get_input_focus_reply(x11Connection(), xcb_get_input_focus(x11Connection()), nullptr));
+    QCOMPARE(manager.sizeRequests(client), 0);
+    QCOMPARE(window.geometry(), area);
 }
 
 // An editor taller and wider than its dock's default room: the dock scrolls it downwards and
