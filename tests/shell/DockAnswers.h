@@ -176,8 +176,13 @@ inline bool dragFrameCorner(ProgramRun& program, ServerPointer& pointer, const Q
     if (!pointer.managerCaughtUp(ProgramUnderTest::TimeoutMs))
         return false;
     pointer.press();
-    for (int part = 1; part <= 10; ++part)
+    // Step by step, as a hand moves: a manager merges the motions it has not handled yet, starts
+    // the resize at the first and would have none left to size the window by (openbox, busy).
+    for (int part = 1; part <= 10; ++part) {
         pointer.moveTo(grip + by * part / 10);
+        if (!pointer.managerCaughtUp(ProgramUnderTest::TimeoutMs))
+            return false;
+    }
     if (!followed(program, pointer))
         return false;
     pointer.release();

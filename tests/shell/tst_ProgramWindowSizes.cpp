@@ -562,15 +562,9 @@ void tst_ProgramWindowSizes::frameDraggedSmallerKeepsThePageItsLeast()
     pointer.askMaximised(window, false);
     const auto normal = [](const QByteArray& client) { return client.startsWith("maximised 0 "); };
     QVERIFY(normal(program.stateWhere(normal, "client")));
-    const QRect restored = settledPlace(program, pointer, window);
-    QVERIFY(!restored.isNull());
+    QVERIFY(!settledPlace(program, pointer, window).isNull());
     QVERIFY(dragFrameCorner(program, pointer, by));
-    QRect shrunk = settledPlace(program, pointer, window);
-    // A press the manager took before it followed the pointer onto its grip sizes nothing: once more.
-    if (shrunk == restored) {
-        QVERIFY(dragFrameCorner(program, pointer, by));
-        shrunk = settledPlace(program, pointer, window);
-    }
+    const QRect shrunk = settledPlace(program, pointer, window);
     QVERIFY(!shrunk.isNull());
     const QList<QByteArray> least = program.ask("least", "least").simplified().split(' ');
     const auto leastOf = [&least](const QByteArray& name) { return least.value(least.indexOf(name) + 1).toInt(); };
