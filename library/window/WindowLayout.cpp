@@ -10,6 +10,7 @@
 #include "WindowManager.h"
 #include "WindowScreenKeeper.h"
 
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QEvent>
 #include <QLayout>
@@ -52,6 +53,19 @@ QString nameOf(const QWidget* widget, const QString& name)
 void dropLayoutFile(const QString& path, const QByteArray& judged, const char* why)
 {
     WindowLayoutFiles::drop(path, judged, QLatin1String(why));
+}
+
+// Least sizes a docked panel's content changed since its last layout pass (a value's range set, a
+// page filled) reach the window before its docks are fitted to them: fitted to the old ones, the
+// docks were widened again as the window heard of them, and saved so, no longer as they came.
+void takeChangedLeastSizes(QMainWindow* window)
+{
+    // Innermost first: each pass tells the widget around it.
+    const QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    for (auto widget = widgets.crbegin(); widget != widgets.crend(); ++widget) {
+        if ((*widget)->window() == window)
+            QCoreApplication::sendPostedEvents(*widget, QEvent::LayoutRequest);
+    }
 }
 
 QString splitterWindowName(const QSplitter* splitter, const QString& name)
@@ -308,6 +322,8 @@ bool restoreWindowState(QMainWindow* window, const QString& name)
     // A hidden window is laid out from the state only as it shows.
     if (!window->isVisible())
         return true;
+    takeChangedLeastSizes(window);
+    window->layout()->activate();
     // Docks widened in a larger window leave the pages their room; panels beside each other that a
     // smaller screen has no room for share a place instead.
     WindowDockPlaces::narrowForSmallerWindow(window, WindowLayoutRecords::centralSize(bytes));

@@ -388,12 +388,9 @@ void tst_LayoutsOnEveryScreen::sequences()
                                               + layoutLines(program.log()).join(QLatin1Char('\n'))));
         }
         QVERIFY(program.exit());
-        // Where he changed nothing, on a smaller screen, his files hold what they held; but for the
-        // window's state where a panel floats: one fitted to that screen is saved as it was fitted.
+        // Where he changed nothing, on a smaller screen, his files hold what they held.
         if (smaller && server == &*smaller) {
-            QStringList rewritten = rewrittenFiles(before, m_folder.layoutFiles());
-            if (!floated.isEmpty())
-                rewritten.removeIf([](const QString& name) { return name.endsWith(QLatin1String(".windowstate")); });
+            const QStringList rewritten = rewrittenFiles(before, m_folder.layoutFiles());
             QVERIFY2(rewritten.isEmpty(), qPrintable(what + QStringLiteral("\nrewritten at %1: ")
                                                                .arg(ScreenOfSize::name(screen))
                                                            + rewritten.join(u' ')));

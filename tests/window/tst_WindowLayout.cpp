@@ -1,4 +1,5 @@
 #include "Gui_Helper.h"
+#include "Gui_Helper_ScrollColumn.h"
 #include "MutationLoop.h"
 #include "PanelsInView.h"
 #include "QuendralLibrary.h"
@@ -140,6 +141,7 @@ private slots:
     void saveBeforeTheManagersAnswerKeepsTheLayout();
     void restoredLayoutStaysOnScreen();
     void docksSqueezedIntoASmallerWindowAreSavedAsTheyCame();
+    void leastSizeChangedBeforeTheRestoreIsFittedTo();
     void layoutResizedByItsManagerIsSavedAsItCame_data();
     void layoutResizedByItsManagerIsSavedAsItCame();
     void floatingPanelFittedIsSavedAsItCame_data();
@@ -757,6 +759,57 @@ void tst_WindowLayout::docksSqueezedIntoASmallerWindowAreSavedAsTheyCame()
     auto* dock = narrow.window.findChild<QDockWidget*>();
     QVERIFY(WindowLayout::restoreWindowState(&narrow.window));
     QVERIFY(dock->width() < 700);
+    QVERIFY(WindowLayout::saveWindowState(&narrow.window));
+    QFile file(layoutFile(QStringLiteral("W.windowstate")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), left);
+}
+
+// A panel whose content needs more room than it did at its last layout pass (a value's range set as
+// the program starts), and the window not told yet, is fitted to what it needs now: fitted to what
+// it needed, the window widened it as it heard and saved a layout the operator never made.
+void tst_WindowLayout::leastSizeChangedBeforeTheRestoreIsFittedTo()
+{
+    const auto panelled = [](LayoutWindow& window, int width) {
+        window.splitter->setMinimumWidth(300);
+        // As a settings panel: its fields in a column that scrolls.
+        auto* fields = new QWidget;
+        auto* field = new QWidget;
+        field->setMinimumWidth(150);
+        (new QVBoxLayout(fields))->addWidget(field);
+        auto* column = new Gui_Helper_ScrollColumn;
+        column->setWidget(fields);
+        auto* content = new QWidget;
+        (new QVBoxLayout(content))->addWidget(column);
+        window.window.findChild<QDockWidget*>()->setWidget(content);
+        window.window.resize(width, 600);
+        window.window.show();
+        return QTest::qWaitForWindowExposed(&window.window) ? field : nullptr;
+    };
+    QByteArray left;
+    {
+        LayoutWindow wide;
+        QVERIFY(panelled(wide, 1200));
+        auto* dock = wide.window.findChild<QDockWidget*>();
+        wide.window.resizeDocks({dock}, {700}, Qt::Horizontal);
+        wide.window.layout()->activate();
+        QVERIFY(WindowLayout::saveWindowState(&wide.window));
+        left = wide.window.saveState(0);
+    }
+    LayoutWindow narrow;
+    QWidget* field = panelled(narrow, 800);
+    QVERIFY(field);
+    QCoreApplication::processEvents();
+    field->setMinimumWidth(350);
+    QVERIFY(WindowLayout::restoreWindowState(&narrow.window));
+    auto* dock = narrow.window.findChild<QDockWidget*>();
+    const int fitted = dock->width();
+    QVERIFY2(fitted >= 350 && fitted < 700, qPrintable(QString::number(fitted)));
+    // What the window still had to hear comes, a pass for each widget from the field to the window.
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    narrow.window.layout()->activate();
+    QCOMPARE(dock->width(), fitted);
     QVERIFY(WindowLayout::saveWindowState(&narrow.window));
     QFile file(layoutFile(QStringLiteral("W.windowstate")));
     QVERIFY(file.open(QIODevice::ReadOnly));
