@@ -246,9 +246,10 @@ void takeLeastSize(QMainWindow* window)
     if (window->isMaximized() && window->isVisible() && WindowManager::takesWindowsIn())
         return;
     const QSize before = window->size();
-    // Grown to that size, a window that stood as its layout came still does: the size is the
-    // program's, and the next start grows it again.
+    // Grown to that size, a window that stood as its layout came still does, its docks laid out
+    // for that size too: the size is the program's, and the next start grows it again.
     const bool asItCame = WindowFittedLayout::standsAsItCame(window);
+    const QByteArray state = WindowFittedLayout::keepsFileState(window) ? window->saveState(0) : QByteArray();
     window->setMinimumSize(window->minimumSizeHint());
     if (window->size() == before || !window->isVisible())
         return;
@@ -256,6 +257,8 @@ void takeLeastSize(QMainWindow* window)
     WindowScreenKeeper::fit(window);
     if (asItCame)
         WindowFittedLayout::fittedAgain(window);
+    if (!state.isEmpty())
+        WindowFittedLayout::stateFittedAgain(window, state, window->saveState(0));
 }
 
 // Where the operator took a panel by its title, while he holds it.

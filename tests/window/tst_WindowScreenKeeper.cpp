@@ -697,8 +697,9 @@ void tst_WindowScreenKeeper::windowTakenInAtTheCornerStaysAsItCame()
 }
 
 // A window that stood as its layout came, grown by the program to the least size of what it shows
-// (panels as a start on another screen arranged them), is saved as its file held it: the size is
-// the program's, and not the one the operator left. Also where it grows as it first shows.
+// (panels as a start on another screen arranged them), is saved as its file held it, its docks as
+// they came too: the size is the program's, and not the one the operator left. Also where it grows
+// as it first shows.
 void tst_WindowScreenKeeper::windowGrownToItsLeastSizeStaysAsItCame_data()
 {
     QTest::addColumn<bool>("grownAsShown");
@@ -719,18 +720,28 @@ void tst_WindowScreenKeeper::windowGrownToItsLeastSizeStaysAsItCame()
     QMainWindow window;
     auto* content = new QWidget;
     window.setCentralWidget(content);
+    auto* panel = new QDockWidget(QStringLiteral("Panel"));
+    panel->setObjectName(QStringLiteral("P"));
+    window.addDockWidget(Qt::LeftDockWidgetArea, panel);
     QVERIFY(window.restoreGeometry(file));
     WindowFittedLayout::geometryTaken(&window, file);
     if (grownAsShown)
         content->setMinimumSize(500, 350);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QByteArray state;
     if (!grownAsShown) {
         QVERIFY(WindowFittedLayout::standsAsItCame(&window));
+        state = window.saveState(0);
+        WindowFittedLayout::stateFitted(&window, state, state);
         content->setMinimumSize(500, 350);
     }
     QTRY_VERIFY(window.width() >= 500 && window.height() >= 350);
     QCOMPARE(WindowFittedLayout::geometryToSave(&window), file);
+    if (!grownAsShown) {
+        QVERIFY(window.saveState(0) != state);
+        QCOMPARE(WindowFittedLayout::stateToSave(&window, window.saveState(0)), state);
+    }
 }
 
 void tst_WindowScreenKeeper::windowOverTheMenuBarGoesBelowItOnlyFromAnotherScreen_data()
