@@ -535,6 +535,7 @@ public:
         applyLayoutSteps(window, m_name, {nullptr, &WindowLayout::restoreWindowState, &WindowLayout::restoreSplitterState});
         WindowLayoutParts::giveBack(window, m_atShow, now, m_shownParts == WindowLayout::ShownParts::AsShown);
         fitRestoredLayout(window);
+        WindowScreenKeeper::awaitLeastSize(window, false);
         WindowLayoutRestoreMark::holdUntilPainted(window, std::move(m_mark));
         deleteLater();
     }
@@ -667,6 +668,7 @@ void showWithWindowLayout(QMainWindow* window, ShownParts shownParts, bool maxim
         maximisedNormal = window->normalGeometry();
         window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
     }
+    WindowScreenKeeper::awaitLeastSize(window, true);
     window->show();
     (new ShownLayout(window, name, std::move(begun.mark), shownParts, maximisedNormal))->waitForManager();
 }

@@ -232,6 +232,9 @@ void centre(QWidget* dialog)
     place(dialog, QRect(outer.topLeft() + QPoint(room.left(), room.top()), client.size()));
 }
 
+// Set while a shown main window's layout is still to come.
+const char* const kLeastAwaited = "WindowScreenKeeper_leastAwaited";
+
 // A main window's least size is the keeper's to give it: its layout would grow it to that size as
 // soon as a panel shows (from the View menu, a floating one docked again, a state restored), on
 // a small screen beyond the screen, before the panels could be gathered.
@@ -239,6 +242,8 @@ void takeLeastSize(QMainWindow* window)
 {
     if (QLayout* layout = window->layout())
         layout->setSizeConstraint(QLayout::SetNoConstraint);
+    if (window->property(kLeastAwaited).toBool())
+        return;
     WindowScreenKeeper::gatherDocks(window);
     // The toolkit tells a manager a new least size with the size the window has as the one the
     // user gave it: a maximised one's would become the size it is restored to (icewm). The
@@ -462,6 +467,13 @@ void WindowScreenKeeper::maximise(QWidget* window, const QRect& normal)
         window->setProperty(kNormal, normal);
         window->setProperty(kPlaced, window->normalGeometry());
     }
+}
+
+void WindowScreenKeeper::awaitLeastSize(QMainWindow* window, bool awaited)
+{
+    window->setProperty(kLeastAwaited, awaited ? QVariant(true) : QVariant());
+    if (!awaited && window->isVisible() && isPlacedWindow(window))
+        takeLeastSize(window);
 }
 
 void WindowScreenKeeper::gatherDocks(QMainWindow* window)

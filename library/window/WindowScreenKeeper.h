@@ -49,6 +49,10 @@ public:
     // A panel the operator drags by its title and lets go over a window that had no room to offer
     // it a place docks all the same (WindowDockPlaces::dropped).
     static void gatherDocks(QMainWindow* window);
+    // A main window shown before its layout comes takes the least size of that layout once it
+    // came, not the one of the panels it shows meanwhile: grown to it, the window stayed larger
+    // than its file holds.
+    static void awaitLeastSize(QMainWindow* window, bool awaited);
 
     // A scroll area around content (which it takes as its child), for editors that may be
     // taller than a screen: it scrolls downwards and is as wide as the content needs.

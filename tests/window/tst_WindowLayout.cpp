@@ -142,6 +142,7 @@ private slots:
     void restoredLayoutStaysOnScreen();
     void docksSqueezedIntoASmallerWindowAreSavedAsTheyCame();
     void leastSizeChangedBeforeTheRestoreIsFittedTo();
+    void windowShownBeforeItsLayoutKeepsItsSize();
     void layoutResizedByItsManagerIsSavedAsItCame_data();
     void layoutResizedByItsManagerIsSavedAsItCame();
     void floatingPanelFittedIsSavedAsItCame_data();
@@ -814,6 +815,38 @@ void tst_WindowLayout::leastSizeChangedBeforeTheRestoreIsFittedTo()
     QFile file(layoutFile(QStringLiteral("W.windowstate")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), left);
+}
+
+// A window shown before its layout comes (as the program starts) takes the least size of the panels
+// its layout shows, not the one of those it shows meanwhile: grown to that, it stood wider than the
+// operator left it at every start.
+void tst_WindowLayout::windowShownBeforeItsLayoutKeepsItsSize()
+{
+    QVERIFY(WindowScreenKeeper::install());
+    const auto keeper = qScopeGuard([] { WindowScreenKeeper::uninstall(); });
+    const auto panelled = [](LayoutWindow& window) {
+        auto* content = new QWidget;
+        content->setMinimumWidth(500);
+        auto* dock = window.window.findChild<QDockWidget*>();
+        dock->setWidget(content);
+        return dock;
+    };
+    const QRect left(QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(60, 60), QSize(450, 350));
+    {
+        LayoutWindow closed;
+        panelled(closed)->close();
+        closed.window.setGeometry(left);
+        closed.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&closed.window));
+        QCOMPARE(closed.window.size(), left.size());
+        QVERIFY(WindowLayout::saveWindowLayout(&closed.window));
+    }
+    LayoutWindow window;
+    QDockWidget* dock = panelled(window);
+    WindowLayout::showWithWindowLayout(&window.window);
+    QTRY_VERIFY(!WindowLayout::layoutOnItsWay(&window.window));
+    QVERIFY(dock->isHidden());
+    QCOMPARE(window.window.size(), left.size());
 }
 
 void tst_WindowLayout::layoutResizedByItsManagerIsSavedAsItCame_data()
