@@ -472,8 +472,9 @@ void WindowScreenKeeper::maximise(QWidget* window, const QRect& normal)
 void WindowScreenKeeper::awaitLeastSize(QMainWindow* window, bool awaited)
 {
     window->setProperty(kLeastAwaited, awaited ? QVariant(true) : QVariant());
-    if (!awaited && window->isVisible() && isPlacedWindow(window))
-        takeLeastSize(window);
+    // Taken with the window's next layout pass: not within a save as the window goes.
+    if (!awaited)
+        QCoreApplication::postEvent(window, new QEvent(QEvent::LayoutRequest));
 }
 
 void WindowScreenKeeper::gatherDocks(QMainWindow* window)
