@@ -362,7 +362,9 @@ void tst_LayoutsOnEveryScreen::sequences()
     QList<const ScreenOfSize::XServer*> servers{&home, &away, &home};
     if (smaller)
         servers << &*smaller << &home;
+    int started = 1;
     for (const ScreenOfSize::XServer* server : std::as_const(servers)) {
+        ++started;
         const LayoutFiles before = m_folder.layoutFiles();
         ProgramRun program;
         QVERIFY2(start(program, *server), program.log().constData());
@@ -383,8 +385,9 @@ void tst_LayoutsOnEveryScreen::sequences()
             do
                 now = shown(program);
             while (!asLeft(now) && !deadline.hasExpired());
-            QVERIFY2(asLeft(now), qPrintable(what + QStringLiteral("\nleft %1\nback %2\n")
+            QVERIFY2(asLeft(now), qPrintable(what + QStringLiteral("\nleft %1\nback %2 (start %3)\n")
                                                         .arg(QString::fromLatin1(left), QString::fromLatin1(now))
+                                                        .arg(started)
                                               + layoutLines(program.log()).join(QLatin1Char('\n'))));
         }
         QVERIFY(program.exit());
