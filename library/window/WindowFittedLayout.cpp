@@ -62,6 +62,14 @@ void WindowFittedLayout::fittedAgain(const QWidget* window, const QRect& normal)
         record->m_fittedNormal = normal.isValid() ? normal : WindowScreenKeeper::normalGeometry(window);
 }
 
+void WindowFittedLayout::takenIn(const QWidget* window)
+{
+    if (WindowFittedLayout* record = of(window); record && !record->m_fileGeometry.isEmpty()) {
+        record->m_maximised = window->isMaximized();
+        record->m_fittedNormal = WindowScreenKeeper::normalGeometry(window);
+    }
+}
+
 QByteArray WindowFittedLayout::geometryToSave(QWidget* window)
 {
     if (standsAsItCame(window))

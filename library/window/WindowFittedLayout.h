@@ -26,6 +26,9 @@ public:
     // The window was fitted anew (by the frame a window manager gave it): where it stands is as it
     // came. normal: where it was placed, where the widget may not have heard of it yet.
     static void fittedAgain(const QWidget* window, const QRect& normal = QRect());
+    // The window as its manager took it in (maximised where it was larger than the screen, say):
+    // where it stands then is as it came.
+    static void takenIn(const QWidget* window);
     // The state read from the file, and the state the window has with its docks fitted here.
     static void stateFitted(QWidget* window, const QByteArray& file, const QByteArray& fitted);
     // Whether the window keeps a state its file held, fitted here.

@@ -531,6 +531,7 @@ public:
         m_done = true;
         maximise();
         auto* window = static_cast<QMainWindow*>(parent());
+        WindowFittedLayout::takenIn(window);
         const WindowLayoutParts::Parts now = WindowLayoutParts::of(window);
         applyLayoutSteps(window, m_name, {nullptr, &WindowLayout::restoreWindowState, &WindowLayout::restoreSplitterState});
         WindowLayoutParts::giveBack(window, m_atShow, now, m_shownParts == WindowLayout::ShownParts::AsShown);

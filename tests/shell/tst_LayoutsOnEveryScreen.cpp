@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -304,11 +305,24 @@ void tst_LayoutsOnEveryScreen::sequences_data()
     const int seeds = qEnvironmentVariableIsSet("ZELVORIN_LAYOUT_SEEDS")
         ? qEnvironmentVariableIntValue("ZELVORIN_LAYOUT_SEEDS")
         : 1;
+    const auto row = [](ScreenOfSize::Manager manager, quint32 seed) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, seed %2").arg(ScreenOfSize::name(manager)).arg(seed)))
+            << manager << seed;
+    };
     for (const ScreenOfSize::Manager manager : kManagers) {
-        for (quint32 seed = 1; seed <= quint32(seeds); ++seed) {
-            QTest::newRow(qPrintable(QStringLiteral("%1, seed %2").arg(ScreenOfSize::name(manager)).arg(seed)))
-                << manager << seed;
-        }
+        for (quint32 seed = 1; seed <= quint32(seeds); ++seed)
+            row(manager, seed);
+    }
+    // Seeds that once found a fault, run beside the others: a panel's least width that grew as the
+    // program started, a window grown to its least size, one grown to the least size of the panels
+    // shown before its layout came.
+    const std::pair<ScreenOfSize::Manager, quint32> found[] = {{ScreenOfSize::Manager::Openbox, 6},
+                                                               {ScreenOfSize::Manager::Xfwm4, 6},
+                                                               {ScreenOfSize::Manager::Icewm, 8},
+                                                               {ScreenOfSize::Manager::Fluxbox, 12}};
+    for (const auto& [manager, seed] : found) {
+        if (seed > quint32(seeds))
+            row(manager, seed);
     }
 }
 
