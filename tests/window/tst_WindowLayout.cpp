@@ -27,6 +27,8 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 namespace {
 
 // A main window W with a central splitter S of two panes, a dock widget and a tool bar.
@@ -96,6 +98,21 @@ void saveMeanwhile(const QString& path)
         return;
     WindowLayoutStore::setBeforeTurnHook(nullptr);
     writeFile(path, g_savedMeanwhileBytes);
+}
+
+// The state saved from a window 1200 px wide whose panel was widened to 700 px; empty where the
+// window did not show or the panel did not take that width. shown: the window made and shown.
+QByteArray savedWithAWidePanel(const std::function<bool(LayoutWindow& window, int width)>& shown)
+{
+    LayoutWindow wide;
+    if (!shown(wide, 1200))
+        return {};
+    auto* dock = wide.window.findChild<QDockWidget*>();
+    wide.window.resizeDocks({dock}, {700}, Qt::Horizontal);
+    wide.window.layout()->activate();
+    if (dock->width() != 700 || !WindowLayout::saveWindowState(&wide.window))
+        return {};
+    return wide.window.saveState(0);
 }
 
 // Content that asks for more room than a screen has, and can do with little.
@@ -744,17 +761,8 @@ void tst_WindowLayout::docksSqueezedIntoASmallerWindowAreSavedAsTheyCame()
         window.window.show();
         return QTest::qWaitForWindowExposed(&window.window);
     };
-    QByteArray left;
-    {
-        LayoutWindow wide;
-        QVERIFY(shown(wide, 1200));
-        auto* dock = wide.window.findChild<QDockWidget*>();
-        wide.window.resizeDocks({dock}, {700}, Qt::Horizontal);
-        wide.window.layout()->activate();
-        QCOMPARE(dock->width(), 700);
-        QVERIFY(WindowLayout::saveWindowState(&wide.window));
-        left = wide.window.saveState(0);
-    }
+    const QByteArray left = savedWithAWidePanel(shown);
+    QVERIFY(!left.isEmpty());
     LayoutWindow narrow;
     QVERIFY(shown(narrow, 800));
     auto* dock = narrow.window.findChild<QDockWidget*>();
@@ -787,16 +795,9 @@ void tst_WindowLayout::leastSizeChangedBeforeTheRestoreIsFittedTo()
         window.window.show();
         return QTest::qWaitForWindowExposed(&window.window) ? field : nullptr;
     };
-    QByteArray left;
-    {
-        LayoutWindow wide;
-        QVERIFY(panelled(wide, 1200));
-        auto* dock = wide.window.findChild<QDockWidget*>();
-        wide.window.resizeDocks({dock}, {700}, Qt::Horizontal);
-        wide.window.layout()->activate();
-        QVERIFY(WindowLayout::saveWindowState(&wide.window));
-        left = wide.window.saveState(0);
-    }
+    const QByteArray left =
+        savedWithAWidePanel([&panelled](LayoutWindow& window, int width) { return panelled(window, width) != nullptr; });
+    QVERIFY(!left.isEmpty());
     LayoutWindow narrow;
     QWidget* field = panelled(narrow, 800);
     QVERIFY(field);
