@@ -315,6 +315,11 @@ bool restoreWindowState(QMainWindow* window, const QString& name)
         dropLayoutFile(path, bytes, "not a whole window state");
         return true;
     }
+    // A central widget held at its least beside docks: what its content needs at the width it has
+    // before they come (the pages' tables side by side) squeezes no dock narrower than the file has it.
+    if (QWidget* central = window->centralWidget(); central && WindowDockPlaces::leastCentralWidth(window) > 0)
+        central->setMinimumWidth(
+            std::min(central->minimumSizeHint().width(), WindowLayoutRecords::centralSize(bytes).width()));
     if (!window->restoreState(bytes, 0)) {
         dropLayoutFile(path, bytes, "refused");
         return true;

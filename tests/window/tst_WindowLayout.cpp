@@ -6,6 +6,7 @@
 #include "ScreenOfSize.h"
 #include "SilentWindowManager.h"
 #include "WidgetInput.h"
+#include "WindowDockPlaces.h"
 #include "WindowLayout.h"
 #include "WindowLayoutRecords.h"
 #include "WindowLayoutStore.h"
@@ -160,6 +161,7 @@ private slots:
     void docksSqueezedIntoASmallerWindowAreSavedAsTheyCame();
     void leastSizeChangedBeforeTheRestoreIsFittedTo();
     void windowShownBeforeItsLayoutKeepsItsSize();
+    void pagesWideBeforeTheRestoreLeaveTheDocksTheirWidth();
     void layoutResizedByItsManagerIsSavedAsItCame_data();
     void layoutResizedByItsManagerIsSavedAsItCame();
     void floatingPanelFittedIsSavedAsItCame_data();
@@ -848,6 +850,47 @@ void tst_WindowLayout::windowShownBeforeItsLayoutKeepsItsSize()
     QTRY_VERIFY(!WindowLayout::layoutOnItsWay(&window.window));
     QVERIFY(dock->isHidden());
     QCOMPARE(window.window.size(), left.size());
+}
+
+// Pages that need more room while wide than narrow (the program's tables side by side, then on top
+// of each other) and a layout restored while they are still wide: the docks come back as the file
+// holds them. Bounded by the wide pages' need, the docks gave way and the next Exit saved that.
+void tst_WindowLayout::pagesWideBeforeTheRestoreLeaveTheDocksTheirWidth()
+{
+    class Pages : public QWidget {
+        QSize sizeHint() const override { return {600, 300}; }
+        QSize minimumSizeHint() const override { return {width() > 500 ? 450 : 100, 50}; }
+        void resizeEvent(QResizeEvent*) override { updateGeometry(); }
+    };
+    const auto shown = [](LayoutWindow& window) {
+        window.window.setCentralWidget(new Pages);
+        WindowDockPlaces::setLeastCentralWidth(&window.window, [] { return 300; });
+        window.window.resize(1000, 600);
+        window.window.show();
+        return QTest::qWaitForWindowExposed(&window.window);
+    };
+    LayoutWindow left;
+    QVERIFY(shown(left));
+    // Held at its least beside the dock, as the program holds its pages.
+    left.window.centralWidget()->setMinimumWidth(300);
+    left.window.resizeDocks({left.window.findChild<QDockWidget*>()}, {680}, Qt::Horizontal);
+    left.window.layout()->activate();
+    const int page = left.window.centralWidget()->width();
+    QVERIFY2(page >= 300 && page < 450, qPrintable(QString::number(page)));
+    QVERIFY(WindowLayout::saveWindowState(&left.window));
+    const QByteArray saved = left.window.saveState(0);
+
+    LayoutWindow window;
+    QVERIFY(shown(window));
+    QVERIFY(window.window.centralWidget()->width() > 500);
+    QVERIFY(WindowLayout::restoreWindowState(&window.window));
+    QCoreApplication::processEvents();
+    window.window.layout()->activate();
+    QCOMPARE(window.window.centralWidget()->width(), page);
+    QVERIFY(WindowLayout::saveWindowState(&window.window));
+    QFile file(layoutFile(QStringLiteral("W.windowstate")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), saved);
 }
 
 void tst_WindowLayout::layoutResizedByItsManagerIsSavedAsItCame_data()
