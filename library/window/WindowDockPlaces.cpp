@@ -135,7 +135,10 @@ bool giveWay(QMainWindow* window, const Places* places, const QList<QDockWidget*
 {
     if (!pageTooNarrow(window, places, docked))
         return true;
-    const int missing = places->leastCentralWidth() - window->centralWidget()->width();
+    // Held at its least, the central widget may have its width while the window is narrower than its
+    // own least: the docks are short of that much then.
+    const int missing = std::max(places->leastCentralWidth() - window->centralWidget()->width(),
+                                 window->minimumSizeHint().width() - window->width());
     QList<QDockWidget*> shown;
     QList<int> spare;
     int spareTotal = 0;

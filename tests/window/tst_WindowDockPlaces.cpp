@@ -41,6 +41,7 @@ private slots:
     void panelOnTheOtherSide();
     void panelsThatStoodLeaveTheCentralWidgetItsWidth_data();
     void panelsThatStoodLeaveTheCentralWidgetItsWidth();
+    void windowNarrowerThanItsLeastBesideDocksAtTheirLeast();
     void panelLetGoOverTheWindow_data();
     void panelLetGoOverTheWindow();
 };
@@ -130,6 +131,37 @@ void tst_WindowDockPlaces::panelsThatStoodLeaveTheCentralWidgetItsWidth()
     QCOMPARE(right && window.tabifiedDockWidgets(left).contains(right), shared);
     QVERIFY2(window.centralWidget()->width() >= LeastCentral || left->width() <= least + 4, qPrintable(sizes));
     QVERIFY2(left->width() >= least, qPrintable(sizes));
+}
+
+// A window narrower than its least size (a manager's restore), its central widget held at its
+// content's least, above the one set, and the docks beside it at their least: the panels share one
+// place. Counted from the central widget's width alone, what the docks had to give came out below
+// nothing, and shared among docks with nothing to spare it divided by zero.
+void tst_WindowDockPlaces::windowNarrowerThanItsLeastBesideDocksAtTheirLeast()
+{
+    class Pages : public QWidget {
+        QSize minimumSizeHint() const override { return {450, 50}; }
+    };
+    QMainWindow window;
+    window.setCentralWidget(new Pages);
+    window.layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    window.resize(1400, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    WindowDockPlaces::setLeastCentralWidth(&window, [] { return 300; });
+    const QSize room(5000, 5000);
+    QDockWidget* left = addPanel(window, QStringLiteral("left"), Qt::LeftDockWidgetArea, 380);
+    QDockWidget* right = addPanel(window, QStringLiteral("right"), Qt::RightDockWidgetArea, 380);
+    WindowDockPlaces::gather(&window, room);
+    QCOMPARE(window.centralWidget()->minimumWidth(), 450);
+    QVERIFY(!window.tabifiedDockWidgets(left).contains(right));
+
+    window.resize(1000, 800);
+    window.layout()->activate();
+    QVERIFY(WindowDockPlaces::gather(&window, room));
+    window.layout()->activate();
+    QVERIFY(window.tabifiedDockWidgets(left).contains(right));
+    QVERIFY2(window.minimumSizeHint().width() <= window.width(), qPrintable(QString::number(window.minimumSizeHint().width())));
 }
 
 void tst_WindowDockPlaces::panelLetGoOverTheWindow_data()
