@@ -144,6 +144,17 @@ QMargins bordersNow(const QWidget* window)
     return frame == client ? WindowScreenKeeper::usualFrame() : bordersOf(client, frame);
 }
 
+// The size a window's screen has room for, within its frame.
+QSize roomOf(const QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return window->size();
+    const QMargins borders = bordersNow(window);
+    return screen->availableGeometry().size()
+        - QSize(borders.left() + borders.right(), borders.top() + borders.bottom());
+}
+
 // The ways a window's client area, framed, reaches across the available area of its screen. A
 // manager's frame changes as it maximises: at a step on the way it may lack the borders at the side
 // it has stretched, so the frame is the wider of the one now and the one at rest.
@@ -256,6 +267,11 @@ void takeLeastSize(QMainWindow* window)
     const bool asItCame = WindowFittedLayout::standsAsItCame(window);
     const QByteArray state = WindowFittedLayout::keepsFileState(window) ? window->saveState(0) : QByteArray();
     window->setMinimumSize(window->minimumSizeHint());
+    // A manager may put it back below the least size it was told (icewm, from maximised to the size
+    // it had before): it grows to that as it does when told, within its screen.
+    if (const QSize grown = window->size().expandedTo(window->minimumSize().boundedTo(roomOf(window)));
+        grown != window->size())
+        window->resize(grown);
     if (window->size() == before || !window->isVisible())
         return;
     // It may reach beyond the screen's edge.
@@ -482,13 +498,10 @@ void WindowScreenKeeper::gatherDocks(QMainWindow* window)
     const QScreen* screen = window ? window->screen() : nullptr;
     if (!screen)
         return;
-    const QSize decoration = frameSize(window);
     // The program's own fitting: a layout that stood as its file held it still does.
     const bool kept = WindowFittedLayout::keepsFileState(window);
     const QByteArray before = kept ? window->saveState(0) : QByteArray();
-    const bool moved = WindowDockPlaces::gather(
-        window, screen->availableGeometry().size()
-                    - (decoration.isNull() ? QRect().marginsAdded(usualFrame()).size() : decoration));
+    const bool moved = WindowDockPlaces::gather(window, roomOf(window));
     if (moved && kept)
         WindowFittedLayout::stateFittedAgain(window, before, window->saveState(0));
 }

@@ -92,6 +92,7 @@ private slots:
     void finishedFrameIsTaken();
     void restoringManagersFrameIsLeftToIt();
     void windowRestoredUnderALateManagerKeepsItsNormalPlace();
+    void windowPutBelowItsLeastSizeAsksForIt();
     void windowTakenInAtTheCornerStaysAsItCame_data();
     void windowTakenInAtTheCornerStaysAsItCame();
     void windowGrownToItsLeastSizeStaysAsItCame_data();
@@ -643,6 +644,28 @@ void tst_WindowScreenKeeper::windowRestoredUnderALateManagerKeepsItsNormalPlace(
     std::free(xcb_get_input_focus_reply(x11Connection(), xcb_get_input_focus(x11Connection()), nullptr));
     QCOMPARE(manager.sizeRequests(client), 0);
     QCOMPARE(window.geometry(), area);
+}
+
+// A manager may put a window back below the least size it was told (icewm restores a maximised
+// window to the size it had before its panels grew): at its next layout pass the window asks for
+// its least size again. Told only once, it stood narrower than its least, its panels cut off, and
+// came back wider at the next start.
+void tst_WindowScreenKeeper::windowPutBelowItsLeastSizeAsksForIt()
+{
+    QMainWindow window;
+    auto* content = new QWidget;
+    content->setMinimumSize(500, 300);
+    window.setCentralWidget(content);
+    window.setGeometry(QRect(available().topLeft() + QPoint(100, 100), QSize(600, 400)));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.minimumWidth(), 500);
+    // As the manager puts it, past the toolkit's own bounds.
+    window.windowHandle()->resize(400, 400);
+    QTRY_COMPARE(window.width(), 400);
+    content->updateGeometry();
+    QTRY_COMPARE(window.width(), 500);
+    QCOMPARE(window.height(), 400);
 }
 
 // An editor taller and wider than its dock's default room: the dock scrolls it downwards and
