@@ -464,14 +464,15 @@ bool applyLayoutSteps(QWidget* widget, const QString& name, const LayoutSteps& s
 // not reach the commands; one left there on this screen stays.
 void fitRestoredLayout(QWidget* widget)
 {
+    auto* mainWindow = qobject_cast<QMainWindow*>(widget);
+    // The program's own fitting: docks narrowed with the window and floating panels that stood as
+    // their file held them still do.
+    const QByteArray before = mainWindow ? mainWindow->saveState(0) : QByteArray();
     if (widget->isWindow() && widget->isVisible())
         WindowScreenKeeper::fit(widget);
-    auto* mainWindow = qobject_cast<QMainWindow*>(widget);
     const QWidget* menu = mainWindow ? mainWindow->menuWidget() : nullptr;
     const QRect menuArea =
         menu && menu->isVisible() ? QRect(menu->mapToGlobal(QPoint(0, 0)), menu->size()) : QRect();
-    // The program's own fitting: floating panels that stood as their file held them still do.
-    const QByteArray before = mainWindow ? mainWindow->saveState(0) : QByteArray();
     for (QDockWidget* dock : widget->findChildren<QDockWidget*>()) {
         if (dock->isFloating() && dock->isVisible())
             WindowScreenKeeper::fit(dock, menuArea);

@@ -316,11 +316,12 @@ void tst_LayoutsOnEveryScreen::sequences_data()
     // Seeds that once found a fault, run beside the others: a panel's least width that grew as the
     // program started, a window grown to its least size, one grown to the least size of the panels
     // shown before its layout came, docks restored beside pages still as wide as before them, a
-    // window restored below its least size, docks with nothing to spare beside such a window.
+    // window restored below its least size, docks with nothing to spare beside such a window, docks
+    // narrowed with their window as it is fitted to its screen.
     const std::pair<ScreenOfSize::Manager, quint32> found[] = {
         {ScreenOfSize::Manager::Openbox, 6},  {ScreenOfSize::Manager::Xfwm4, 6},    {ScreenOfSize::Manager::Icewm, 8},
         {ScreenOfSize::Manager::Fluxbox, 12}, {ScreenOfSize::Manager::Openbox, 18}, {ScreenOfSize::Manager::Icewm, 17},
-        {ScreenOfSize::Manager::Fluxbox, 27}};
+        {ScreenOfSize::Manager::Fluxbox, 27}, {ScreenOfSize::Manager::Xfwm4, 30}};
     for (const auto& [manager, seed] : found) {
         if (seed > quint32(seeds))
             row(manager, seed);

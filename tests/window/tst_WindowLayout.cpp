@@ -162,6 +162,7 @@ private slots:
     void leastSizeChangedBeforeTheRestoreIsFittedTo();
     void windowShownBeforeItsLayoutKeepsItsSize();
     void pagesWideBeforeTheRestoreLeaveTheDocksTheirWidth();
+    void docksNarrowedWithTheWindowFittedToItsScreenAreSavedAsTheyCame();
     void layoutResizedByItsManagerIsSavedAsItCame_data();
     void layoutResizedByItsManagerIsSavedAsItCame();
     void floatingPanelFittedIsSavedAsItCame_data();
@@ -891,6 +892,39 @@ void tst_WindowLayout::pagesWideBeforeTheRestoreLeaveTheDocksTheirWidth()
     QFile file(layoutFile(QStringLiteral("W.windowstate")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), saved);
+}
+
+// Docks restored into a window wider than its screen, which the program then fits to the screen,
+// are saved as they came: narrowed with the window, they are the program's fitting, not the
+// operator's (xfwm4: fitted 2 px narrower, the state was rewritten at a start that changed nothing).
+void tst_WindowLayout::docksNarrowedWithTheWindowFittedToItsScreenAreSavedAsTheyCame()
+{
+    const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+    const auto shown = [](LayoutWindow& window, int width) {
+        window.window.resize(width, 500);
+        window.window.show();
+        return QTest::qWaitForWindowExposed(&window.window);
+    };
+    QByteArray left;
+    {
+        LayoutWindow wide;
+        QVERIFY(shown(wide, screenWidth + 300));
+        auto* dock = wide.window.findChild<QDockWidget*>();
+        wide.window.resizeDocks({dock}, {600}, Qt::Horizontal);
+        wide.window.layout()->activate();
+        QVERIFY(WindowLayout::saveWindowState(&wide.window));
+        left = wide.window.saveState(0);
+    }
+    LayoutWindow window;
+    QVERIFY(shown(window, screenWidth + 100));
+    // No geometry file: the window stays as wide as it was shown until it is fitted.
+    WindowLayout::restoreWindowLayout(&window.window);
+    QVERIFY2(window.window.width() < screenWidth, qPrintable(QString::number(window.window.width())));
+    QVERIFY(window.window.saveState(0) != left);
+    QVERIFY(WindowLayout::saveWindowState(&window.window));
+    QFile file(layoutFile(QStringLiteral("W.windowstate")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), left);
 }
 
 void tst_WindowLayout::layoutResizedByItsManagerIsSavedAsItCame_data()
