@@ -6,6 +6,7 @@
 #include "LayoutProgramRun.h"
 #include "ServerPointer.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -171,6 +172,11 @@ inline bool dragFrameCorner(ProgramRun& program, ServerPointer& pointer, const Q
         return false;
     // Within the frame's border at the corner, where managers put their grips.
     const QPoint grip = client.marginsAdded(*borders).bottomRight() - QPoint(1, 1);
+    // A hand stops where the frame's corner meets the screen's edge: the pointer, inside the
+    // corner, would take the frame a pixel past it.
+    const QPoint reach = pointer.screen().bottomRight() - QPoint(1, 1);
+    const QPoint end(std::min(grip.x() + by.x(), std::max(grip.x(), reach.x())),
+                     std::min(grip.y() + by.y(), std::max(grip.y(), reach.y())));
     pointer.moveTo(grip);
     // Pressed once the manager has seen the pointer over its grip.
     if (!pointer.managerCaughtUp(ProgramUnderTest::TimeoutMs))
@@ -179,7 +185,7 @@ inline bool dragFrameCorner(ProgramRun& program, ServerPointer& pointer, const Q
     // Step by step, as a hand moves: a manager merges the motions it has not handled yet, starts
     // the resize at the first and would have none left to size the window by (openbox, busy).
     for (int part = 1; part <= 10; ++part) {
-        pointer.moveTo(grip + by * part / 10);
+        pointer.moveTo(grip + (end - grip) * part / 10);
         if (!pointer.managerCaughtUp(ProgramUnderTest::TimeoutMs))
             return false;
     }
