@@ -12,6 +12,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -161,6 +162,28 @@ bool sameClient(const QByteArray& one, const QByteArray& other)
             return false;
     }
     return a.size() == b.size();
+}
+
+// A "client" answer as the window comes back in a work area: a window left reaching past it (its
+// foot under a task bar) comes back whole within it, as small as it must and no smaller.
+QByteArray cameBackWithin(const QByteArray& client, const QMargins& borders, const QRect& area)
+{
+    QList<QByteArray> words = client.simplified().split(' ');
+    if (words.size() < 5 || words[1] != "0")
+        return client;
+    const QList<QByteArray> corner = words[3].split(',');
+    const QList<QByteArray> size = words[4].split('x');
+    QRect frame = QRect(corner.value(0).toInt(), corner.value(1).toInt(), size.value(0).toInt(), size.value(1).toInt())
+                      .marginsAdded(borders);
+    frame.setSize(frame.size().boundedTo(area.size()));
+    frame.moveRight(std::min(frame.right(), area.right()));
+    frame.moveBottom(std::min(frame.bottom(), area.bottom()));
+    frame.moveLeft(std::max(frame.left(), area.left()));
+    frame.moveTop(std::max(frame.top(), area.top()));
+    const QRect back = frame.marginsRemoved(borders);
+    words[3] = QByteArray::number(back.x()) + ',' + QByteArray::number(back.y());
+    words[4] = QByteArray::number(back.width()) + 'x' + QByteArray::number(back.height());
+    return words.join(' ');
 }
 
 // Carries out a step of the operator's: with the X server's pointer where he drags, else told to
@@ -391,10 +414,13 @@ void tst_LayoutsOnEveryScreen::sequences()
         QVERIFY2(failure.isEmpty(),
                  qPrintable(what + QStringLiteral("\nstarted at %1: ").arg(ScreenOfSize::name(screen)) + failure));
         if (server == &home) {
+            const QMargins borders = pointer.frameExtents(mainWindowOf(program)).value_or(QMargins());
+            const QRect area = pointer.workArea();
             const auto asLeft = [&](const QByteArray& now) {
                 const QList<QByteArray> parts = now.split('|');
                 const QList<QByteArray> then = left.split('|');
-                return sameDocks(parts.value(0), then.value(0)) && sameClient(parts.value(1), then.value(1));
+                return sameDocks(parts.value(0), then.value(0))
+                    && sameClient(parts.value(1), cameBackWithin(then.value(1), borders, area));
             };
             QByteArray now;
             const QDeadlineTimer deadline(ProgramUnderTest::TimeoutMs / 4);
