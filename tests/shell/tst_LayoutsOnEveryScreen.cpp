@@ -216,6 +216,14 @@ QByteArrayList closedIn(const QByteArray& report)
     return closed;
 }
 
+// Exit from the menu: why the program did not end with 0, or empty.
+QString notExited(ProgramRun& program)
+{
+    if (program.exit())
+        return QString();
+    return QStringLiteral("Exit: %1, log:\n").arg(program.ending()) + QString::fromLocal8Bit(program.log());
+}
+
 // Whether every panel the operator did not close is in view, docked or floating: the failure, or
 // empty.
 QString outOfView(ProgramRun& program, const QByteArrayList& closed)
@@ -340,11 +348,13 @@ void tst_LayoutsOnEveryScreen::sequences_data()
     // program started, a window grown to its least size, one grown to the least size of the panels
     // shown before its layout came, docks restored beside pages still as wide as before them, a
     // window restored below its least size, docks with nothing to spare beside such a window, docks
-    // narrowed with their window as it is fitted to its screen.
+    // narrowed with their window as it is fitted to its screen, a frame's corner dragged to the
+    // screen's edge, a window left reaching under a task bar.
     const std::pair<ScreenOfSize::Manager, quint32> found[] = {
         {ScreenOfSize::Manager::Openbox, 6},  {ScreenOfSize::Manager::Xfwm4, 6},    {ScreenOfSize::Manager::Icewm, 8},
         {ScreenOfSize::Manager::Fluxbox, 12}, {ScreenOfSize::Manager::Openbox, 18}, {ScreenOfSize::Manager::Icewm, 17},
-        {ScreenOfSize::Manager::Fluxbox, 27}, {ScreenOfSize::Manager::Xfwm4, 30}};
+        {ScreenOfSize::Manager::Fluxbox, 27}, {ScreenOfSize::Manager::Xfwm4, 30},   {ScreenOfSize::Manager::Xfwm4, 34},
+        {ScreenOfSize::Manager::Icewm, 48}};
     for (const auto& [manager, seed] : found) {
         if (seed > quint32(seeds))
             row(manager, seed);
@@ -395,7 +405,8 @@ void tst_LayoutsOnEveryScreen::sequences()
                      qPrintable(what + QStringLiteral("\nafter %1: ").arg(QString::fromLatin1(step)) + failure));
         }
         left = shown(program);
-        QVERIFY(program.exit());
+        const QString unended = notExited(program);
+        QVERIFY2(unended.isEmpty(), qPrintable(what + QLatin1Char('\n') + unended));
     }
     // Back at his own screen, straight away, after a start at another and after one at a smaller.
     QList<const ScreenOfSize::XServer*> servers{&home, &away, &home};
@@ -432,7 +443,8 @@ void tst_LayoutsOnEveryScreen::sequences()
                                                         .arg(started)
                                               + layoutLines(program.log()).join(QLatin1Char('\n'))));
         }
-        QVERIFY(program.exit());
+        const QString unended = notExited(program);
+        QVERIFY2(unended.isEmpty(), qPrintable(what + QLatin1Char('\n') + unended));
         // Where he changed nothing, on a smaller screen, his files hold what they held.
         if (smaller && server == &*smaller) {
             const QStringList rewritten = rewrittenFiles(before, m_folder.layoutFiles());
