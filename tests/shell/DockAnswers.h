@@ -10,13 +10,14 @@
 #include <functional>
 #include <optional>
 
-// The rectangle after a name in a "docks" answer ("colony left 0,76 647x673", "page 653,76
-// 713x673"): none where the panel is hidden, floating or behind another's tab.
+// The rectangle after a name in an answer, straight after it or after its dock area ("colony left
+// 0,76 647x673", "page 653,76 713x673", "client 64,20 1194x756"): none where the panel is hidden,
+// floating or behind another's tab.
 inline std::optional<QRect> rectOf(const QByteArray& docks, const QByteArray& name, QByteArray* area = nullptr)
 {
     const QList<QByteArray> words = docks.simplified().split(' ');
     const qsizetype at = words.indexOf(name);
-    const qsizetype rect = name == "page" ? at + 1 : at + 2;
+    const qsizetype rect = words.value(at + 1).contains(',') ? at + 1 : at + 2;
     if (at < 0 || rect + 1 >= words.size() || !words[rect].contains(',') || !words[rect + 1].contains('x'))
         return std::nullopt;
     if (area)

@@ -123,17 +123,6 @@ Sequence drawn(quint32 seed)
     return sequence;
 }
 
-// The main window's frame a "report" answer tells ("maximised 1 window 0,0 1366x740 ...").
-std::optional<QRect> frameOf(const QByteArray& report)
-{
-    const QList<QByteArray> words = report.simplified().split(' ');
-    if (words.value(2) != "window" || words.size() < 5)
-        return std::nullopt;
-    const QList<QByteArray> corner = words[3].split(',');
-    const QList<QByteArray> size = words[4].split('x');
-    return QRect(corner.value(0).toInt(), corner.value(1).toInt(), size.value(0).toInt(), size.value(1).toInt());
-}
-
 // The panels a "docks" answer shows docked beside the page, each a place of its own.
 int placesBeside(const QByteArray& docks)
 {
@@ -145,45 +134,28 @@ int placesBeside(const QByteArray& docks)
     return places;
 }
 
-// The window's state and client area in a "client" answer, each within a few px.
-bool sameClient(const QByteArray& one, const QByteArray& other)
+// Whether a "client" answer shows the window in the state it was left in and, within a few px,
+// where it was left: a window left reaching past the work area (its foot under a task bar) comes
+// back whole within it, as small as it must and no smaller.
+bool cameBack(const QByteArray& now, const QByteArray& left, const QMargins& borders, const QRect& area)
 {
-    const QList<QByteArray> these = one.simplified().split(' ');
-    const QList<QByteArray> those = other.simplified().split(' ');
-    if (these.size() < 5 || those.size() < 5 || these[1] != those[1])
+    const std::optional<QRect> back = rectOf(now, "client");
+    const std::optional<QRect> then = rectOf(left, "client");
+    const QByteArray state = left.simplified().split(' ').value(1);
+    if (!back || !then || now.simplified().split(' ').value(1) != state)
         return false;
-    const auto numbers = [](const QList<QByteArray>& words) {
-        return words[3].split(',') + words[4].split('x');
-    };
-    const QList<QByteArray> a = numbers(these);
-    const QList<QByteArray> b = numbers(those);
-    for (qsizetype i = 0; i < a.size() && i < b.size(); ++i) {
-        if (std::abs(a[i].toInt() - b[i].toInt()) > 4)
-            return false;
+    QRect frame = then->marginsAdded(borders);
+    if (state == "0") {
+        frame.setSize(frame.size().boundedTo(area.size()));
+        frame.moveRight(std::min(frame.right(), area.right()));
+        frame.moveBottom(std::min(frame.bottom(), area.bottom()));
+        frame.moveLeft(std::max(frame.left(), area.left()));
+        frame.moveTop(std::max(frame.top(), area.top()));
     }
-    return a.size() == b.size();
-}
-
-// A "client" answer as the window comes back in a work area: a window left reaching past it (its
-// foot under a task bar) comes back whole within it, as small as it must and no smaller.
-QByteArray cameBackWithin(const QByteArray& client, const QMargins& borders, const QRect& area)
-{
-    QList<QByteArray> words = client.simplified().split(' ');
-    if (words.size() < 5 || words[1] != "0")
-        return client;
-    const QList<QByteArray> corner = words[3].split(',');
-    const QList<QByteArray> size = words[4].split('x');
-    QRect frame = QRect(corner.value(0).toInt(), corner.value(1).toInt(), size.value(0).toInt(), size.value(1).toInt())
-                      .marginsAdded(borders);
-    frame.setSize(frame.size().boundedTo(area.size()));
-    frame.moveRight(std::min(frame.right(), area.right()));
-    frame.moveBottom(std::min(frame.bottom(), area.bottom()));
-    frame.moveLeft(std::max(frame.left(), area.left()));
-    frame.moveTop(std::max(frame.top(), area.top()));
-    const QRect back = frame.marginsRemoved(borders);
-    words[3] = QByteArray::number(back.x()) + ',' + QByteArray::number(back.y());
-    words[4] = QByteArray::number(back.width()) + 'x' + QByteArray::number(back.height());
-    return words.join(' ');
+    const QRect expected = frame.marginsRemoved(borders);
+    const auto near = [](int one, int other) { return std::abs(one - other) <= 4; };
+    return near(back->x(), expected.x()) && near(back->y(), expected.y()) && near(back->width(), expected.width())
+        && near(back->height(), expected.height());
 }
 
 // Carries out a step of the operator's: with the X server's pointer where he drags, else told to
@@ -301,7 +273,7 @@ private:
         const auto onScreen = [&](const QByteArray& report) {
             // A manager may hide a maximised window's borders beyond the screen's edges.
             const int hidden = report.startsWith("maximised 1 ") ? 8 : 0;
-            const std::optional<QRect> frame = frameOf(report);
+            const std::optional<QRect> frame = rectOf(report, "window");
             if (!frame || !QRect(QPoint(), screen).contains(frame->marginsRemoved({hidden, hidden, hidden, hidden})))
                 return false;
             for (const QByteArray& panel : kPanels) {
@@ -430,8 +402,7 @@ void tst_LayoutsOnEveryScreen::sequences()
             const auto asLeft = [&](const QByteArray& now) {
                 const QList<QByteArray> parts = now.split('|');
                 const QList<QByteArray> then = left.split('|');
-                return sameDocks(parts.value(0), then.value(0))
-                    && sameClient(parts.value(1), cameBackWithin(then.value(1), borders, area));
+                return sameDocks(parts.value(0), then.value(0)) && cameBack(parts.value(1), then.value(1), borders, area);
             };
             QByteArray now;
             const QDeadlineTimer deadline(ProgramUnderTest::TimeoutMs / 4);
