@@ -31,11 +31,11 @@ QPointer<WindowScreenKeeper> g_keeper;
 // frames are its own. A frame in change (a manager's borders told before the toolkit took them)
 // makes no framed window unframed again.
 const char* const kFittedFrame = "WindowScreenKeeper_frame";
-// Where a window the program placed was mapped, no frame known around it yet. As a window manager
-// takes the window in, the toolkit may hear of the frame before the window's place in it (the
-// window at the screen's corner, the frame beyond it): the first fit by the frame goes by this
-// place. The operator cannot have moved the window before. One the program did not place is
-// where the manager puts it.
+// Where the program put a window, and where it was mapped, fitted by the usual frame, no frame
+// known around it yet. As a window manager takes the window in, the toolkit may hear of the frame
+// before the window's place in it (the window at the screen's corner, the frame beyond it): the
+// first fit by the frame goes by these places. The operator cannot have moved the window before.
+// One the program did not place is where the manager puts it.
 const char* const kUnframed = "WindowScreenKeeper_unframed";
 // Set on a dialog centred before a window manager framed it: centred again by its frame.
 const char* const kCentring = "WindowScreenKeeper_centring";
@@ -173,6 +173,13 @@ Qt::Orientations reachesAcross(const QWidget* window, const QRect& client)
                             | (frame.height() >= available.height() ? Qt::Vertical : Qt::Orientations()));
 }
 
+// Where a window rests, and the borders of its frame there.
+void rest(QWidget* window, const QRect& client, const QMargins& borders)
+{
+    window->setProperty(kRested, client);
+    window->setProperty(kRestedFrame, client.marginsAdded(borders));
+}
+
 // Whether a window's client area reaches across its screen one way, and stands the other way as it
 // rested, but for the borders a manager may take off a frame it stretches: a maximise's first step.
 bool firstStep(const QWidget* window, const QRect& client, Qt::Orientations across)
@@ -198,10 +205,8 @@ void noteRest(QWidget* window)
     const QRect client = clientOf(window);
     const Qt::Orientations across = reachesAcross(window, client);
     if (client == window->geometry() && across != (Qt::Horizontal | Qt::Vertical)
-        && !firstStep(window, client, across)) {
-        window->setProperty(kRested, client);
-        window->setProperty(kRestedFrame, client.marginsAdded(bordersNow(window)));
-    }
+        && !firstStep(window, client, across))
+        rest(window, client, bordersNow(window));
 }
 
 // A manager that sizes a window it maximises before it tells the state: the toolkit noted the
@@ -393,9 +398,11 @@ bool WindowScreenKeeper::eventFilter(QObject* watched, QEvent* event)
             widget->setProperty(kCentring, frameSize(widget).isNull());
         }
         widget->setProperty(kBroughtIn, QVariant());
+        // A place the usual frame does not fit may fit the manager's frame.
+        const QRect put = clientOf(widget);
         fit(widget);
         if (frameSize(widget).isNull() && placedByProgram)
-            widget->setProperty(kUnframed, clientOf(widget));
+            widget->setProperty(kUnframed, QVariantList{put, clientOf(widget)});
         // A window manager takes a window in as it maps it: it builds a frame, puts the window
         // into it and only then places the frame. The toolkit may ask where the window is in
         // between, be told the place of the frame being built (the screen's corner), and hear
@@ -525,7 +532,7 @@ bool WindowScreenKeeper::fit(QWidget* window, const QRect& clear)
     const QRect frame = frameOf(window);
     const QRect client = clientOf(window);
     const QSize decoration = frame.size() - client.size();
-    const QRect unframed = window->property(kUnframed).toRect();
+    const QVariantList unframed = window->property(kUnframed).toList();
     window->setProperty(kUnframed, QVariant());
     if (window->windowState() & Qt::WindowMaximized) {
         // A window manager sizes a maximised window by the frame it draws, which it may not
@@ -557,10 +564,12 @@ bool WindowScreenKeeper::fit(QWidget* window, const QRect& clear)
     const bool firstFramed = fitted.isNull() && !decoration.isNull();
     if (fitted.isNull() || !decoration.isNull())
         window->setProperty(kFittedFrame, decoration);
-    const bool byUnframed = firstFramed && unframed.isValid();
-    const QRect from = byUnframed ? unframed : client;
+    // The first frame fitted to from where the program put the window, as it came fitted by none.
+    const bool byUnframed = firstFramed && unframed.size() == 2;
+    const QRect from = byUnframed ? unframed.front().toRect() : client;
     // Until its frame is known, one of the usual size around it.
-    const QRect outer = from.marginsAdded(decoration.isNull() ? usualFrame() : bordersOf(client, frame));
+    const QMargins borders = decoration.isNull() ? usualFrame() : bordersOf(client, frame);
+    const QRect outer = from.marginsAdded(borders);
     const QSize room = outer.size() - from.size();
     QSize size = from.size()
                      .expandedTo(QSize(titleWidth(window, from.top() - outer.top()) - room.width(), 0))
@@ -593,9 +602,13 @@ bool WindowScreenKeeper::fit(QWidget* window, const QRect& clear)
     // Fitted by the frame it got, a window that stood as its layout came still does: also one the
     // manager already moved there as it framed it (xfwm4 keeps a frame on the screen).
     if (placed != client || byUnframed) {
-        const bool asItCame = WindowFittedLayout::standsAsItCame(window, byUnframed ? from : normalGeometry(window));
-        if (placed != client)
+        const bool asItCame
+            = WindowFittedLayout::standsAsItCame(window, byUnframed ? unframed.back().toRect() : normalGeometry(window));
+        // The program's own place is a rest, whichever way it reaches across the screen.
+        if (placed != client) {
             place(window, placed);
+            rest(window, placed, borders);
+        }
         if (asItCame)
             WindowFittedLayout::fittedAgain(window, placed);
     }

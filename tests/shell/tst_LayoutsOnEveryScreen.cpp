@@ -321,12 +321,12 @@ void tst_LayoutsOnEveryScreen::sequences_data()
     // shown before its layout came, docks restored beside pages still as wide as before them, a
     // window restored below its least size, docks with nothing to spare beside such a window, docks
     // narrowed with their window as it is fitted to its screen, a frame's corner dragged to the
-    // screen's edge, a window left reaching under a task bar.
+    // screen's edge, a window left reaching under a task bar, a frame filling the work area.
     const std::pair<ScreenOfSize::Manager, quint32> found[] = {
         {ScreenOfSize::Manager::Openbox, 6},  {ScreenOfSize::Manager::Xfwm4, 6},    {ScreenOfSize::Manager::Icewm, 8},
         {ScreenOfSize::Manager::Fluxbox, 12}, {ScreenOfSize::Manager::Openbox, 18}, {ScreenOfSize::Manager::Icewm, 17},
         {ScreenOfSize::Manager::Fluxbox, 27}, {ScreenOfSize::Manager::Xfwm4, 30},   {ScreenOfSize::Manager::Xfwm4, 34},
-        {ScreenOfSize::Manager::Icewm, 48}};
+        {ScreenOfSize::Manager::Icewm, 48},   {ScreenOfSize::Manager::Fluxbox, 57}};
     for (const auto& [manager, seed] : found) {
         if (seed > quint32(seeds))
             row(manager, seed);

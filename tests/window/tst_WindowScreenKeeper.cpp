@@ -675,10 +675,14 @@ void tst_WindowScreenKeeper::windowTakenInAtTheCornerStaysAsItCame_data()
     QTest::addColumn<QSize>("screen");
     // The layout's window is larger than the screen: fitted to it as it shows.
     QTest::addColumn<bool>("larger");
+    // Its frame fills the screen: it fits there, but not in the usual frame the keeper assumes
+    // before the manager's is known.
+    QTest::addColumn<bool>("filling");
     for (const QSize& screen : ScreenOfSize::sizes()) {
-        QTest::newRow(qPrintable(ScreenOfSize::name(screen))) << screen << false;
-        QTest::newRow(qPrintable(ScreenOfSize::name(screen) + QStringLiteral(", a layout larger than the screen")))
-            << screen << true;
+        const QString name = ScreenOfSize::name(screen);
+        QTest::newRow(qPrintable(name)) << screen << false << false;
+        QTest::newRow(qPrintable(name + QStringLiteral(", a layout larger than the screen"))) << screen << true << false;
+        QTest::newRow(qPrintable(name + QStringLiteral(", a frame filling the screen"))) << screen << false << true;
     }
 }
 
@@ -691,12 +695,15 @@ void tst_WindowScreenKeeper::windowTakenInAtTheCornerStaysAsItCame()
 {
     QFETCH(QSize, screen);
     QFETCH(bool, larger);
+    QFETCH(bool, filling);
     ZELVORIN_ON_SCREEN_OF_SIZE(screen);
     if (!x11Connection())
         QSKIP("needs an X server");
     const QRect area = available();
-    const QRect left(area.topLeft() + QPoint(area.width() / 5, area.height() / 5),
-                     larger ? area.size() + QSize(200, 150) : area.size() / 2);
+    const QMargins border(1, 20, 1, 5);
+    const QRect left = filling ? area.marginsRemoved(border)
+                               : QRect(area.topLeft() + QPoint(area.width() / 5, area.height() / 5),
+                                       larger ? area.size() + QSize(200, 150) : area.size() / 2);
     QByteArray file;
     {
         QWidget before;
@@ -707,7 +714,6 @@ void tst_WindowScreenKeeper::windowTakenInAtTheCornerStaysAsItCame()
     window.setWindowTitle(QStringLiteral("Colony settings"));
     QVERIFY(window.restoreGeometry(file));
     WindowFittedLayout::geometryTaken(&window, file);
-    const QMargins border(1, 20, 1, 5);
     LaggingWindowManager manager(border);
     QVERIFY(manager.redirects());
     window.show();
