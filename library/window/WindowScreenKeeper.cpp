@@ -564,11 +564,13 @@ bool WindowScreenKeeper::fit(QWidget* window, const QRect& clear)
     const bool firstFramed = fitted.isNull() && !decoration.isNull();
     if (fitted.isNull() || !decoration.isNull())
         window->setProperty(kFittedFrame, decoration);
-    // The first frame fitted to from where the program put the window, as it came fitted by none.
     const bool byUnframed = firstFramed && unframed.size() == 2;
-    const QRect from = byUnframed ? unframed.front().toRect() : client;
     // Until its frame is known, one of the usual size around it.
     const QMargins borders = decoration.isNull() ? usualFrame() : bordersOf(client, frame);
+    QRect from = byUnframed ? unframed.back().toRect() : client;
+    // Where the program put it, if its frame fits there: the usual frame may have moved it.
+    if (byUnframed && available.contains(unframed.front().toRect().marginsAdded(borders)))
+        from = unframed.front().toRect();
     const QRect outer = from.marginsAdded(borders);
     const QSize room = outer.size() - from.size();
     QSize size = from.size()
