@@ -606,10 +606,12 @@ bool WindowScreenKeeper::fit(QWidget* window, const QRect& clear)
     if (placed != client || byUnframed) {
         const bool asItCame
             = WindowFittedLayout::standsAsItCame(window, byUnframed ? unframed.back().toRect() : normalGeometry(window));
-        // The program's own place is a rest, whichever way it reaches across the screen.
+        // The program's own place is a rest, whichever way it reaches across the screen; by a
+        // frame it has, not by a usual one that may reach across where the manager's does not.
         if (placed != client) {
             place(window, placed);
-            rest(window, placed, borders);
+            if (!decoration.isNull())
+                rest(window, placed, borders);
         }
         if (asItCame)
             WindowFittedLayout::fittedAgain(window, placed);
