@@ -400,6 +400,7 @@ bool WindowScreenKeeper::eventFilter(QObject* watched, QEvent* event)
         widget->setProperty(kBroughtIn, QVariant());
         // A place the usual frame does not fit may fit the manager's frame.
         const QRect put = clientOf(widget);
+        widget->setProperty(kUnframed, QVariant());
         fit(widget);
         if (frameSize(widget).isNull() && placedByProgram)
             widget->setProperty(kUnframed, QVariantList{put, clientOf(widget)});
@@ -532,8 +533,10 @@ bool WindowScreenKeeper::fit(QWidget* window, const QRect& clear)
     const QRect frame = frameOf(window);
     const QRect client = clientOf(window);
     const QSize decoration = frame.size() - client.size();
+    // Kept through fits before the frame is known: a layout restored meanwhile fits the window too.
     const QVariantList unframed = window->property(kUnframed).toList();
-    window->setProperty(kUnframed, QVariant());
+    if (!decoration.isNull())
+        window->setProperty(kUnframed, QVariant());
     if (window->windowState() & Qt::WindowMaximized) {
         // A window manager sizes a maximised window by the frame it draws, which it may not
         // have drawn yet: a geometry of ours meanwhile, from a frame not yet known or moving,
@@ -567,10 +570,8 @@ bool WindowScreenKeeper::fit(QWidget* window, const QRect& clear)
     const bool byUnframed = firstFramed && unframed.size() == 2;
     // Until its frame is known, one of the usual size around it.
     const QMargins borders = decoration.isNull() ? usualFrame() : bordersOf(client, frame);
-    QRect from = byUnframed ? unframed.back().toRect() : client;
-    // Where the program put it, if its frame fits there: the usual frame may have moved it.
-    if (byUnframed && available.contains(unframed.front().toRect().marginsAdded(borders)))
-        from = unframed.front().toRect();
+    // From where the program put it: fitted by the usual frame, it may have moved.
+    const QRect from = byUnframed ? unframed.front().toRect() : client;
     const QRect outer = from.marginsAdded(borders);
     const QSize room = outer.size() - from.size();
     QSize size = from.size()

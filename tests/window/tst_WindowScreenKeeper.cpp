@@ -678,11 +678,16 @@ void tst_WindowScreenKeeper::windowTakenInAtTheCornerStaysAsItCame_data()
     // Its frame fills the screen: it fits there, but not in the usual frame the keeper assumes
     // before the manager's is known.
     QTest::addColumn<bool>("filling");
+    // Fitted again before the manager has framed it, as a layout restored into it is.
+    QTest::addColumn<bool>("fittedAgain");
     for (const QSize& screen : ScreenOfSize::sizes()) {
         const QString name = ScreenOfSize::name(screen);
-        QTest::newRow(qPrintable(name)) << screen << false << false;
-        QTest::newRow(qPrintable(name + QStringLiteral(", a layout larger than the screen"))) << screen << true << false;
-        QTest::newRow(qPrintable(name + QStringLiteral(", a frame filling the screen"))) << screen << false << true;
+        QTest::newRow(qPrintable(name)) << screen << false << false << false;
+        QTest::newRow(qPrintable(name + QStringLiteral(", a layout larger than the screen")))
+            << screen << true << false << false;
+        QTest::newRow(qPrintable(name + QStringLiteral(", a frame filling the screen"))) << screen << false << true << false;
+        QTest::newRow(qPrintable(name + QStringLiteral(", a frame filling the screen, fitted again")))
+            << screen << false << true << true;
     }
 }
 
@@ -696,6 +701,7 @@ void tst_WindowScreenKeeper::windowTakenInAtTheCornerStaysAsItCame()
     QFETCH(QSize, screen);
     QFETCH(bool, larger);
     QFETCH(bool, filling);
+    QFETCH(bool, fittedAgain);
     ZELVORIN_ON_SCREEN_OF_SIZE(screen);
     if (!x11Connection())
         QSKIP("needs an X server");
@@ -717,6 +723,8 @@ void tst_WindowScreenKeeper::windowTakenInAtTheCornerStaysAsItCame()
     LaggingWindowManager manager(border);
     QVERIFY(manager.redirects());
     window.show();
+    if (fittedAgain)
+        WindowScreenKeeper::fit(&window);
     QVERIFY(manager.takeIn(&window, true));
     QVERIFY(area.contains(manager.client().marginsAdded(border)));
     if (!larger)
