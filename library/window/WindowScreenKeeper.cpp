@@ -605,8 +605,8 @@ bool WindowScreenKeeper::fit(QWidget* window, const QRect& clear)
     // Fitted by the frame it got, a window that stood as its layout came still does: also one the
     // manager already moved there as it framed it (xfwm4 keeps a frame on the screen).
     if (placed != client || byUnframed) {
-        const bool asItCame
-            = WindowFittedLayout::standsAsItCame(window, byUnframed ? unframed.back().toRect() : normalGeometry(window));
+        const QRect shown = byUnframed ? unframed.back().toRect() : normalGeometry(window);
+        const bool asItCame = WindowFittedLayout::standsAsItCame(window, shown);
         // The program's own place is a rest, whichever way it reaches across the screen; by a
         // frame it has, not by a usual one that may reach across where the manager's does not.
         if (placed != client) {

@@ -685,7 +685,8 @@ void tst_WindowScreenKeeper::windowTakenInAtTheCornerStaysAsItCame_data()
         QTest::newRow(qPrintable(name)) << screen << false << false << false;
         QTest::newRow(qPrintable(name + QStringLiteral(", a layout larger than the screen")))
             << screen << true << false << false;
-        QTest::newRow(qPrintable(name + QStringLiteral(", a frame filling the screen"))) << screen << false << true << false;
+        QTest::newRow(qPrintable(name + QStringLiteral(", a frame filling the screen")))
+            << screen << false << true << false;
         QTest::newRow(qPrintable(name + QStringLiteral(", a frame filling the screen, fitted again")))
             << screen << false << true << true;
     }
