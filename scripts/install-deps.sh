@@ -8,7 +8,7 @@ packages=(
     cmake g++ make ccache pkg-config lld
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libsqlite3-dev libgl-dev libxcb1-dev libxcb-xtest0-dev
     libquazip1-qt6-dev libopencv-dev qt6-image-formats-plugins
-    zip unzip strace python3-dbus
+    zip unzip strace python3-dbus libacl1-dev
     unixodbc unixodbc-dev tdsodbc libsqliteodbc
     dbus xvfb xauth openbox fluxbox icewm xfwm4 fonts-dejavu-core
 )

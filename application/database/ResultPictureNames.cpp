@@ -1,6 +1,7 @@
 #include "ResultPictureNames.h"
 
 #include "AppSettings.h"
+#include "PrivateFileRecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,8 +43,8 @@ struct Patterns {
         const QString application = QRegularExpression::escape(name);
         picture.setPattern(QStringLiteral("^%1_(\\d{8,10})_(Rack|Stitcher|StitcherPicture)\\.png$").arg(application));
         privateFile.setPattern(QStringLiteral("^\\.%1_(Rack|Stitcher)_([0-9a-f]{32})_[0-9a-f]{32}\\.(png|spool)"
-                                              "(\\.[A-Za-z0-9]{6})?$")
-                                   .arg(application));
+                                              "(%2[A-Za-z0-9]{6})?$")
+                                   .arg(application, QRegularExpression::escape(QLatin1String(PrivateFileRecords::kMark))));
     }
 };
 

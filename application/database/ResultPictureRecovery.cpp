@@ -3,6 +3,7 @@
 #include "ApplicationDatabase.h"
 #include "DatabaseTableZelvorinPicturePlan.h"
 #include "ErrorCodes.h"
+#include "PrivateFileRecords.h"
 #include "Halcon_PictureSpool.h"
 #include "Process_Identity.h"
 #include "Process_LifeLock.h"
@@ -13,13 +14,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,15 +82,18 @@ public:
         return claims.value().value(file.fileName());
     }
 
-    // A write of file that was cut off: its name and six random characters.
+    // Writes of file that were cut off: its private names, where nothing holds them.
     void removeCutOffWrites(const QString& file)
     {
-        static const QRegularExpression tail(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
         const QFileInfo info(file);
-        const QDir folder(info.absolutePath());
+        const QString stem = QFile::decodeName(PrivateFileRecords::privateStem(QFile::encodeName(info.fileName())));
+        const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
+            return;
         for (const QString& name : namesIn(info.absolutePath()))
-            if (name.startsWith(info.fileName()) && tail.match(name.mid(info.fileName().size())).hasMatch())
-                QFile::remove(folder.filePath(name));
+            if (name.startsWith(stem) && name.size() == stem.size() + PrivateFileRecords::kUniqueLength)
+                PrivateFileRecords::removeIfLeft(folder, QFile::encodeName(name));
+        ::close(folder);
     }
 
 private:

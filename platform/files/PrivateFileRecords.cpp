@@ -1,5 +1,6 @@
 #include "PrivateFileRecords.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -7,8 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <utility>
 #include <climits>
+#include <cstring>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,65 +20,116 @@
 
 namespace {
 
+using PrivateFileRecords::kMark;
+constexpr qsizetype kMarkLength = sizeof kMark - 1;
+
 QMutex g_mutex;
 QString g_folder;
 QByteArray g_encodedFolder;
+// The record folder was found unusable and the log was told so.
+bool g_told = false;
 
 bool isLetterOrDigit(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// What a record found where it points. Gone: the private file is no more; Left: a private file
-// whose writer is gone, removed now; Kept: its writer lives, or it cannot be judged.
-enum class Outcome { Gone, Left, Kept };
-
-Outcome removeIfLeft(const QByteArray& privatePath)
+// Once a process for each folder set: every write would say it again.
+void tellUnusable(const QByteArray& folder, const char* why)
 {
+    {
+        const QMutexLocker locker(&g_mutex);
+        if (g_told || folder != g_encodedFolder)
+            return;
+        g_told = true;
+    }
+    qWarning().noquote() << QStringLiteral("Files being written are not recorded in %1: it is %2. What a write killed "
+                                           "meanwhile leaves beside its file is not removed at the next start.")
+                                .arg(QFile::decodeName(folder), QLatin1String(why));
+}
+
+// The record folder, opened for reading when it is a folder of this account's (never through a
+// link); -1 else, with errno ENOENT where nothing has its name.
+int openOwnFolder(const QByteArray& path)
+{
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+        const int error = errno;
+        if (error == ELOOP)
+            tellUnusable(path, "a symbolic link");
+        else if (error == ENOTDIR)
+            tellUnusable(path, "no folder");
+        else if (error != ENOENT)
+            tellUnusable(path, "a folder this account cannot open");
+        errno = error;
+        return -1;
+    }
+    struct stat folder {};
+    if (::fstat(descriptor, &folder) != 0 || folder.st_uid != ::geteuid()) {
+        ::close(descriptor);
+        tellUnusable(path, "another account's folder");
+        errno = EPERM;
+        return -1;
+    }
+    return descriptor;
+}
+
+// What a record of this account's found where it points.
+PrivateFileRecords::Leftover removeRecorded(const QByteArray& privatePath)
+{
+    using PrivateFileRecords::Leftover;
     const qsizetype slash = privatePath.lastIndexOf('/');
-    if (!privatePath.startsWith('/') || !PrivateFileRecords::isPrivateName(privatePath.mid(slash + 1)))
-        return Outcome::Kept;
+    if (!privatePath.startsWith('/'))
+        return Leftover::Kept;
     const QByteArray parent = slash == 0 ? QByteArray("/") : privatePath.left(slash);
-    const QByteArray name = privatePath.mid(slash + 1);
     const int folder = ::open(parent.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
-        return errno == ENOENT || errno == ENOTDIR ? Outcome::Gone : Outcome::Kept;
-    Outcome outcome = Outcome::Kept;
-    const int descriptor = ::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (descriptor < 0) {
-        if (errno == ENOENT || errno == ELOOP)
-            outcome = Outcome::Gone;
-    } else {
-        // A living writer holds its lock; the name must still lead to the file locked here.
-        struct stat open {}, named {};
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::fstat(descriptor, &open) == 0 && S_ISREG(open.st_mode)
-            && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && open.st_dev == named.st_dev
-            && open.st_ino == named.st_ino && ::unlinkat(folder, name.constData(), 0) == 0)
-            outcome = Outcome::Left;
-        ::close(descriptor);
-    }
+        return errno == ENOENT || errno == ENOTDIR ? Leftover::Gone : Leftover::Kept;
+    const Leftover outcome = PrivateFileRecords::removeIfLeft(folder, privatePath.mid(slash + 1));
     ::close(folder);
     return outcome;
 }
 
-void removeLeftovers(const QByteArray& folder)
+// Takes the descriptor of the record folder.
+void removeLeftovers(int folder)
 {
-    DIR* listing = ::opendir(folder.constData());
-    if (!listing)
+    DIR* listing = ::fdopendir(folder);
+    if (!listing) {
+        ::close(folder);
         return;
-    const int descriptor = ::dirfd(listing);
+    }
     while (const dirent* entry = ::readdir(listing)) {
         if (entry->d_name[0] == '.')
             continue;
+        // A record is a link this account made; a link another could write proves nothing.
+        struct stat record {};
+        if (::fstatat(folder, entry->d_name, &record, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(record.st_mode)
+            || record.st_uid != ::geteuid())
+            continue;
         char target[PATH_MAX];
-        const ssize_t length = ::readlinkat(descriptor, entry->d_name, target, sizeof target);
-        // Only links of the length a path may have are records; anything else is not ours.
+        const ssize_t length = ::readlinkat(folder, entry->d_name, target, sizeof target);
         if (length <= 0 || length >= ssize_t(sizeof target))
             continue;
-        if (removeIfLeft(QByteArray(target, length)) != Outcome::Kept)
-            ::unlinkat(descriptor, entry->d_name, 0);
+        if (removeRecorded(QByteArray(target, length)) != PrivateFileRecords::Leftover::Kept)
+            ::unlinkat(folder, entry->d_name, 0);
     }
     ::closedir(listing);
+}
+
+// Gone once empty, so that an end leaves nothing behind; another program's records keep it, and
+// a folder of another account's, or a link, is not this program's to remove.
+void removeIfEmpty(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    const int parent = ::open(slash <= 0 ? "/" : path.left(slash).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return;
+    const QByteArray name = path.mid(slash + 1);
+    struct stat folder {};
+    if (::fstatat(parent, name.constData(), &folder, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(folder.st_mode)
+        && folder.st_uid == ::geteuid())
+        ::unlinkat(parent, name.constData(), AT_REMOVEDIR);
+    ::close(parent);
 }
 
 } // namespace
@@ -91,12 +144,16 @@ void recordIn(const QString& folder)
         const QMutexLocker locker(&g_mutex);
         before = std::exchange(g_encodedFolder, encoded);
         g_folder = folder;
+        if (before != encoded)
+            g_told = false;
     }
-    // Gone once empty, so that an end leaves nothing behind; another program's records keep it.
     if (!before.isEmpty() && before != encoded)
-        ::rmdir(before.constData());
-    if (!encoded.isEmpty())
-        removeLeftovers(encoded);
+        removeIfEmpty(before);
+    if (encoded.isEmpty())
+        return;
+    const int descriptor = openOwnFolder(encoded);
+    if (descriptor >= 0)
+        removeLeftovers(descriptor);
 }
 
 QString folder()
@@ -114,17 +171,23 @@ QByteArray add(const QByteArray& privatePath)
     }
     if (folder.isEmpty())
         return {};
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 8; ++attempt) {
-        QByteArray record = folder + '/';
-        for (int i = 0; i < 12; ++i)
-            record += kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))];
-        if (::symlink(privatePath.constData(), record.constData()) == 0)
-            return record;
-        // Made at the first record, and again where an ending program removed it meanwhile.
-        if (errno == ENOENT && ::mkdir(folder.constData(), 0777) != 0 && errno != EEXIST)
+        const int descriptor = openOwnFolder(folder);
+        if (descriptor < 0) {
+            // Made at the first record, and again where an ending program removed it meanwhile;
+            // for this account alone, whatever the umask and the folder it lies in let in.
+            if (errno == ENOENT && (::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST))
+                continue;
             break;
-        if (errno != EEXIST && errno != ENOENT)
+        }
+        const QByteArray name = lettersOrDigits(12);
+        const int made = ::symlinkat(privatePath.constData(), descriptor, name.constData());
+        const int error = errno;
+        ::close(descriptor);
+        if (made == 0)
+            return folder + '/' + name;
+        // ENOENT: an ending program removed the folder between the open and the link.
+        if (error != EEXIST && error != ENOENT)
             break;
     }
     return {};
@@ -132,15 +195,71 @@ QByteArray add(const QByteArray& privatePath)
 
 void remove(const QByteArray& record)
 {
-    if (!record.isEmpty())
-        ::unlink(record.constData());
+    const qsizetype slash = record.lastIndexOf('/');
+    if (slash <= 0)
+        return;
+    const int folder = openOwnFolder(record.left(slash));
+    if (folder < 0)
+        return;
+    ::unlinkat(folder, record.constData() + slash + 1, 0);
+    ::close(folder);
+}
+
+QByteArray lettersOrDigits(qsizetype count)
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray letters(count, '0');
+    for (char& c : letters)
+        c = kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))];
+    return letters;
+}
+
+QByteArray privateStem(const QByteArray& name)
+{
+    QByteArray stem = name.startsWith('.') ? name : '.' + name;
+    const qsizetype room = NAME_MAX - kMarkLength - kUniqueLength;
+    if (stem.size() > room) {
+        qsizetype cut = room;
+        while (cut > 1 && (uchar(stem.at(cut)) & 0xC0) == 0x80)
+            --cut;
+        stem.truncate(cut);
+    }
+    return stem + kMark;
 }
 
 bool isPrivateName(const QByteArray& name)
 {
-    const qsizetype stem = name.size() - kUniqueLength;
-    return name.startsWith('.') && stem > 1 && name.at(stem - 1) == '.'
-        && std::all_of(name.cbegin() + stem, name.cend(), isLetterOrDigit);
+    const qsizetype mark = name.size() - kUniqueLength - kMarkLength;
+    return name.startsWith('.') && mark > 1 && std::memcmp(name.constData() + mark, kMark, kMarkLength) == 0
+        && std::all_of(name.cend() - kUniqueLength, name.cend(), isLetterOrDigit);
+}
+
+Leftover removeIfLeft(int folder, const QByteArray& name)
+{
+    if (!isPrivateName(name))
+        return Leftover::Kept;
+    // Looked at before it is opened: opening a device or a pipe may itself do something.
+    struct stat named {};
+    if (::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? Leftover::Gone : Leftover::Kept;
+    if (!S_ISREG(named.st_mode) || named.st_uid != ::geteuid())
+        return Leftover::Gone;
+    const int descriptor = ::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (descriptor < 0)
+        return errno == ENOENT || errno == ELOOP ? Leftover::Gone : Leftover::Kept;
+    // A living writer holds its lock. Once the lock is had, the name must still lead to the
+    // file locked here: its writer may have renamed it onto its target meanwhile.
+    Leftover outcome = Leftover::Kept;
+    struct stat open {}, still {};
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+        if (::fstat(descriptor, &open) != 0 || ::fstatat(folder, name.constData(), &still, AT_SYMLINK_NOFOLLOW) != 0
+            || open.st_dev != still.st_dev || open.st_ino != still.st_ino || open.st_uid != ::geteuid())
+            outcome = Leftover::Gone;
+        else if (::unlinkat(folder, name.constData(), 0) == 0)
+            outcome = Leftover::Removed;
+    }
+    ::close(descriptor);
+    return outcome;
 }
 
 } // namespace PrivateFileRecords

@@ -1,5 +1,6 @@
 #include "ReplacingFile.h"
 
+#include "FileAccess.h"
 #include "FilePlacing.h"
 #include "PrivateFileRecords.h"
 
@@ -8,9 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QRandomGenerator>
 
-#include <climits>
 #include <optional>
 
 #include <dirent.h>
@@ -22,58 +21,12 @@
 namespace {
 
 using PrivateFileRecords::kUniqueLength;
-
-// The private names of a target start with this, and a dot and six letters or digits follow:
-// the target's name with a leading dot, cut at the start of a character where the whole would
-// be longer than a folder entry may be.
-QByteArray privateStem(const QByteArray& name)
-{
-    QByteArray stem = name.startsWith('.') ? name : '.' + name;
-    const qsizetype room = NAME_MAX - 1 - kUniqueLength;
-    if (stem.size() > room) {
-        qsizetype cut = room;
-        while (cut > 1 && (uchar(stem.at(cut)) & 0xC0) == 0x80)
-            --cut;
-        stem.truncate(cut);
-    }
-    return stem + '.';
-}
-
-// Drawn from the system each time: a process forked from this one draws other letters.
-QByteArray uniquePart()
-{
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QByteArray part(kUniqueLength, '0');
-    for (char& c : part)
-        c = kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))];
-    return part;
-}
+using PrivateFileRecords::privateStem;
 
 // A file the user made read-only is not replaced, not even by an owner the system lets write.
 bool isReadOnly(int folder, const char* name, const struct stat& file)
 {
     return (file.st_mode & 0222) == 0 || ::faccessat(folder, name, W_OK, AT_EACCESS) != 0;
-}
-
-// The permissions a file this process makes takes: 0666 less the umask. Read, not set and set
-// back, since umask() would change it for every thread meanwhile.
-mode_t newFilePermissions()
-{
-    mode_t mask = 022;
-    char status[4096];
-    const int descriptor = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    const ssize_t length = descriptor < 0 ? -1 : ::read(descriptor, status, sizeof status);
-    if (descriptor >= 0)
-        ::close(descriptor);
-    const QByteArray text = length > 0 ? QByteArray(status, length) : QByteArray();
-    const qsizetype line = text.indexOf("\nUmask:");
-    if (line >= 0) {
-        bool ok = false;
-        const uint read = text.mid(line + 7, text.indexOf('\n', line + 1) - line - 7).trimmed().toUInt(&ok, 8);
-        if (ok && read <= 0777)
-            mask = mode_t(read);
-    }
-    return 0666 & ~mask;
 }
 
 void keepGroup(int descriptor, gid_t group)
@@ -183,17 +136,9 @@ void removeLeftoversIn(const FolderOf& folder)
     if (!leftovers.take(folder, stem, names) || names.isEmpty())
         return;
     QByteArrayList living;
-    for (const QByteArray& name : std::as_const(names)) {
-        const int descriptor = ::openat(folder.descriptor, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (descriptor < 0)
-            continue;
-        // A living writer holds its lock; the name must still lead to the file locked here.
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0)
+    for (const QByteArray& name : std::as_const(names))
+        if (PrivateFileRecords::removeIfLeft(folder.descriptor, name) == PrivateFileRecords::Leftover::Kept)
             living.append(name);
-        else if (namesOpenFile(descriptor, folder.descriptor, name.constData()))
-            ::unlinkat(folder.descriptor, name.constData(), 0);
-        ::close(descriptor);
-    }
     if (!living.isEmpty())
         leftovers.keep(folder.path, stem, living);
 }
@@ -254,7 +199,7 @@ bool ReplacingFile::open()
     // A name taken already is passed over; a cleaner may take a file made a moment ago, before
     // its lock, for a leftover: then its name is gone, and another is made.
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QByteArray name = stem + uniquePart();
+        const QByteArray name = stem + PrivateFileRecords::lettersOrDigits(kUniqueLength);
         const int descriptor = ::openat(m_folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (descriptor < 0) {
             if (errno == EEXIST)
@@ -303,16 +248,17 @@ bool ReplacingFile::commit(const std::function<bool()>& stillWanted)
     if (replacing && isReadOnly(m_folder, m_name.constData(), existing))
         return false;
     // A replaced file keeps its group where this process may give it (a member of that group),
-    // so that the colleagues it let in still may write it; chown before chmod, which it may
-    // clear bits of.
+    // so that the colleagues it let in still may write it; chown before the permissions, which
+    // it may clear bits of.
     if (replacing) {
         struct stat made {};
         if (::fstat(m_descriptor, &made) == 0 && made.st_gid != existing.st_gid)
             keepGroup(m_descriptor, existing.st_gid);
     }
-    const mode_t permissions = replacing ? existing.st_mode & 0777 : newFilePermissions();
+    const bool given = replacing ? giveAccessOf(m_descriptor, m_folder, m_name.constData(), existing)
+                                 : giveNewFileAccess(m_descriptor, m_folder);
     // The bytes are on disk before the name changes: a cut power leaves the old file or the new.
-    if (::fchmod(m_descriptor, permissions) != 0 || !syncWritten(*m_file))
+    if (!given || !syncWritten(*m_file))
         return false;
     if (stillWanted && !stillWanted())
         return false;

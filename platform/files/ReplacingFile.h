@@ -16,15 +16,17 @@ class QFileDevice;
 // may point at anything, the database too; QSaveFile writes through it and syncs no folder).
 // Going without commit removes what was written.
 //
-// The private name is hidden: the target's name, with a leading dot unless it has one, and a
-// dot and six letters or digits after it; the name is cut short where the private name would
-// not fit a folder entry, so that every name the folder takes can be written. Everything is
-// done in the folder through a descriptor of it, so a path as long as the system takes serves
-// too. Its writer holds a lock on the private file while it lives, so that removeLeftovers
-// tells the file of a killed write from one being written; every open removes those of its
-// target. A folder is read for them once a process, at the first write into it. While a file
-// is written, its private file is recorded (PrivateFileRecords), so that a start after a kill
-// removes it also where its target is never written again.
+// The private name is hidden: the target's name, with a leading dot unless it has one, the
+// program's mark and six letters or digits after it (PrivateFileRecords::privateStem); the name
+// is cut short where the private name would not fit a folder entry, so that every name the
+// folder takes can be written. Everything is done in the folder through a descriptor of it, so
+// a path as long as the system takes serves too. Its writer holds a lock on the private file
+// while it lives, so that removeLeftovers tells the file of a killed write from one being
+// written; every open removes those of its target, and only those: private files of this
+// account that no writer holds, never a user's file of a like name. A folder is read for them
+// once a process, at the first write into it. While a file is written, its private file is
+// recorded (PrivateFileRecords), so that a start after a kill removes it also where its target
+// is never written again.
 //
 // A target the user made read-only (no write bit, or none for this process) is refused and
 // left as it is, not even replaced by root.
@@ -57,10 +59,11 @@ public:
     // The private file; only after a successful open.
     QFileDevice& file();
     // Puts the written file in place of the target, durably: a replaced file keeps its
-    // permissions and, where this process may give it, its group; a new one takes 0666 less
-    // the umask (and what the folder's group or default ACL adds). false when that fails, when
-    // the target has become read-only, or when stillWanted
-    // (asked once the bytes are synced, just before the rename) says no; the target is then
+    // permissions, its access list and, where this process may give it, its group; a new one
+    // gets what open() with 0666 would give it there (the umask, or the folder's default
+    // access list, and the folder's group where it passes it on). false when that fails, when
+    // the target has become read-only, or when stillWanted (asked once the bytes are synced,
+    // just before the rename) says no; the target is then
     // untouched unless named() says that it holds the new file already (only the folder could
     // not be synced).
     bool commit(const std::function<bool()>& stillWanted = {});

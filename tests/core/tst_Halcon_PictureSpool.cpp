@@ -5,6 +5,7 @@
 
 #include "Halcon_Helper.h"
 #include "Halcon_PictureSpool.h"
+#include "PrivateFileRecords.h"
 #include "HalconTestPictures.h"
 #include "TestFixtures.h"
 
@@ -233,8 +234,10 @@ void tst_Halcon_PictureSpool::promotionTakesUpWhatAKillLeft()
         QCOMPARE(Halcon_Helper::SaveImageFile(encoded, HalconTestPictures::gradientRgb(64, 48),
                                               QStringLiteral("png fastest"), false, false),
                  Errors::Type_Error(0));
+    const QString cutOff = m_dir.filePath(
+        QFile::decodeName(PrivateFileRecords::privateStem(QFile::encodeName(QFileInfo(encoded).fileName()))) + QStringLiteral("Ab12Cd"));
     if (encodedCutOff)
-        QVERIFY(TestFixtures::writeFileBytes(encoded + QStringLiteral(".Ab12Cd"), "\x89PNG cut"));
+        QVERIFY(TestFixtures::writeFileBytes(cutOff, "\x89PNG cut"));
     if (!spoolLeft)
         QVERIFY(QFile::remove(spool));
 
@@ -244,7 +247,7 @@ void tst_Halcon_PictureSpool::promotionTakesUpWhatAKillLeft()
     Hobject loaded;
     QCOMPARE(Halcon_Helper::LoadImageFile(picture, loaded), Errors::Type_Error(0));
     QCOMPARE(HalconTestPictures::maxPixelDifference(loaded, HalconTestPictures::gradientRgb(64, 48)), 0);
-    QFile::remove(encoded + QStringLiteral(".Ab12Cd"));
+    QFile::remove(cutOff);
 }
 
 void tst_Halcon_PictureSpool::promotionNeverReplacesAFileOfThatName()

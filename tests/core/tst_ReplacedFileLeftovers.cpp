@@ -5,6 +5,7 @@
 #include "Camera_LiveView_Settings.h"
 #include "Halcon.h"
 #include "Halcon_Helper.h"
+#include "PrivateFileRecords.h"
 #include "ReplacingFile.h"
 #include "WindowLayoutStore.h"
 #include "Zip_Helper.h"
@@ -154,9 +155,9 @@ void tst_ReplacedFileLeftovers::killedSaveLeftoverGoesWithTheNextSave()
     QFile::remove(target);
     if (replacing)
         QVERIFY(save(Writer(writer), target));
-    // As a killed writer leaves its private file: hidden, the target's name and six letters
-    // or digits, and no lock on it any more.
-    const QString leftover = info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".Ab12Cd"));
+    // As a killed writer leaves its private file: its private name, and no lock on it any more.
+    const QString leftover = info.dir().filePath(
+        QFile::decodeName(PrivateFileRecords::privateStem(QFile::encodeName(info.fileName()))) + QStringLiteral("Ab12Cd"));
     QVERIFY(TestFixtures::writeFileBytes(leftover, "cut off"));
     // The save after it is the first of a new start.
     ReplacingFile::forgetReadFolders();

@@ -15,6 +15,7 @@
 #include "HalconTestPictures.h"
 #include "KernelCallTrace.h"
 #include "Process_Identity.h"
+#include "PrivateFileRecords.h"
 #include "Process_LifeLock.h"
 #include "ResultPictureClaims.h"
 #include "ResultPictureNames.h"
@@ -38,6 +39,12 @@ bool touch(const QString& path, const QByteArray& bytes = "x")
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// What a write of the file named name left as it was killed.
+QString cutOffWriteOf(const QString& name)
+{
+    return QFile::decodeName(PrivateFileRecords::privateStem(QFile::encodeName(name))) + QStringLiteral("k2J9xQ");
 }
 
 // This process's identity with its start time replaced: a process that is gone.
@@ -112,7 +119,7 @@ void tst_ResultPictureRecovery::names_data()
                                      << int(Names::Rack) << -1 << key;
     QTest::newRow("private spool") << privateName(Names::Stitcher, kOtherKey, 2, ".spool") << int(E::PrivateFile)
                                    << int(Names::Stitcher) << -1 << kOtherKey;
-    QTest::newRow("private picture cut off") << privateName(Names::Rack, key, 3, ".png.Qw12er") << int(E::PrivateFile)
+    QTest::newRow("private picture cut off") << cutOffWriteOf(privateName(Names::Rack, key, 3, ".png")) << int(E::PrivateFile)
                                              << int(Names::Rack) << -1 << key;
     // Anything else is somebody else's.
     QTest::newRow("key not as the program writes it") << "zelvorin_42_Rack.png" << int(E::Other) << 0 << -1 << QString();
@@ -120,7 +127,7 @@ void tst_ResultPictureRecovery::names_data()
     QTest::newRow("other format") << "zelvorin_00000042_Rack.jpg" << int(E::Other) << 0 << -1 << QString();
     QTest::newRow("other application") << "Zelvorin_00000042_Rack.png" << int(E::Other) << 0 << -1 << QString();
     QTest::newRow("hidden picture") << ".zelvorin_00000042_Rack.png" << int(E::Other) << 0 << -1 << QString();
-    QTest::newRow("picture cut off") << "zelvorin_00000042_Rack.png.aB3xY9" << int(E::Other) << 0 << -1 << QString();
+    QTest::newRow("picture cut off") << cutOffWriteOf("zelvorin_00000042_Rack.png") << int(E::Other) << 0 << -1 << QString();
     QTest::newRow("private without a database key") << ".zelvorin_Rack_0123456789abcdef0123456789abcdef.png"
                                                     << int(E::Other) << 0 << -1 << QString();
     QTest::newRow("private of no kind") << privateName(Names::Rack, key, 4, ".png").replace("Rack", "Colony")
@@ -204,7 +211,7 @@ void tst_ResultPictureRecovery::onlyPlannedWorkOfGoneProcessesIsTouched()
     QVERIFY(spooled > 0 && direct > 0 && damaged > 0 && named > 0 && taken > 0);
     const QString spooledPrivate = privateName(Names::Rack, key, 1, ".spool");
     QVERIFY(spool(spooledPrivate));
-    QVERIFY(touch(file(privateName(Names::Rack, key, 1, ".png.k2J9xQ"))));
+    QVERIFY(touch(file(cutOffWriteOf(privateName(Names::Rack, key, 1, ".png")))));
     QVERIFY(addPlan(db, gone, file(spooledPrivate), Names::path(folder, Names::Rack, spooled)) > 0);
     const QString directPrivate = privateName(Names::Rack, key, 2, ".png");
     QVERIFY(encoded(directPrivate));
@@ -228,7 +235,7 @@ void tst_ResultPictureRecovery::onlyPlannedWorkOfGoneProcessesIsTouched()
     // deleted before the writer came to it.
     const QString uncommitted = privateName(Names::Stitcher, key, 6, ".png");
     QVERIFY(touch(file(uncommitted)));
-    QVERIFY(touch(file(uncommitted + QStringLiteral(".Ab12Cd"))));
+    QVERIFY(touch(file(cutOffWriteOf(uncommitted))));
     QVERIFY(addPlan(db, gone, file(uncommitted)) > 0);
     QVERIFY(addPlan(db, gone, file(privateName(Names::Rack, key, 7, ".spool"))) > 0); // never written
     const QString pruned = privateName(Names::Stitcher, key, 8, ".spool");

@@ -1,3 +1,4 @@
+#include "AccessLists.h"
 #include "FileModes.h"
 #include "FileContents.h"
 #include "FilePlacing.h"
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <climits>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,6 +63,32 @@ constexpr uid_t kPlainAccount = 65534;
 constexpr int kOwnGroup = 65534;
 constexpr int kLabGroup = 4242;
 constexpr int kOtherGroup = 4343;
+// A colleague: another account, a member of the lab's group too.
+constexpr uid_t kColleague = 4444;
+
+// Runs body in a child process as account, of kOwnGroup and a member of kLabGroup: its answer
+// (0 for done), or -1 when the child could not become that account.
+int asAccount(uid_t account, const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const gid_t lab = kLabGroup;
+        if (::setgroups(1, &lab) != 0 || ::setgid(kOwnGroup) != 0 || ::setuid(account) != 0)
+            ::_exit(255);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (child <= 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Gives path to owner and group, with mode; true when done.
+bool give(const QString& path, uid_t owner, gid_t group, mode_t mode)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    return ::lchown(encoded.constData(), owner, group) == 0 && ::chmod(encoded.constData(), mode) == 0;
+}
 
 // Half of target written by a child process, killed before its commit; true when it was.
 bool killedWhileWriting(const QString& target)
@@ -94,6 +122,13 @@ private slots:
     void readOnlyTargetIsLeft_data();
     void readOnlyTargetIsLeft();
     void startRemovesWhatKilledWritesLeft();
+    void startRemovesOnlyThisAccountsPrivateFiles_data();
+    void startRemovesOnlyThisAccountsPrivateFiles();
+    void recordFolderNotUsable_data();
+    void recordFolderNotUsable();
+    void newFileFollowsTheFoldersAccessList_data();
+    void newFileFollowsTheFoldersAccessList();
+    void replacedFileKeepsItsAccessList();
     void linkIsReplacedNotWrittenThrough();
     void goneWithoutCommitKeepsTheOldFile_data();
     void goneWithoutCommitKeepsTheOldFile();
@@ -246,16 +281,7 @@ void tst_ReplacingFile::plainAccountKeepsWhatItMay()
     const QByteArray path = QFile::encodeName(target);
     QCOMPARE(::chown(path.constData(), 0, gid_t(group)), 0);
     QCOMPARE(::chmod(path.constData(), mode_t(mode)), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const gid_t lab = kLabGroup;
-        if (::setgroups(1, &lab) != 0 || ::setgid(kOwnGroup) != 0 || ::setuid(kPlainAccount) != 0)
-            ::_exit(3);
-        ::_exit(ReplacingFile::write(target, "new") ? 0 : 1);
-    }
-    int status = 0;
-    QVERIFY(child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), written ? 0 : 1);
+    QCOMPARE(asAccount(kPlainAccount, [&] { return ReplacingFile::write(target, "new") ? 0 : 1; }), written ? 0 : 1);
     QCOMPARE(readAll(target), written ? QByteArray("new") : QByteArray("old"));
     QCOMPARE(int(statOf(target).st_gid), groupAfter);
     QCOMPARE(int(statOf(target).st_mode & 0777), mode);
@@ -329,6 +355,245 @@ void tst_ReplacingFile::startRemovesWhatKilledWritesLeft()
     QCOMPARE(recorded(), QStringList{QStringLiteral("notOneOfOurs")});
     for (const QString& other : others)
         QCOMPARE(readAll(folder + QLatin1Char('/') + other), QByteArray("user's"));
+}
+
+namespace {
+
+// Where a lab's operator works, as names under the test's folder: his program folder as labs
+// install it, group-writable for every operator; his private folder; the lab's shared folder;
+// where he exports.
+const QString kSettings = QStringLiteral("program/settings");
+const QString kRecords = kSettings + QStringLiteral("/.unfinished_writes");
+const QString kHome = QStringLiteral("home");
+const QString kLab = QStringLiteral("lab");
+const QString kExports = QStringLiteral("exports");
+
+// Those folders under base, as the operator (a plain account) and a colleague find them.
+struct LabFolders {
+    explicit LabFolders(const QString& base)
+        : base(base)
+    {
+        ok = ::chmod(QFile::encodeName(base).constData(), 0755) == 0;
+        for (const auto& [folder, owner, group, mode] :
+             {std::tuple{kSettings, kPlainAccount, kLabGroup, 02775}, std::tuple{kHome, kPlainAccount, kOwnGroup, 0700},
+              std::tuple{kLab, uid_t(0), kLabGroup, 02775}, std::tuple{kExports, kPlainAccount, kOwnGroup, 0755}})
+            ok = ok && QDir().mkpath(path(folder)) && give(path(folder), owner, gid_t(group), mode_t(mode));
+    }
+    QString path(const QString& relative) const { return base + QLatin1Char('/') + relative; }
+    // A file of owner's with bytes, its mode 0644.
+    bool file(const QString& relative, uid_t owner, const QByteArray& bytes) const
+    {
+        return writeAll(path(relative), bytes) && give(path(relative), owner, kOwnGroup, 0644);
+    }
+
+    QString base;
+    bool ok = false;
+};
+
+QString privateNameOf(const QString& folder, const char* target)
+{
+    return folder + QLatin1Char('/') + QFile::decodeName(PrivateFileRecords::privateStem(target)) + QStringLiteral("Ab12Cd");
+}
+
+} // namespace
+
+void tst_ReplacingFile::startRemovesOnlyThisAccountsPrivateFiles_data()
+{
+    QTest::addColumn<QString>("victim");
+    QTest::addColumn<uint>("victimOwner");
+    QTest::addColumn<uint>("recordMaker");
+    QTest::newRow("a record to the user's hidden backup")
+        << kHome + QStringLiteral("/.thesis.tex.backup") << uint(kPlainAccount) << uint(kPlainAccount);
+    QTest::newRow("a record to another tool's temporary")
+        << kHome + QStringLiteral("/.data.csv.Xy12Ab") << uint(kPlainAccount) << uint(kPlainAccount);
+    QTest::newRow("a record to a colleague's file of a private name")
+        << privateNameOf(kLab, "res.csv") << uint(kColleague) << uint(kPlainAccount);
+    QTest::newRow("a colleague's record in a group-writable record folder")
+        << privateNameOf(kHome, "res.csv") << uint(kPlainAccount) << uint(kColleague);
+}
+
+// A start removes a file only where it is provably what a killed write of this account left:
+// a record of this account's, a private name, a file of this account, no living writer. A
+// killed export of the operator's goes at the same start.
+void tst_ReplacingFile::startRemovesOnlyThisAccountsPrivateFiles()
+{
+    QFETCH(QString, victim);
+    QFETCH(uint, victimOwner);
+    QFETCH(uint, recordMaker);
+    if (::geteuid() != 0)
+        QSKIP("needs root to be a plain account and a colleague");
+    const LabFolders folders(m_dir->path());
+    QVERIFY(folders.ok);
+    // As a version before this one made it in a group-writable folder.
+    QVERIFY(QDir().mkdir(folders.path(kRecords)));
+    QVERIFY(give(folders.path(kRecords), kPlainAccount, kLabGroup, 0770));
+    const QString records = folders.path(kRecords);
+    const QString exported = folders.path(kExports + QStringLiteral("/racks.zip"));
+    QCOMPARE(asAccount(kPlainAccount, [&] {
+                 PrivateFileRecords::recordIn(records);
+                 return killedWhileWriting(exported) ? 0 : 1;
+             }),
+             0);
+    QCOMPARE(entries(folders.path(kExports)).size(), 1);
+    QVERIFY(folders.file(victim, victimOwner, "not the program's"));
+    const QByteArray link = QFile::encodeName(records + QStringLiteral("/abcdefABCDEF"));
+    const QByteArray pointedAt = QFile::encodeName(folders.path(victim));
+    QCOMPARE(asAccount(recordMaker, [&] { return ::symlink(pointedAt.constData(), link.constData()) == 0 ? 0 : 1; }), 0);
+
+    QCOMPARE(asAccount(kPlainAccount, [&] {
+                 PrivateFileRecords::recordIn(records);
+                 PrivateFileRecords::recordIn(QString());
+                 return 0;
+             }),
+             0);
+    QCOMPARE(readAll(folders.path(victim)), QByteArray("not the program's"));
+    QCOMPARE(entries(folders.path(kExports)), QStringList());
+}
+
+namespace {
+
+enum class RecordFolder { LinkToTheUsersLinks, File, AnotherAccountsFolder };
+
+} // namespace
+
+void tst_ReplacingFile::recordFolderNotUsable_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("a link to a folder of the user's links") << int(RecordFolder::LinkToTheUsersLinks);
+    QTest::newRow("a file") << int(RecordFolder::File);
+    QTest::newRow("another account's folder open to all") << int(RecordFolder::AnotherAccountsFolder);
+}
+
+// A record folder that is a link, no folder, or another account's is not used: nothing is read,
+// removed or recorded through it, and the program's log says so once.
+void tst_ReplacingFile::recordFolderNotUsable()
+{
+    QFETCH(int, kind);
+    if (::geteuid() != 0)
+        QSKIP("needs root to be a plain account and a colleague");
+    const LabFolders folders(m_dir->path());
+    QVERIFY(folders.ok);
+    const QString records = folders.path(kRecords);
+    const QString links = kind == int(RecordFolder::AnotherAccountsFolder) ? records : folders.path(QStringLiteral("home/links"));
+    // The user's links: to a file named as private files were, to nothing, to a file of a
+    // private name of the user's own.
+    const QStringList linked{folders.path(QStringLiteral("home/.notes.txt.Ab12Cd")), folders.path(QStringLiteral("home/missing")),
+                             folders.path(privateNameOf(kHome, "notes.txt"))};
+    QVERIFY(folders.file(kHome + QStringLiteral("/.notes.txt.Ab12Cd"), kPlainAccount, "user's"));
+    QVERIFY(folders.file(privateNameOf(kHome, "notes.txt"), kPlainAccount, "user's"));
+    switch (RecordFolder(kind)) {
+    case RecordFolder::LinkToTheUsersLinks:
+        QVERIFY(QDir().mkdir(links) && give(links, kPlainAccount, kOwnGroup, 0700));
+        QVERIFY(QFile::link(links, records) && ::lchown(QFile::encodeName(records).constData(), kPlainAccount, kOwnGroup) == 0);
+        break;
+    case RecordFolder::File:
+        QVERIFY(folders.file(kRecords, kPlainAccount, "user's"));
+        break;
+    case RecordFolder::AnotherAccountsFolder:
+        QVERIFY(QDir().mkdir(records) && give(records, kColleague, kOwnGroup, 0777));
+        break;
+    }
+    if (kind != int(RecordFolder::File)) {
+        QCOMPARE(asAccount(kPlainAccount, [&] {
+                     for (int i = 0; i < linked.size(); ++i)
+                         if (!QFile::link(linked[i], links + QStringLiteral("/link%1").arg(i)))
+                             return 1;
+                     return 0;
+                 }),
+                 0);
+    }
+    const QStringList before = QDir(links).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+
+    const QString exported = folders.path(kExports + QStringLiteral("/racks.zip"));
+    QCOMPARE(asAccount(kPlainAccount, [&] {
+                 static int told = 0;
+                 qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+                     told += message.contains(QLatin1String("not recorded")) ? 1 : 0;
+                 });
+                 PrivateFileRecords::recordIn(records);
+                 if (!killedWhileWriting(exported) || !ReplacingFile::write(exported, "whole"))
+                     return 1;
+                 PrivateFileRecords::recordIn(QString());
+                 return told == 1 ? 0 : 10 + std::min(told, 9);
+             }),
+             0);
+    QCOMPARE(readAll(exported), QByteArray("whole"));
+    if (kind == int(RecordFolder::File)) {
+        QCOMPARE(readAll(records), QByteArray("user's"));
+        return;
+    }
+    QCOMPARE(QDir(links).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
+    QCOMPARE(readAll(linked[0]), QByteArray("user's"));
+    QCOMPARE(readAll(linked[2]), QByteArray("user's"));
+    if (kind == int(RecordFolder::LinkToTheUsersLinks))
+        QCOMPARE(QFileInfo(records).symLinkTarget(), links);
+    else
+        QCOMPARE(statOf(records).st_uid, kColleague);
+}
+
+void tst_ReplacingFile::newFileFollowsTheFoldersAccessList_data()
+{
+    QTest::addColumn<QByteArray>("defaultList");
+    QTest::addColumn<int>("umask");
+    const QByteArray labOnly("u::rwx,g::rwx,o::---");
+    QTest::newRow("the lab's list, umask 077") << labOnly << 077;
+    QTest::newRow("the lab's list, umask 002") << labOnly << 002;
+    QTest::newRow("a named group and a mask, umask 022") << QByteArray("u::rwx,g::r-x,g:4343:rwx,m::rwx,o::r-x") << 022;
+    QTest::newRow("no list, umask 027") << QByteArray() << 027;
+}
+
+// A new file in a folder with a default access list gets what the list gives, as one made with
+// open() and 0666 does, whatever the writer's umask; where there is no list, what the umask lets.
+void tst_ReplacingFile::newFileFollowsTheFoldersAccessList()
+{
+    QFETCH(QByteArray, defaultList);
+    QFETCH(int, umask);
+    if (::geteuid() != 0)
+        QSKIP("needs root to be a plain account");
+    const LabFolders folders(m_dir->path());
+    QVERIFY(folders.ok);
+    const QString lab = folders.path(kLab);
+    if (!defaultList.isEmpty() && !AccessLists::setDefault(lab, defaultList.constData()))
+        QSKIP("this file system keeps no access lists");
+    const QString written = lab + QStringLiteral("/new.csv");
+    const QString made = lab + QStringLiteral("/made.csv");
+    QCOMPARE(asAccount(kPlainAccount, [&] {
+                 const UmaskSet set{mode_t(umask)};
+                 return FileModes::madeWithOpen(made) && ReplacingFile::write(written, "new") ? 0 : 1;
+             }),
+             0);
+    QCOMPARE(AccessLists::of(written), AccessLists::of(made));
+    QCOMPARE(statOf(written).st_mode, statOf(made).st_mode);
+    QCOMPARE(statOf(written).st_gid, statOf(made).st_gid);
+}
+
+// A replaced file keeps its access list, and its mode agrees with it: the colleague the list
+// names may write it still, and the owning group only reads it.
+void tst_ReplacingFile::replacedFileKeepsItsAccessList()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to be a plain account and a colleague");
+    const LabFolders folders(m_dir->path());
+    QVERIFY(folders.ok);
+    const QString target = folders.path(kLab + QStringLiteral("/shared.csv"));
+    QVERIFY(writeAll(target, "old") && give(target, kPlainAccount, kLabGroup, 0640));
+    if (!AccessLists::set(target, "u::rw-,u:4444:rw-,g::r--,m::rw-,o::---"))
+        QSKIP("this file system keeps no access lists");
+    const QByteArray list = AccessLists::of(target);
+    const struct stat before = statOf(target);
+
+    QCOMPARE(asAccount(kPlainAccount, [&] { return ReplacingFile::write(target, "new") ? 0 : 1; }), 0);
+    QCOMPARE(readAll(target), QByteArray("new"));
+    QCOMPARE(AccessLists::of(target), list);
+    QCOMPARE(statOf(target).st_mode, before.st_mode);
+    QCOMPARE(statOf(target).st_gid, before.st_gid);
+    const QByteArray path = QFile::encodeName(target);
+    QCOMPARE(asAccount(kColleague, [&] {
+                 const int descriptor = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+                 return descriptor >= 0 && ::write(descriptor, "+", 1) == 1 && ::close(descriptor) == 0 ? 0 : 1;
+             }),
+             0);
+    QCOMPARE(readAll(target), QByteArray("new+"));
 }
 
 // A link at the name may point at anything, the database too: the link goes, what it points
@@ -459,7 +724,7 @@ void tst_ReplacingFile::leftoversOfKilledWritesGo_data()
 }
 
 // A write killed before its commit leaves its hidden private file: the next write of that
-// target removes it, but never the file of a write still going, nor a file of another pattern.
+// target removes it, but never the file of a write still going, nor the user's files beside it.
 void tst_ReplacingFile::leftoversOfKilledWritesGo()
 {
     QFETCH(QString, name);
@@ -473,13 +738,14 @@ void tst_ReplacingFile::leftoversOfKilledWritesGo()
     QCOMPARE(left.size(), 2);
     left.removeAll(name);
     const QByteArray leftover = QFile::encodeName(left.first());
-    QVERIFY2(leftover.startsWith('.') && leftover.at(leftover.size() - 7) == '.' && leftover.size() <= NAME_MAX,
-             leftover.constData());
+    QVERIFY2(PrivateFileRecords::isPrivateName(leftover) && leftover.size() <= NAME_MAX, leftover.constData());
 
-    // Another target's private name, and names of other patterns, where they fit.
+    // Another target's private name, and the user's files of other patterns beside the target
+    // (a backup, another tool's temporary), where they fit.
     QStringList others;
-    for (const QString& other : {QStringLiteral(".t.AppSettings.Ab12Cd"), QLatin1Char('.') + name + QStringLiteral(".bak"),
-                                 name + QStringLiteral(".Ab12Cd")})
+    for (const QString& other : {QFile::decodeName(PrivateFileRecords::privateStem("t.AppSettings")) + QStringLiteral("Ab12Cd"),
+                                 QLatin1Char('.') + name + QStringLiteral(".bak"), QLatin1Char('.') + name + QStringLiteral(".backup"),
+                                 QLatin1Char('.') + name + QStringLiteral(".Xy12Ab"), name + QStringLiteral(".Ab12Cd")})
         if (bytesOf(other) <= NAME_MAX && bytesOf(folder) + 1 + bytesOf(other) < PATH_MAX)
             others.append(other);
     for (const QString& other : std::as_const(others))
@@ -547,7 +813,8 @@ void tst_ReplacingFile::folderReadAtTheFirstWriteOnly()
     KernelCallTrace trace;
     QVERIFY2(trace.watch(), qPrintable(trace.failure()));
     const QDir folder(m_dir->path());
-    QVERIFY(writeAll(folder.filePath(QStringLiteral(".b.png.Ab12Cd")), "cut off"));
+    QVERIFY(writeAll(folder.filePath(QFile::decodeName(PrivateFileRecords::privateStem("b.png")) + QStringLiteral("Ab12Cd")),
+                     "cut off"));
     for (const char* name : {"a.png", "b.png", "c.png", "a.png"})
         QVERIFY(ReplacingFile::write(folder.filePath(QLatin1String(name)), name));
     if (trace.tell(folder.filePath(QStringLiteral("a.png"))))

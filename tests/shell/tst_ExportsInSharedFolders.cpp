@@ -1,3 +1,4 @@
+#include "AccessLists.h"
 #include "FileModes.h"
 #include "DemoTruth.h"
 #include "ExportWriters.h"
@@ -15,9 +16,10 @@
 using namespace MainWindowFixture;
 using ExportWriters::Writer;
 
-// What every export does to a lab's shared folder: a file it writes again keeps its mode and
-// the lab's group, a new one lets in what the writer's umask lets in, and a file the user made
-// read-only is refused and left as it was. One window (as automation server) for the run.
+// What every export does to a lab's shared folder: a file it writes again keeps its mode, its
+// access list and the lab's group, a new one lets in what the writer's umask or the folder's
+// default access list lets in, a file the user made read-only is refused and left as it was,
+// and the user's files beside the target stay. One window (as automation server) for the run.
 class tst_ExportsInSharedFolders : public QObject {
     Q_OBJECT
 private slots:
@@ -41,7 +43,20 @@ using FileModes::statOf;
 
 const QString DemoPicture = QStringLiteral("settings/ColonyDemo/Demo_Plate_gray.tif");
 
-enum class Target { ReplacedOfTheLabsGroup, NewUnderUmask002, NewUnderUmask077, ReadOnly };
+enum class Target {
+    ReplacedOfTheLabsGroup,
+    NewUnderUmask002,
+    NewUnderUmask077,
+    ReadOnly,
+    UserFilesBeside,
+    NewUnderTheLabsListUmask002,
+    NewUnderTheLabsListUmask077,
+    ReplacedNamingAColleague,
+};
+
+// The lab's folder: its group may do anything, nobody else anything.
+constexpr char kLabsList[] = "u::rwx,g::rwx,o::---";
+constexpr char kColleagueNamed[] = "u::rw-,u:4444:rw-,g::r--,m::rw-,o::---";
 
 QStringList entriesOf(const QString& folder)
 {
@@ -93,6 +108,10 @@ void tst_ExportsInSharedFolders::exportsKeepWhatTheFolderLetsIn_data()
         {Target::NewUnderUmask002, "new, umask 002"},
         {Target::NewUnderUmask077, "new, umask 077"},
         {Target::ReadOnly, "read-only"},
+        {Target::UserFilesBeside, "the user's files beside it"},
+        {Target::NewUnderTheLabsListUmask002, "new under the lab's access list, umask 002"},
+        {Target::NewUnderTheLabsListUmask077, "new under the lab's access list, umask 077"},
+        {Target::ReplacedNamingAColleague, "replaced, its access list naming a colleague"},
     };
     for (const auto& [writer, label, name] : writers)
         for (const auto& [target, case_] : targets)
@@ -113,23 +132,39 @@ void tst_ExportsInSharedFolders::exportsKeepWhatTheFolderLetsIn()
     if (target == Target::ReplacedOfTheLabsGroup && !TestFixtures::secondGroup(group))
         QSKIP("this account is a member of no second group");
 
-    const bool existing = target == Target::ReplacedOfTheLabsGroup || target == Target::ReadOnly;
+    const bool existing = target == Target::ReplacedOfTheLabsGroup || target == Target::ReadOnly
+        || target == Target::ReplacedNamingAColleague;
     if (existing) {
         QCOMPARE(ExportWriters::write(*m_window, writer, m_rack, file, DemoPicture), Errors::Type_Error(0));
         if (target == Target::ReadOnly) {
             QCOMPARE(::chmod(path.constData(), 0444), 0);
-        } else {
+        } else if (target == Target::ReplacedOfTheLabsGroup) {
             QCOMPARE(::chown(path.constData(), uid_t(-1), gid_t(group)), 0);
             QCOMPARE(::chmod(path.constData(), 0664), 0);
+        } else if (!AccessLists::set(file, kColleagueNamed)) {
+            QSKIP("this file system keeps no access lists");
         }
     }
+    const bool underList = target == Target::NewUnderTheLabsListUmask002 || target == Target::NewUnderTheLabsListUmask077;
+    if (underList && !AccessLists::setDefault(exports.path(), kLabsList))
+        QSKIP("this file system keeps no access lists");
+    // A backup, another tool's temporary (rsync's form), an editor's copy.
+    const QStringList userFiles{QLatin1Char('.') + name + QStringLiteral(".backup"),
+                                QLatin1Char('.') + name + QStringLiteral(".Xy12Ab"), QLatin1Char('.') + name + QStringLiteral(".bak")};
+    if (target == Target::UserFilesBeside)
+        for (const QString& userFile : userFiles)
+            QVERIFY(TestFixtures::writeFileBytes(exports.filePath(userFile), "the user's"));
+    const QByteArray listBefore = AccessLists::of(file);
     const QByteArray before = TestFixtures::fileBytes(file);
     const QStringList beside = entriesOf(exports.path());
 
     Errors::Type_Error code = -1;
+    const QString made = exports.filePath(QStringLiteral("made by open"));
     {
-        const UmaskSet umask(target == Target::NewUnderUmask077 ? 077 : 002);
+        const UmaskSet umask(target == Target::NewUnderUmask077 || target == Target::NewUnderTheLabsListUmask077 ? 077 : 002);
         code = ExportWriters::write(*m_window, writer, m_rack, file, DemoPicture);
+        if (underList)
+            QVERIFY(FileModes::madeWithOpen(made));
     }
     QVERIFY2(m_answers.boxes.isEmpty(), qPrintable(m_answers.titles().join(QStringLiteral(", "))));
     const struct stat after = statOf(file);
@@ -149,6 +184,22 @@ void tst_ExportsInSharedFolders::exportsKeepWhatTheFolderLetsIn()
         QCOMPARE(TestFixtures::fileBytes(file), before);
         QCOMPARE(int(after.st_mode & 0777), 0444);
         QCOMPARE(entriesOf(exports.path()), beside);
+        break;
+    case Target::UserFilesBeside:
+        QCOMPARE(code, Errors::Type_Error(0));
+        for (const QString& userFile : userFiles)
+            QCOMPARE(TestFixtures::fileBytes(exports.filePath(userFile)), QByteArray("the user's"));
+        break;
+    case Target::NewUnderTheLabsListUmask002:
+    case Target::NewUnderTheLabsListUmask077:
+        QCOMPARE(code, Errors::Type_Error(0));
+        QCOMPARE(AccessLists::of(file), AccessLists::of(made));
+        QCOMPARE(after.st_mode, statOf(made).st_mode);
+        break;
+    case Target::ReplacedNamingAColleague:
+        QCOMPARE(code, Errors::Type_Error(0));
+        QCOMPARE(AccessLists::of(file), listBefore);
+        QCOMPARE(int(after.st_mode & 0777), 0660);
         break;
     }
 }
