@@ -26,22 +26,25 @@ constexpr qsizetype kMarkLength = sizeof kMark - 1;
 QMutex g_mutex;
 QString g_folder;
 QByteArray g_encodedFolder;
-// The record folder was found unusable and the log was told so.
-bool g_told = false;
+// The record folder, opened at the first record: records are made and removed in the folder
+// looked at then, whatever takes its name since.
+int g_descriptor = -1;
+// The record folder cannot be used; the log has been told.
+bool g_unusable = false;
 
 bool isLetterOrDigit(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// Once a process for each folder set: every write would say it again.
+// Once for each folder set: every write would say it again.
 void tellUnusable(const QByteArray& folder, const char* why)
 {
     {
         const QMutexLocker locker(&g_mutex);
-        if (g_told || folder != g_encodedFolder)
+        if (g_unusable || folder != g_encodedFolder)
             return;
-        g_told = true;
+        g_unusable = true;
     }
     qWarning().noquote() << QStringLiteral("Files being written are not recorded in %1: it is %2. What a write killed "
                                            "meanwhile leaves beside its file is not removed at the next start.")
@@ -49,26 +52,25 @@ void tellUnusable(const QByteArray& folder, const char* why)
 }
 
 // The record folder, opened for reading when it is a folder of this account's (never through a
-// link); -1 else, with errno ENOENT where nothing has its name.
-int openOwnFolder(const QByteArray& path)
+// link); -1 else, with why it cannot be used, or with why null and errno ENOENT where nothing
+// has its name.
+int openOwnFolder(const QByteArray& path, const char*& why)
 {
+    why = nullptr;
     const int descriptor = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0) {
         const int error = errno;
-        if (error == ELOOP)
-            tellUnusable(path, "a symbolic link");
-        else if (error == ENOTDIR)
-            tellUnusable(path, "no folder");
-        else if (error != ENOENT)
-            tellUnusable(path, "a folder this account cannot open");
+        why = error == ELOOP ? "a symbolic link"
+            : error == ENOTDIR ? "no folder"
+            : error == ENOENT  ? nullptr
+                               : "a folder this account cannot open";
         errno = error;
         return -1;
     }
     struct stat folder {};
     if (::fstat(descriptor, &folder) != 0 || folder.st_uid != ::geteuid()) {
         ::close(descriptor);
-        tellUnusable(path, "another account's folder");
-        errno = EPERM;
+        why = "another account's folder";
         return -1;
     }
     return descriptor;
@@ -144,16 +146,21 @@ void recordIn(const QString& folder)
         const QMutexLocker locker(&g_mutex);
         before = std::exchange(g_encodedFolder, encoded);
         g_folder = folder;
-        if (before != encoded)
-            g_told = false;
+        g_unusable = false;
+        if (g_descriptor >= 0)
+            ::close(g_descriptor);
+        g_descriptor = -1;
     }
     if (!before.isEmpty() && before != encoded)
         removeIfEmpty(before);
     if (encoded.isEmpty())
         return;
-    const int descriptor = openOwnFolder(encoded);
+    const char* why = nullptr;
+    const int descriptor = openOwnFolder(encoded, why);
     if (descriptor >= 0)
         removeLeftovers(descriptor);
+    else if (why)
+        tellUnusable(encoded, why);
 }
 
 QString folder()
@@ -165,31 +172,34 @@ QString folder()
 QByteArray add(const QByteArray& privatePath)
 {
     QByteArray folder;
+    const char* why = nullptr;
     {
         const QMutexLocker locker(&g_mutex);
         folder = g_encodedFolder;
-    }
-    if (folder.isEmpty())
-        return {};
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const int descriptor = openOwnFolder(folder);
-        if (descriptor < 0) {
-            // Made at the first record, and again where an ending program removed it meanwhile;
-            // for this account alone, whatever the umask and the folder it lies in let in.
-            if (errno == ENOENT && (::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST))
-                continue;
-            break;
+        for (int attempt = 0; attempt < 8 && !folder.isEmpty() && !g_unusable; ++attempt) {
+            if (g_descriptor < 0) {
+                g_descriptor = openOwnFolder(folder, why);
+                // Made at the first record, and again where an ending program removed it
+                // meanwhile; for this account alone, whatever the umask and its folder let in.
+                if (g_descriptor < 0 && !why && errno == ENOENT && (::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST))
+                    continue;
+                if (g_descriptor < 0)
+                    break;
+            }
+            const QByteArray name = lettersOrDigits(12);
+            if (::symlinkat(privatePath.constData(), g_descriptor, name.constData()) == 0)
+                return folder + '/' + name;
+            if (errno != ENOENT && errno != EEXIST)
+                break;
+            // Removed, empty, by an ending program since it was opened.
+            if (errno == ENOENT) {
+                ::close(g_descriptor);
+                g_descriptor = -1;
+            }
         }
-        const QByteArray name = lettersOrDigits(12);
-        const int made = ::symlinkat(privatePath.constData(), descriptor, name.constData());
-        const int error = errno;
-        ::close(descriptor);
-        if (made == 0)
-            return folder + '/' + name;
-        // ENOENT: an ending program removed the folder between the open and the link.
-        if (error != EEXIST && error != ENOENT)
-            break;
     }
+    if (why)
+        tellUnusable(folder, why);
     return {};
 }
 
@@ -198,11 +208,24 @@ void remove(const QByteArray& record)
     const qsizetype slash = record.lastIndexOf('/');
     if (slash <= 0)
         return;
-    const int folder = openOwnFolder(record.left(slash));
-    if (folder < 0)
-        return;
-    ::unlinkat(folder, record.constData() + slash + 1, 0);
-    ::close(folder);
+    const QByteArray folder = record.left(slash);
+    const char* name = record.constData() + slash + 1;
+    {
+        // An ending program removes the folder only once it is empty: the folder opened holds
+        // every record made in it.
+        const QMutexLocker locker(&g_mutex);
+        if (g_descriptor >= 0 && folder == g_encodedFolder) {
+            ::unlinkat(g_descriptor, name, 0);
+            return;
+        }
+    }
+    // A record of a folder set before: looked at again.
+    const char* why = nullptr;
+    const int descriptor = openOwnFolder(folder, why);
+    if (descriptor >= 0) {
+        ::unlinkat(descriptor, name, 0);
+        ::close(descriptor);
+    }
 }
 
 QByteArray lettersOrDigits(qsizetype count)

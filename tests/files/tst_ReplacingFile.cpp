@@ -429,23 +429,23 @@ void tst_ReplacingFile::startRemovesOnlyThisAccountsPrivateFiles()
     QVERIFY(give(folders.path(kRecords), kPlainAccount, kLabGroup, 0770));
     const QString records = folders.path(kRecords);
     const QString exported = folders.path(kExports + QStringLiteral("/racks.zip"));
-    QCOMPARE(asAccount(kPlainAccount, [&] {
-                 PrivateFileRecords::recordIn(records);
-                 return killedWhileWriting(exported) ? 0 : 1;
-             }),
-             0);
+    const auto killedExport = [&] {
+        PrivateFileRecords::recordIn(records);
+        return killedWhileWriting(exported) ? 0 : 1;
+    };
+    QCOMPARE(asAccount(kPlainAccount, killedExport), 0);
     QCOMPARE(entries(folders.path(kExports)).size(), 1);
     QVERIFY(folders.file(victim, victimOwner, "not the program's"));
     const QByteArray link = QFile::encodeName(records + QStringLiteral("/abcdefABCDEF"));
     const QByteArray pointedAt = QFile::encodeName(folders.path(victim));
     QCOMPARE(asAccount(recordMaker, [&] { return ::symlink(pointedAt.constData(), link.constData()) == 0 ? 0 : 1; }), 0);
 
-    QCOMPARE(asAccount(kPlainAccount, [&] {
-                 PrivateFileRecords::recordIn(records);
-                 PrivateFileRecords::recordIn(QString());
-                 return 0;
-             }),
-             0);
+    const auto startAndEnd = [&] {
+        PrivateFileRecords::recordIn(records);
+        PrivateFileRecords::recordIn(QString());
+        return 0;
+    };
+    QCOMPARE(asAccount(kPlainAccount, startAndEnd), 0);
     QCOMPARE(readAll(folders.path(victim)), QByteArray("not the program's"));
     QCOMPARE(entries(folders.path(kExports)), QStringList());
 }
@@ -494,41 +494,42 @@ void tst_ReplacingFile::recordFolderNotUsable()
         break;
     }
     if (kind != int(RecordFolder::File)) {
-        QCOMPARE(asAccount(kPlainAccount, [&] {
-                     for (int i = 0; i < linked.size(); ++i)
-                         if (!QFile::link(linked[i], links + QStringLiteral("/link%1").arg(i)))
-                             return 1;
-                     return 0;
-                 }),
-                 0);
+        const auto linkThem = [&] {
+            for (int i = 0; i < linked.size(); ++i)
+                if (!QFile::link(linked[i], links + QStringLiteral("/link%1").arg(i)))
+                    return 1;
+            return 0;
+        };
+        QCOMPARE(asAccount(kPlainAccount, linkThem), 0);
     }
     const QStringList before = QDir(links).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
 
+    // A start, a write killed, a whole write and an end; what the log was told, in the answer.
     const QString exported = folders.path(kExports + QStringLiteral("/racks.zip"));
-    QCOMPARE(asAccount(kPlainAccount, [&] {
-                 static int told = 0;
-                 qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-                     told += message.contains(QLatin1String("not recorded")) ? 1 : 0;
-                 });
-                 PrivateFileRecords::recordIn(records);
-                 if (!killedWhileWriting(exported) || !ReplacingFile::write(exported, "whole"))
-                     return 1;
-                 PrivateFileRecords::recordIn(QString());
-                 return told == 1 ? 0 : 10 + std::min(told, 9);
-             }),
-             0);
+    const auto run = [&] {
+        static int told = 0;
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+            told += message.contains(QLatin1String("not recorded")) ? 1 : 0;
+        });
+        PrivateFileRecords::recordIn(records);
+        const bool written = killedWhileWriting(exported) && ReplacingFile::write(exported, "whole");
+        PrivateFileRecords::recordIn(QString());
+        return written ? std::min(told, 9) : 10;
+    };
+    const int told = asAccount(kPlainAccount, run);
     QCOMPARE(readAll(exported), QByteArray("whole"));
     if (kind == int(RecordFolder::File)) {
         QCOMPARE(readAll(records), QByteArray("user's"));
-        return;
+    } else {
+        QCOMPARE(QDir(links).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
+        QCOMPARE(readAll(linked[0]), QByteArray("user's"));
+        QCOMPARE(readAll(linked[2]), QByteArray("user's"));
+        if (kind == int(RecordFolder::LinkToTheUsersLinks))
+            QCOMPARE(QFileInfo(records).symLinkTarget(), links);
+        else
+            QCOMPARE(statOf(records).st_uid, kColleague);
     }
-    QCOMPARE(QDir(links).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
-    QCOMPARE(readAll(linked[0]), QByteArray("user's"));
-    QCOMPARE(readAll(linked[2]), QByteArray("user's"));
-    if (kind == int(RecordFolder::LinkToTheUsersLinks))
-        QCOMPARE(QFileInfo(records).symLinkTarget(), links);
-    else
-        QCOMPARE(statOf(records).st_uid, kColleague);
+    QCOMPARE(told, 1);
 }
 
 void tst_ReplacingFile::newFileFollowsTheFoldersAccessList_data()
@@ -557,11 +558,11 @@ void tst_ReplacingFile::newFileFollowsTheFoldersAccessList()
         QSKIP("this file system keeps no access lists");
     const QString written = lab + QStringLiteral("/new.csv");
     const QString made = lab + QStringLiteral("/made.csv");
-    QCOMPARE(asAccount(kPlainAccount, [&] {
-                 const UmaskSet set{mode_t(umask)};
-                 return FileModes::madeWithOpen(made) && ReplacingFile::write(written, "new") ? 0 : 1;
-             }),
-             0);
+    const auto makeBoth = [&] {
+        const UmaskSet set{mode_t(umask)};
+        return FileModes::madeWithOpen(made) && ReplacingFile::write(written, "new") ? 0 : 1;
+    };
+    QCOMPARE(asAccount(kPlainAccount, makeBoth), 0);
     QCOMPARE(AccessLists::of(written), AccessLists::of(made));
     QCOMPARE(statOf(written).st_mode, statOf(made).st_mode);
     QCOMPARE(statOf(written).st_gid, statOf(made).st_gid);
@@ -588,11 +589,11 @@ void tst_ReplacingFile::replacedFileKeepsItsAccessList()
     QCOMPARE(statOf(target).st_mode, before.st_mode);
     QCOMPARE(statOf(target).st_gid, before.st_gid);
     const QByteArray path = QFile::encodeName(target);
-    QCOMPARE(asAccount(kColleague, [&] {
-                 const int descriptor = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-                 return descriptor >= 0 && ::write(descriptor, "+", 1) == 1 && ::close(descriptor) == 0 ? 0 : 1;
-             }),
-             0);
+    const auto colleagueWrites = [&] {
+        const int descriptor = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        return descriptor >= 0 && ::write(descriptor, "+", 1) == 1 && ::close(descriptor) == 0 ? 0 : 1;
+    };
+    QCOMPARE(asAccount(kColleague, colleagueWrites), 0);
     QCOMPARE(readAll(target), QByteArray("new+"));
 }
 
