@@ -59,11 +59,13 @@ int openOwnFolder(const QByteArray& path, const char*& why)
     why = nullptr;
     const int descriptor = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0) {
+        // A link to a folder fails as no folder does; the name itself tells them apart.
         const int error = errno;
-        why = error == ELOOP ? "a symbolic link"
-            : error == ENOTDIR ? "no folder"
-            : error == ENOENT  ? nullptr
-                               : "a folder this account cannot open";
+        struct stat named {};
+        why = error == ENOENT ? nullptr
+            : ::lstat(path.constData(), &named) == 0 && S_ISLNK(named.st_mode) ? "a symbolic link"
+            : error == ENOTDIR || error == ELOOP ? "no folder"
+                                                 : "a folder this account cannot open";
         errno = error;
         return -1;
     }

@@ -459,9 +459,11 @@ enum class RecordFolder { LinkToTheUsersLinks, File, AnotherAccountsFolder };
 void tst_ReplacingFile::recordFolderNotUsable_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::newRow("a link to a folder of the user's links") << int(RecordFolder::LinkToTheUsersLinks);
-    QTest::newRow("a file") << int(RecordFolder::File);
-    QTest::newRow("another account's folder open to all") << int(RecordFolder::AnotherAccountsFolder);
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a link to a folder of the user's links") << int(RecordFolder::LinkToTheUsersLinks) << "a symbolic link";
+    QTest::newRow("a file") << int(RecordFolder::File) << "no folder";
+    QTest::newRow("another account's folder open to all") << int(RecordFolder::AnotherAccountsFolder)
+                                                          << "another account's folder";
 }
 
 // A record folder that is a link, no folder, or another account's is not used: nothing is read,
@@ -469,6 +471,7 @@ void tst_ReplacingFile::recordFolderNotUsable_data()
 void tst_ReplacingFile::recordFolderNotUsable()
 {
     QFETCH(int, kind);
+    QFETCH(QString, why);
     if (::geteuid() != 0)
         QSKIP("needs root to be a plain account and a colleague");
     const LabFolders folders(m_dir->path());
@@ -504,12 +507,15 @@ void tst_ReplacingFile::recordFolderNotUsable()
     }
     const QStringList before = QDir(links).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
 
-    // A start, a write killed, a whole write and an end; what the log was told, in the answer.
+    // A start, a write killed, a whole write and an end; how often the log was told why, in the
+    // answer.
     const QString exported = folders.path(kExports + QStringLiteral("/racks.zip"));
+    static QString toldWhy;
+    toldWhy = QStringLiteral("not recorded in %1: it is %2.").arg(records, why);
     const auto run = [&] {
         static int told = 0;
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-            told += message.contains(QLatin1String("not recorded")) ? 1 : 0;
+            told += message.contains(toldWhy) ? 1 : 0;
         });
         PrivateFileRecords::recordIn(records);
         const bool written = killedWhileWriting(exported) && ReplacingFile::write(exported, "whole");
