@@ -188,11 +188,16 @@ bool ReplacingFile::open()
     m_folder = folder.descriptor;
     m_name = folder.name;
     struct stat existing {};
-    if (m_mode == Replace && ::fstatat(m_folder, m_name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0
-        && S_ISREG(existing.st_mode) && isReadOnly(m_folder, m_name.constData(), existing)) {
+    const bool replacing = m_mode == Replace && ::fstatat(m_folder, m_name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISREG(existing.st_mode);
+    if (replacing && isReadOnly(m_folder, m_name.constData(), existing)) {
         close();
         return false;
     }
+    // A new file is made as any program makes one, so that it gets what the umask or the
+    // folder's default access list gives; one that replaces another lets in nobody else until
+    // it is given what that one lets in.
+    m_madeAsNew = !replacing;
     // Every write of a file clears what killed writes of it left, or nothing ever would.
     removeLeftoversIn(folder);
     const QByteArray stem = privateStem(m_name);
@@ -200,7 +205,8 @@ bool ReplacingFile::open()
     // its lock, for a leftover: then its name is gone, and another is made.
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QByteArray name = stem + PrivateFileRecords::lettersOrDigits(kUniqueLength);
-        const int descriptor = ::openat(m_folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const int descriptor = ::openat(m_folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                                        m_madeAsNew ? 0666 : 0600);
         if (descriptor < 0) {
             if (errno == EEXIST)
                 continue;
@@ -256,7 +262,8 @@ bool ReplacingFile::commit(const std::function<bool()>& stillWanted)
             keepGroup(m_descriptor, existing.st_gid);
     }
     const bool given = replacing ? giveAccessOf(m_descriptor, m_folder, m_name.constData(), existing)
-                                 : giveNewFileAccess(m_descriptor, m_folder);
+                     : m_madeAsNew ? true
+                                   : giveNewFileAccess(m_descriptor, m_folder);
     // The bytes are on disk before the name changes: a cut power leaves the old file or the new.
     if (!given || !syncWritten(*m_file))
         return false;

@@ -85,4 +85,6 @@ private:
     int m_descriptor = -1;
     std::unique_ptr<QFile> m_file;
     bool m_named = false;
+    // Made with what a new file gets there: no target was there to replace as it was opened.
+    bool m_madeAsNew = false;
 };

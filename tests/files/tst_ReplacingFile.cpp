@@ -542,11 +542,17 @@ void tst_ReplacingFile::newFileFollowsTheFoldersAccessList_data()
 {
     QTest::addColumn<QByteArray>("defaultList");
     QTest::addColumn<int>("umask");
+    // The file it was to replace removed by another program while it was written.
+    QTest::addColumn<bool>("targetGone");
     const QByteArray labOnly("u::rwx,g::rwx,o::---");
-    QTest::newRow("the lab's list, umask 077") << labOnly << 077;
-    QTest::newRow("the lab's list, umask 002") << labOnly << 002;
-    QTest::newRow("a named group and a mask, umask 022") << QByteArray("u::rwx,g::r-x,g:4343:rwx,m::rwx,o::r-x") << 022;
-    QTest::newRow("no list, umask 027") << QByteArray() << 027;
+    const QByteArray namedGroup("u::rwx,g::r-x,g:4343:rwx,m::rwx,o::r-x");
+    for (const bool gone : {false, true}) {
+        const char* const how = gone ? ", its target removed meanwhile" : "";
+        QTest::addRow("the lab's list, umask 077%s", how) << labOnly << 077 << gone;
+        QTest::addRow("the lab's list, umask 002%s", how) << labOnly << 002 << gone;
+        QTest::addRow("a named group and a mask, umask 022%s", how) << namedGroup << 022 << gone;
+        QTest::addRow("no list, umask 027%s", how) << QByteArray() << 027 << gone;
+    }
 }
 
 // A new file in a folder with a default access list gets what the list gives, as one made with
@@ -555,6 +561,7 @@ void tst_ReplacingFile::newFileFollowsTheFoldersAccessList()
 {
     QFETCH(QByteArray, defaultList);
     QFETCH(int, umask);
+    QFETCH(bool, targetGone);
     if (::geteuid() != 0)
         QSKIP("needs root to be a plain account");
     const LabFolders folders(m_dir->path());
@@ -564,9 +571,16 @@ void tst_ReplacingFile::newFileFollowsTheFoldersAccessList()
         QSKIP("this file system keeps no access lists");
     const QString written = lab + QStringLiteral("/new.csv");
     const QString made = lab + QStringLiteral("/made.csv");
+    if (targetGone)
+        QVERIFY(writeAll(written, "old") && give(written, kPlainAccount, kOwnGroup, 0644));
     const auto makeBoth = [&] {
         const UmaskSet set{mode_t(umask)};
-        return FileModes::madeWithOpen(made) && ReplacingFile::write(written, "new") ? 0 : 1;
+        ReplacingFile file(written);
+        if (!FileModes::madeWithOpen(made) || !file.open() || file.file().write("new") != 3)
+            return 1;
+        if (targetGone && !QFile::remove(written))
+            return 2;
+        return file.commit() ? 0 : 3;
     };
     QCOMPARE(asAccount(kPlainAccount, makeBoth), 0);
     QCOMPARE(AccessLists::of(written), AccessLists::of(made));
