@@ -271,7 +271,9 @@ void takeLeastSize(QMainWindow* window)
     // for that size too: the size is the program's, and the next start grows it again.
     const bool asItCame = WindowFittedLayout::standsAsItCame(window);
     const QByteArray state = WindowFittedLayout::keepsFileState(window) ? window->saveState(0) : QByteArray();
-    window->setMinimumSize(window->minimumSizeHint());
+    // Never more than its screen has room for: where the pages and the panels shared in one place
+    // need more, the pages take what is left, as in the maximised window.
+    window->setMinimumSize(window->minimumSizeHint().boundedTo(roomOf(window)));
     // A manager may put it back below the least size it was told (icewm, from maximised to the size
     // it had before): it grows to that as it does when told, within its screen.
     if (const QSize grown = window->size().expandedTo(window->minimumSize().boundedTo(roomOf(window)));
