@@ -329,6 +329,7 @@ bool restoreWindowState(QMainWindow* window, const QString& name)
         return true;
     takeChangedLeastSizes(window);
     window->layout()->activate();
+    const int places = WindowDockPlaces::places(window);
     // Docks widened in a larger window leave the pages their room; panels beside each other that a
     // smaller screen has no room for share a place instead.
     WindowDockPlaces::narrowForSmallerWindow(window, WindowLayoutRecords::centralSize(bytes));
@@ -339,7 +340,7 @@ bool restoreWindowState(QMainWindow* window, const QString& name)
         window->restoreState(before, 0);
         dropLayoutFile(path, bytes, "it lays a docked panel outside the window");
     } else {
-        WindowFittedLayout::stateFitted(window, bytes, window->saveState(0));
+        WindowFittedLayout::stateFitted(window, bytes, window->saveState(0), WindowDockPlaces::places(window) < places);
     }
     return true;
 }

@@ -106,6 +106,8 @@ private slots:
     void firstStartsHaveOneNormalSize_data();
     void firstStartsHaveOneNormalSize();
     void panelDraggedToTheOtherSideOfTheDesk();
+    void restoredDeskKeepsBothSides_data();
+    void restoredDeskKeepsBothSides();
     void dockEdgeStopsWhereThePageKeepsItsLeast_data();
     void dockEdgeStopsWhereThePageKeepsItsLeast();
     void frameDraggedSmallerKeepsThePageItsLeast_data();
@@ -442,6 +444,73 @@ void tst_ProgramWindowSizes::panelDraggedToTheOtherSideOfTheDesk()
         QVERIFY2(readableTables(tables), (tables + ' ' + docks).constData());
         QVERIFY(program.exit());
     }
+}
+
+void tst_ProgramWindowSizes::restoredDeskKeepsBothSides_data()
+{
+    QTest::addColumn<ScreenOfSize::Manager>("manager");
+    // openbox restores a first start's window 1827 px wide, room for both sides at their least;
+    // metacity 1728 px, too little: the panels share a place there.
+    QTest::newRow("openbox") << ScreenOfSize::Manager::Openbox;
+    QTest::newRow("metacity") << ScreenOfSize::Manager::Metacity;
+}
+
+// At the desk the operator drags a panel to the other side; the manager restores the maximised
+// window: where it has room for both sides at their least they stay apart, else they share one
+// place, as a fit. Maximised again, both sides stand as he left them; restored and ended there, the
+// next start brings his two sides back once maximised, as he left them where they had shared a place.
+void tst_ProgramWindowSizes::restoredDeskKeepsBothSides()
+{
+    QFETCH(ScreenOfSize::Manager, manager);
+    const ScreenOfSize::XServer desk(kDesk, ScreenOfSize::Windows::Framed, manager);
+    QVERIFY2(desk.isRunning(), qPrintable(desk.error()));
+    ServerPointer pointer(desk.display());
+    QVERIFY2(pointer.isReady(), qPrintable(pointer.error()));
+    LayoutFolder folder;
+    const auto maximised = [&](ProgramRun& program, bool maximise) {
+        const quint32 window = mainWindowOf(program);
+        pointer.askMaximised(window, maximise);
+        const QByteArray state = maximise ? "maximised 1 " : "maximised 0 ";
+        const auto come = [&state](const QByteArray& client) { return client.startsWith(state); };
+        return come(program.stateWhere(come, "client")) && !settledPlace(program, pointer, window).isNull();
+    };
+    const auto settled = [&](ProgramRun& program) {
+        return settledDocks(program, [](const QByteArray&) { return true; });
+    };
+    QByteArray left;
+    bool room = false;
+    {
+        ProgramRun program;
+        QVERIFY2(start(program, folder, desk), program.log().constData());
+        QVERIFY(program.act("show colony"));
+        QVERIFY(operatorStep(program, pointer, "drag colony right"));
+        left = program.stateWhere(onBothSides, "docks");
+        QVERIFY2(onBothSides(left), left.constData());
+        QVERIFY(maximised(program, false));
+        const QByteArray restored = settled(program);
+        const QList<QByteArray> least = program.ask("least", "least").simplified().split(' ');
+        const auto leastOf = [&least](const QByteArray& name) { return least.value(least.indexOf(name) + 1).toInt(); };
+        const int client = rectOf(program.ask("client", "state"), "client")->width();
+        room = client >= least.value(0).toInt() + leastOf("colony") + std::max(leastOf("camera"), leastOf("stitcher")) + 16;
+        QVERIFY2(room ? onBothSides(restored) : inOnePlace(restored),
+                 qPrintable(QStringLiteral("restored %1 px wide, least %2: %3")
+                                .arg(client)
+                                .arg(QString::fromLatin1(least.join(' ')), QString::fromLatin1(restored))));
+        QVERIFY(maximised(program, true));
+        const QByteArray again = settled(program);
+        QVERIFY2(sameDocks(again, left), qPrintable(QStringLiteral("left %1\nmaximised again %2")
+                                                        .arg(QString::fromLatin1(left), QString::fromLatin1(again))));
+        QVERIFY(maximised(program, false));
+        QVERIFY(program.exit());
+    }
+    ProgramRun program;
+    QVERIFY2(start(program, folder, desk), program.log().constData());
+    QVERIFY(maximised(program, true));
+    // Where both sides had room they gave way as a window made smaller gives way, and were saved so.
+    const QByteArray back = settled(program);
+    QVERIFY2(room ? onBothSides(back) : sameDocks(back, left),
+             qPrintable(QStringLiteral("left %1\nback %2").arg(QString::fromLatin1(left), QString::fromLatin1(back))));
+    program.kill();
 }
 
 void tst_ProgramWindowSizes::dockEdgeStopsWhereThePageKeepsItsLeast_data()
@@ -809,22 +878,29 @@ void tst_ProgramWindowSizes::deskLayoutLookedAtOnTheLaptop_data()
     QTest::addColumn<QByteArrayList>("steps");
     // How the desk screen shows the panels after that start on the laptop; none: as they were left.
     QTest::addColumn<QByteArrayList>("back");
-    QTest::newRow("left as it came") << QByteArrayList() << QByteArrayList();
+    // A panel the operator opens again at the desk before he looks.
+    QTest::addColumn<QByteArray>("reopened");
+    QTest::newRow("left as it came") << QByteArrayList() << QByteArrayList() << QByteArray();
     // Whichever tab the gathered panels show, the test shows another.
-    QTest::newRow("another tab shown") << QByteArrayList{"show another"} << QByteArrayList();
+    QTest::newRow("another tab shown") << QByteArrayList{"show another"} << QByteArrayList() << QByteArray();
     QTest::newRow("a panel closed and opened again")
-        << QByteArrayList{"close camera", "open camera"} << QByteArrayList();
-    QTest::newRow("a panel closed") << QByteArrayList{"close camera"} << QByteArrayList{"camera hidden"};
+        << QByteArrayList{"close camera", "open camera"} << QByteArrayList() << QByteArray();
+    QTest::newRow("a panel closed") << QByteArrayList{"close camera"} << QByteArrayList{"camera hidden"} << QByteArray();
+    // The one the desk has on the other side from the laptop's group.
+    QTest::newRow("a panel closed, opened again at the desk")
+        << QByteArrayList{"close colony"} << QByteArrayList() << QByteArray("colony");
 }
 
 // A desk layout (the colony panel docked on the right, the camera's and the stitcher's on the left)
 // comes to the laptop gathered in one place, at least as wide as a first start's
 // panels there. Looked at there (another tab shown, a panel closed and opened again into its
-// group), it is whole again on the desk; what the operator changed on the laptop he finds there.
+// group), it is whole again on the desk; what the operator changed on the laptop he finds there. A
+// panel he closed there opens again at the desk where the desk had it.
 void tst_ProgramWindowSizes::deskLayoutLookedAtOnTheLaptop()
 {
     QFETCH(QByteArrayList, steps);
     QFETCH(QByteArrayList, back);
+    QFETCH(QByteArray, reopened);
     const QByteArray firstStart = firstStartPanels();
     QVERIFY(!firstStart.isEmpty());
     const int firstStartWidth = rectOf(firstStart, "stitcher")->width();
@@ -863,6 +939,8 @@ void tst_ProgramWindowSizes::deskLayoutLookedAtOnTheLaptop()
     }
     ProgramRun program;
     QVERIFY2(start(program, folder, desk), program.log().constData());
+    if (!reopened.isEmpty())
+        QVERIFY(program.act("open " + reopened));
     const auto asLeft = [&](const QByteArray& docks) {
         const QByteArrayList arrangement = arrangementOf(docks);
         if (!back.isEmpty())
