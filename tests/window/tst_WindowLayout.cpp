@@ -148,6 +148,8 @@ private slots:
     void missingFolderFailsSave();
     void saveReplacesLongerFile();
     void splitterHandleWidthSurvivesRestore();
+    void splitterLeftAsItCameIsSavedAsItCame_data();
+    void splitterLeftAsItCameIsSavedAsItCame();
     void splitterWeights_data();
     void splitterWeights();
     void splitterSizesFollowTheRoomUntilMoved();
@@ -412,6 +414,51 @@ void tst_WindowLayout::splitterHandleWidthSurvivesRestore()
     QSplitter vertical(Qt::Vertical);
     QVERIFY(Gui_Helper::setSplitterHandleStyle(&vertical));
     QVERIFY(vertical.styleSheet().contains(QStringLiteral("QSplitter_vertical.png")));
+}
+
+void tst_WindowLayout::splitterLeftAsItCameIsSavedAsItCame_data()
+{
+    // What becomes of the restored splitter: turned as a page arranges its panes on a smaller
+    // screen, or a handle moved.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("turned for a smaller screen") << QStringLiteral("turned") << true;
+    QTest::newRow("a handle moved") << QStringLiteral("moved") << false;
+}
+
+// A splitter's state restored from its file is saved as the file held it while the operator moves
+// no handle: the panes' sizes that followed the window (on a smaller screen, say) are no choice of
+// his. A handle he moves is saved.
+void tst_WindowLayout::splitterLeftAsItCameIsSavedAsItCame()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, kept);
+    {
+        LayoutWindow saved;
+        saved.window.resize(900, 400);
+        saved.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&saved.window));
+        saved.splitter->setSizes({500, 300});
+        QVERIFY(WindowLayout::saveSplitterState(saved.splitter));
+    }
+    QFile file(WindowLayout::splitterStatePath(QStringLiteral("W"), QStringLiteral("S")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray held = file.readAll();
+    file.close();
+    LayoutWindow window;
+    window.window.resize(900, 400);
+    window.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.window));
+    QVERIFY(WindowLayout::restoreSplitterState(window.splitter));
+    if (change == QLatin1String("turned")) {
+        WindowLayout::turnSplitter(window.splitter, Qt::Vertical);
+        QVERIFY(window.splitter->saveState() != held);
+    } else {
+        WidgetInput::dragSplitterHandle(window.splitter, -100);
+    }
+    QVERIFY(WindowLayout::saveSplitterState(window.splitter));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll() == held, kept);
 }
 
 void tst_WindowLayout::splitterWeights_data()
