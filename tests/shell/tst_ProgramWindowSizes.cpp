@@ -608,7 +608,7 @@ void tst_ProgramWindowSizes::frameDraggedSmallerKeepsThePageItsLeast_data()
 
 // The operator drags the window's frame by its corner under a window manager as far toward its
 // top left as it goes: the window stops where the page and the panels beside it are at their
-// least, the panels having given way as far as they can.
+// least, the panels having given way as far as they can, both within the window.
 void tst_ProgramWindowSizes::frameDraggedSmallerKeepsThePageItsLeast()
 {
     QFETCH(ScreenOfSize::Manager, manager);
@@ -649,6 +649,13 @@ void tst_ProgramWindowSizes::frameDraggedSmallerKeepsThePageItsLeast()
                              .arg(QString::fromLatin1(least.join(' ')), described(shrunk), QString::fromLatin1(docks));
     QVERIFY2(page >= least.value(0).toInt() - 4, qPrintable(told));
     QVERIFY2(page <= least.value(0).toInt() + 12 && group <= groupLeast + 12, qPrintable(told));
+    // Both within the window, whose least size, which the manager held the frame to, covers them.
+    const int client = rectOf(program.ask("client", "state"), "client")->width();
+    QVERIFY2(rectOf(docks, "page")->right() < client && rectOf(docks, "colony")->right() < client,
+             qPrintable(QStringLiteral("window %1 px wide: ").arg(client) + told));
+    const std::optional<QSize> hinted = pointer.leastSize(window);
+    QVERIFY2(hinted && hinted->width() >= least.value(0).toInt() + groupLeast,
+             qPrintable(QStringLiteral("least size told %1 px wide: ").arg(hinted ? hinted->width() : 0) + told));
     program.kill();
 }
 
