@@ -597,23 +597,29 @@ void tst_ProgramWindowSizes::frameDraggedSmallerKeepsThePageItsLeast_data()
 {
     QTest::addColumn<ScreenOfSize::Manager>("manager");
     QTest::addColumn<QSize>("screen");
-    QTest::addColumn<QPoint>("by");
+    // The drags, one after the other.
+    QTest::addColumn<QList<QPoint>>("drags");
     // The live view tabbed with the settings panels, its group widened toward the page.
     for (const auto manager : {ScreenOfSize::Manager::Openbox, ScreenOfSize::Manager::Icewm,
                                ScreenOfSize::Manager::Fluxbox})
         QTest::newRow(qPrintable(QStringLiteral("desk, %1").arg(ScreenOfSize::name(manager))))
-            << manager << kDesk << QPoint(-1400, -120);
-    QTest::newRow("laptop") << ScreenOfSize::Manager::Openbox << kLaptop << QPoint(-900, -120);
+            << manager << kDesk << QList<QPoint>{{-1400, -120}};
+    QTest::newRow("laptop") << ScreenOfSize::Manager::Openbox << kLaptop << QList<QPoint>{{-900, -120}};
+    // fluxbox sizes the window once, as the drag ends, to what the least size told before allows.
+    QTest::newRow("desk, fluxbox, smaller and back, then as far as it goes")
+        << ScreenOfSize::Manager::Fluxbox << kDesk
+        << QList<QPoint>{{-250, -120}, {250, 120}, {-600, -300}, {600, 300}, {-2000, -2000}};
 }
 
 // The operator drags the window's frame by its corner under a window manager as far toward its
 // top left as it goes: the window stops where the page and the panels beside it are at their
-// least, the panels having given way as far as they can, both within the window.
+// least, the panels having given way as far as they can, both within the window. Dragged as far
+// up as it goes, it stands at its least height, the same under every manager.
 void tst_ProgramWindowSizes::frameDraggedSmallerKeepsThePageItsLeast()
 {
     QFETCH(ScreenOfSize::Manager, manager);
     QFETCH(QSize, screen);
-    QFETCH(QPoint, by);
+    QFETCH(QList<QPoint>, drags);
     const ScreenOfSize::XServer server(screen, ScreenOfSize::Windows::Framed, manager);
     QVERIFY2(server.isRunning(), qPrintable(server.error()));
     ServerPointer pointer(server.display());
@@ -632,9 +638,12 @@ void tst_ProgramWindowSizes::frameDraggedSmallerKeepsThePageItsLeast()
     const auto normal = [](const QByteArray& client) { return client.startsWith("maximised 0 "); };
     QVERIFY(normal(program.stateWhere(normal, "client")));
     QVERIFY(!settledPlace(program, pointer, window).isNull());
-    QVERIFY(dragFrameCorner(program, pointer, by));
-    const QRect shrunk = settledPlace(program, pointer, window);
-    QVERIFY(!shrunk.isNull());
+    QRect shrunk;
+    for (const QPoint& by : drags) {
+        QVERIFY(dragFrameCorner(program, pointer, by));
+        shrunk = settledPlace(program, pointer, window);
+        QVERIFY(!shrunk.isNull());
+    }
     const QList<QByteArray> least = program.ask("least", "least").simplified().split(' ');
     const auto leastOf = [&least](const QByteArray& name) { return least.value(least.indexOf(name) + 1).toInt(); };
     int groupLeast = 0;
@@ -656,6 +665,12 @@ void tst_ProgramWindowSizes::frameDraggedSmallerKeepsThePageItsLeast()
     const std::optional<QSize> hinted = pointer.leastSize(window);
     QVERIFY2(hinted && hinted->width() >= least.value(0).toInt() + groupLeast,
              qPrintable(QStringLiteral("least size told %1 px wide: ").arg(hinted ? hinted->width() : 0) + told));
+    // The tables below the picture hold it there (the least height openbox stops at).
+    if (drags.last().y() <= -screen.height()) {
+        const int high = rectOf(program.ask("client", "state"), "client")->height();
+        QVERIFY2(std::abs(high - hinted->height()) <= 2,
+                 qPrintable(QStringLiteral("%1 px high, least %2: ").arg(high).arg(hinted->height()) + told));
+    }
     program.kill();
 }
 
