@@ -387,9 +387,9 @@ void tst_LayoutsOnEveryScreen::sequences()
     if (sequence.smaller)
         smaller.emplace(*sequence.smaller, ScreenOfSize::Windows::Framed, manager);
     // A row that cannot run fails: a skip would count as passed.
+    const QStringList notRunning{home.error(), away.error(), smaller ? smaller->error() : QString()};
     QVERIFY2(home.isRunning() && away.isRunning() && (!smaller || smaller->isRunning()),
-             qPrintable(QStringLiteral("no X server or manager: ") + home.error() + away.error()
-                        + (smaller ? smaller->error() : QString())));
+             qPrintable(QStringLiteral("no X server or manager: ") + notRunning.join(u' ')));
     ServerPointer pointer(home.display());
     QVERIFY2(pointer.isReady(), qPrintable(pointer.error()));
     QVERIFY(m_folder.putLayoutFiles({}));
