@@ -119,12 +119,18 @@ bool WindowFittedLayout::keepsFileState(const QWidget* window)
 
 void WindowFittedLayout::docksStandUnfitted(QWidget* window, const QByteArray& state)
 {
-    made(window)->m_unfitted = state;
+    WindowFittedLayout* record = made(window);
+    record->m_unfitted = state;
+    record->m_unfittedAt = window->size();
 }
 
 void WindowFittedLayout::operatorsStateGathered(QWidget* window, const QByteArray& now, const QByteArray& his)
 {
     const WindowFittedLayout* record = made(window);
+    // Only the room: a panel he docked on the other side is where he put it.
+    const QSize at = record->m_unfittedAt;
+    if (his.isEmpty() && (record->m_unfitted.isEmpty() || (window->width() >= at.width() && window->height() >= at.height())))
+        return;
     stateFitted(window, his.isEmpty() ? record->m_unfitted : his, now, true);
 }
 

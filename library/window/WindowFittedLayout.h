@@ -40,8 +40,9 @@ public:
     // The operator's docks as he left them, standing where they need no fitting.
     static void docksStandUnfitted(QWidget* window, const QByteArray& state);
     // The operator's docks gathered where the window's room grew too short for them (a restore from
-    // maximised): his state (as they last stood unfitted, or the one given) is the one saved, and the
-    // one laid out again once the window has more room than when they were gathered (maximised again).
+    // maximised, smaller than when they last stood unfitted): his state (as they stood then, or the
+    // one given) is the one saved, and the one laid out again once the window has more room than when
+    // they were gathered (maximised again).
     static void operatorsStateGathered(QWidget* window, const QByteArray& now, const QByteArray& his = QByteArray());
     // That state, where the window now has more room than then and its docks stand as gathered;
     // else none.
@@ -73,6 +74,8 @@ private:
     QByteArray m_fittedArrangement;
     // The window's size when the operator's docks were gathered; none where they were not.
     QSize m_gatheredAt;
+    // The operator's docks as they last stood unfitted, and the window's size then.
     QByteArray m_unfitted;
+    QSize m_unfittedAt;
     QByteArray m_beforeResize;
 };
