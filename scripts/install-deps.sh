@@ -11,6 +11,7 @@ packages=(
     zip unzip strace python3-dbus libacl1-dev
     unixodbc unixodbc-dev tdsodbc libsqliteodbc
     dbus xvfb xauth openbox fluxbox icewm xfwm4 fonts-dejavu-core
+    metacity
 )
 
 # One query for all: a package dpkg does not know is left out of its answer.

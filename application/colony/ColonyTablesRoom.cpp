@@ -4,6 +4,7 @@
 
 
 #include <QHeaderView>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
@@ -168,7 +169,14 @@ bool ColonyTablesRoom::besidePicture(const QSize& page) const
 
 void ColonyTablesRoom::arrange() const
 {
-    const bool beside = besidePicture(m_form.m_QSplitter_Info->size());
+    // Too low for the picture above the tables where the screen is: a window made lower than the
+    // tables below it need (by a manager that sizes it once at the end of a frame's drag, fluxbox)
+    // grows back to their least height, as one sized step by step stops there.
+    QSize page = m_form.m_QSplitter_Info->size();
+    const QWidget* window = m_form.m_QSplitter_Info->window();
+    if (const QScreen* screen = window->screen())
+        page.rheight() += std::max(0, screen->availableGeometry().height() - window->frameGeometry().height());
+    const bool beside = besidePicture(page);
     // Side by side where each shows its columns.
     const int pageWidth = m_form.m_QSplitter_Info->parentWidget()->width();
     const bool sideBySide = !beside && pageWidth >= leastPageWidth();

@@ -216,7 +216,7 @@ int leastCentralWidth(QMainWindow* window)
     return places && places->leastCentralWidth ? places->leastCentralWidth() : 0;
 }
 
-bool gather(QMainWindow* window, const QSize& room)
+bool gather(QMainWindow* window, const QSize& room, bool* standingGathered)
 {
     if (!window)
         return false;
@@ -281,7 +281,22 @@ bool gather(QMainWindow* window, const QSize& room)
     places->stood.clear();
     for (QDockWidget* dock : docked)
         places->stood << dock;
+    if (standingGathered)
+        *standingGathered = newcomers.isEmpty() && !took.isEmpty();
     return gave || !took.isEmpty();
+}
+
+int places(const QMainWindow* window)
+{
+    QList<QDockWidget*> counted;
+    int places = 0;
+    for (QDockWidget* dock : dockedPanels(window)) {
+        if (counted.contains(dock))
+            continue;
+        counted << groupOf(window, dock);
+        ++places;
+    }
+    return places;
 }
 
 bool dropped(QMainWindow* window, QDockWidget* panel, const QPoint& global)

@@ -31,8 +31,12 @@ int leastCentralWidth(QMainWindow* window);
 // first that stood. So do the panels beside the central widget where it is narrower than its least
 // width even with the docks beside it at their least width (else they give way). A place that took
 // panels is at least as wide (high) as its panels' size hints, as a first start shows them. True
-// when any panel moved or gave way.
-bool gather(QMainWindow* window, const QSize& room);
+// when any panel moved or gave way; standingGathered, where given, tells whether panels that all
+// stood were gathered (the room grew short for them, no panel came).
+bool gather(QMainWindow* window, const QSize& room, bool* standingGathered = nullptr);
+
+// How many places the shown docked panels of a window stand in.
+int places(const QMainWindow* window);
 
 // A panel the operator dragged by its title and let go at that point, floating there: where the
 // window had no room to dock it, it offered no place. Let go over a docked panel it joins that

@@ -84,11 +84,12 @@ QByteArray WindowFittedLayout::geometryToSave(QWidget* window)
         normalAsItCame ? WindowLayoutRecords::normalGeometry(record->m_fileGeometry) : normal);
 }
 
-void WindowFittedLayout::stateFitted(QWidget* window, const QByteArray& file, const QByteArray& fitted)
+void WindowFittedLayout::stateFitted(QWidget* window, const QByteArray& file, const QByteArray& fitted, bool gathered)
 {
     WindowFittedLayout* record = made(window);
     record->m_fileState = file;
     record->m_fittedArrangement = WindowLayoutRecords::arrangement(fitted);
+    record->m_gatheredAt = gathered ? window->size() : QSize();
     // Its window hears of a manager's resize before the widget lays its docks out for it.
     window->installEventFilter(record);
     if (QWindow* handle = window->windowHandle())
@@ -116,6 +117,34 @@ bool WindowFittedLayout::keepsFileState(const QWidget* window)
     return record && !record->m_fileState.isEmpty();
 }
 
+void WindowFittedLayout::docksStandUnfitted(QWidget* window, const QByteArray& state)
+{
+    WindowFittedLayout* record = made(window);
+    record->m_unfitted = state;
+    record->m_unfittedAt = window->size();
+}
+
+void WindowFittedLayout::operatorsStateGathered(QWidget* window, const QByteArray& now, const QByteArray& his)
+{
+    const WindowFittedLayout* record = made(window);
+    // Only the room: a panel he docked on the other side is where he put it.
+    const QSize at = record->m_unfittedAt;
+    if (his.isEmpty() && (record->m_unfitted.isEmpty() || (window->width() >= at.width() && window->height() >= at.height())))
+        return;
+    stateFitted(window, his.isEmpty() ? record->m_unfitted : his, now, true);
+}
+
+QByteArray WindowFittedLayout::stateForMoreRoom(const QWidget* window)
+{
+    const WindowFittedLayout* record = of(window);
+    const auto* mainWindow = qobject_cast<const QMainWindow*>(window);
+    if (!record || !mainWindow || !record->m_gatheredAt.isValid()
+        || (window->width() <= record->m_gatheredAt.width() && window->height() <= record->m_gatheredAt.height())
+        || !standsAsFitted(window, mainWindow->saveState(0)))
+        return QByteArray();
+    return record->m_fileState;
+}
+
 void WindowFittedLayout::stateFittedAgain(QWidget* window, const QByteArray& before, const QByteArray& now)
 {
     WindowFittedLayout* record = of(window);
@@ -124,11 +153,36 @@ void WindowFittedLayout::stateFittedAgain(QWidget* window, const QByteArray& bef
         record->m_fittedArrangement = WindowLayoutRecords::arrangement(now);
 }
 
-QByteArray WindowFittedLayout::stateToSave(const QWidget* window, const QByteArray& state)
+void WindowFittedLayout::panelShown(QWidget* window, const QString& panel, bool shown)
+{
+    auto* mainWindow = qobject_cast<QMainWindow*>(window);
+    WindowFittedLayout* record = mainWindow ? of(window) : nullptr;
+    if (!record || record->m_fileState.isEmpty())
+        return;
+    const QByteArray now = mainWindow->saveState(0);
+    if (WindowLayoutRecords::arrangement(WindowLayoutRecords::withPanelShown(now, panel, !shown))
+        != record->m_fittedArrangement)
+        return;
+    record->m_fileState = WindowLayoutRecords::withPanelShown(record->m_fileState, panel, shown);
+    record->m_fittedArrangement = WindowLayoutRecords::arrangement(now);
+    // As the window lays its docks out for it, with its next layout pass.
+    QMetaObject::invokeMethod(
+        record,
+        [record, mainWindow, now] {
+            if (WindowLayoutRecords::arrangement(now) == record->m_fittedArrangement)
+                record->m_fittedArrangement = WindowLayoutRecords::arrangement(mainWindow->saveState(0));
+        },
+        Qt::QueuedConnection);
+}
+
+bool WindowFittedLayout::standsAsFitted(const QWidget* window, const QByteArray& state)
 {
     const WindowFittedLayout* record = of(window);
-    if (record && !record->m_fileState.isEmpty()
-        && WindowLayoutRecords::arrangement(state) == record->m_fittedArrangement)
-        return record->m_fileState;
-    return state;
+    return record && !record->m_fileState.isEmpty()
+        && WindowLayoutRecords::arrangement(state) == record->m_fittedArrangement;
+}
+
+QByteArray WindowFittedLayout::stateToSave(const QWidget* window, const QByteArray& state)
+{
+    return standsAsFitted(window, state) ? of(window)->m_fileState : state;
 }

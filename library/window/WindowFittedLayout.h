@@ -29,13 +29,31 @@ public:
     // The window as its manager took it in (maximised where it was larger than the screen, say):
     // where it stands then is as it came.
     static void takenIn(const QWidget* window);
-    // The state read from the file, and the state the window has with its docks fitted here.
-    static void stateFitted(QWidget* window, const QByteArray& file, const QByteArray& fitted);
+    // The state read from the file, and the state the window has with its docks fitted here; gathered
+    // where panels the file has apart share a place for want of room (see operatorsStateGathered).
+    static void stateFitted(QWidget* window, const QByteArray& file, const QByteArray& fitted, bool gathered = false);
     // Whether the window keeps a state its file held, fitted here.
     static bool keepsFileState(const QWidget* window);
+    // Whether the window's docks, in that state of theirs, stand as fitted: the kept state is the one
+    // saved for them.
+    static bool standsAsFitted(const QWidget* window, const QByteArray& state);
+    // The operator's docks as he left them, standing where they need no fitting.
+    static void docksStandUnfitted(QWidget* window, const QByteArray& state);
+    // The operator's docks gathered where the window's room grew too short for them (a restore from
+    // maximised, smaller than when they last stood unfitted): his state (as they stood then, or the
+    // one given) is the one saved, and the one laid out again once the window has more room than when
+    // they were gathered (maximised again).
+    static void operatorsStateGathered(QWidget* window, const QByteArray& now, const QByteArray& his = QByteArray());
+    // That state, where the window now has more room than then and its docks stand as gathered;
+    // else none.
+    static QByteArray stateForMoreRoom(const QWidget* window);
     // The window's docks fitted anew (given way, gathered) from where they stood before: where
     // that was as they came, so is where they stand now.
     static void stateFittedAgain(QWidget* window, const QByteArray& before, const QByteArray& now);
+    // A panel the operator closed or opened where the docks stood as fitted (a layout from a larger
+    // screen gathered on a smaller one): the state saved keeps it closed or open in the place the
+    // file has for it, not in the one the smaller screen gave it.
+    static void panelShown(QWidget* window, const QString& panel, bool shown);
     // The state to save for the window's state now: the file's where the panels stand as they came.
     static QByteArray stateToSave(const QWidget* window, const QByteArray& state);
 
@@ -54,5 +72,10 @@ private:
     QRect m_fittedNormal;
     QByteArray m_fileState;
     QByteArray m_fittedArrangement;
+    // The window's size when the operator's docks were gathered; none where they were not.
+    QSize m_gatheredAt;
+    // The operator's docks as they last stood unfitted, and the window's size then.
+    QByteArray m_unfitted;
+    QSize m_unfittedAt;
     QByteArray m_beforeResize;
 };

@@ -329,6 +329,7 @@ bool restoreWindowState(QMainWindow* window, const QString& name)
         return true;
     takeChangedLeastSizes(window);
     window->layout()->activate();
+    const int places = WindowDockPlaces::places(window);
     // Docks widened in a larger window leave the pages their room; panels beside each other that a
     // smaller screen has no room for share a place instead.
     WindowDockPlaces::narrowForSmallerWindow(window, WindowLayoutRecords::centralSize(bytes));
@@ -339,7 +340,7 @@ bool restoreWindowState(QMainWindow* window, const QString& name)
         window->restoreState(before, 0);
         dropLayoutFile(path, bytes, "it lays a docked panel outside the window");
     } else {
-        WindowFittedLayout::stateFitted(window, bytes, window->saveState(0));
+        WindowFittedLayout::stateFitted(window, bytes, window->saveState(0), WindowDockPlaces::places(window) < places);
     }
     return true;
 }
@@ -586,6 +587,7 @@ private:
             // as it frames the window may undo it (fluxbox).
             auto* window = static_cast<QWidget*>(parent());
             m_restedSize = window->size();
+            m_restedBorders = WindowManager::frameExtents(window->windowHandle()).value_or(WindowScreenKeeper::usualFrame());
             window->installEventFilter(this);
             maximise();
             // Laid out at the maximised size: a manager that maximises one way, then the other
@@ -599,14 +601,15 @@ private:
         });
     }
 
-    // Whether the window grew each way it had room to grow on its screen.
+    // Whether the window grew each way it had room to grow on its screen, by the frame it had: one
+    // already as high as a taller title bar than the usual leaves it (metacity's) grows no higher.
     bool maximisedSizeCame() const
     {
         const auto* window = static_cast<const QWidget*>(parent());
         const QScreen* screen = window->screen();
         if (!screen)
             return true;
-        const QSize room = screen->availableGeometry().size().shrunkBy(WindowScreenKeeper::usualFrame());
+        const QSize room = screen->availableGeometry().size().shrunkBy(m_restedBorders);
         return (window->width() > m_restedSize.width() || m_restedSize.width() >= room.width())
             && (window->height() > m_restedSize.height() || m_restedSize.height() >= room.height());
     }
@@ -624,8 +627,9 @@ private:
     const WindowLayoutParts::Parts m_atShow;
     // A window to maximise once the manager took it in, with its normal geometry as its file held it.
     QRect m_maximisedNormal;
-    // Its size before it was maximised, and whether the manager answered since.
+    // Its size and frame before it was maximised, and whether the manager answered since.
     QSize m_restedSize;
+    QMargins m_restedBorders;
     bool m_answered = false;
     bool m_seen = false;
     bool m_done = false;

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -37,6 +38,9 @@ constexpr qint32 kAreas = 4;
 constexpr int kMostNesting = 16;
 
 constexpr qint32 kSplitterMagic = 0xff;
+
+// A docked panel's flags in Qt's record: whether it shows.
+constexpr quint8 kPanelShown = 1;
 
 // Reads a record as Qt does, each count against the bytes that are left.
 class Record {
@@ -77,16 +81,25 @@ private:
     QDataStream m_stream;
 };
 
-// A dock area's sequence or tab group, with what it holds; where each tab group's shown tab is
-// told goes to tabsShown.
-bool isDockInfo(Record& record, int depth, QList<qint64>* tabsShown)
+// What a main window's state says of its dock areas: the size its central widget had, where in
+// the record each area's size stands, where its tab groups tell their shown tab and where each
+// panel's flags stand.
+struct DockAreasFound {
+    QSize central;
+    QList<qint64> areaSizesAt;
+    QList<qint64> tabsShown;
+    QList<std::pair<QString, qint64>> panelFlags;
+};
+
+// A dock area's sequence or tab group, with what it holds.
+bool isDockInfo(Record& record, int depth, DockAreasFound* found)
 {
     const auto marker = record.read<quint8>();
     if (depth > kMostNesting || (marker != kSequence && marker != kTabs))
         return false;
     if (marker == kTabs) {
-        if (tabsShown)
-            *tabsShown << record.pos();
+        if (found)
+            found->tabsShown << record.pos();
         record.read<qint32>();
     }
     record.read<quint8>();
@@ -96,12 +109,14 @@ bool isDockInfo(Record& record, int depth, QList<qint64>* tabsShown)
     for (qint32 i = 0; i < items; ++i) {
         const auto item = record.read<quint8>();
         if (item == kDockWidget) {
-            record.read<QString>();
+            const auto name = record.read<QString>();
+            if (found)
+                found->panelFlags.append({name, record.pos()});
             record.read<quint8>();
             record.skipInts(4);
         } else if (item == kSequence) {
             record.skipInts(4);
-            if (!isDockInfo(record, depth + 1, tabsShown))
+            if (!isDockInfo(record, depth + 1, found))
                 return false;
         } else {
             return false;
@@ -111,14 +126,6 @@ bool isDockInfo(Record& record, int depth, QList<qint64>* tabsShown)
     }
     return record.ok();
 }
-
-// What a main window's state says of its dock areas: the size its central widget had, where in
-// the record each area's size stands and where its tab groups tell their shown tab.
-struct DockAreasFound {
-    QSize central;
-    QList<qint64> areaSizesAt;
-    QList<qint64> tabsShown;
-};
 
 bool isDockAreas(Record& record, DockAreasFound* found)
 {
@@ -130,7 +137,7 @@ bool isDockAreas(Record& record, DockAreasFound* found)
         if (found)
             found->areaSizesAt << record.pos();
         record.skipInts(2);
-        if (area < 0 || area >= kAreas || !isDockInfo(record, 0, found ? &found->tabsShown : nullptr))
+        if (area < 0 || area >= kAreas || !isDockInfo(record, 0, found))
             return false;
     }
     // The central widget's size and the four corners' areas.
@@ -187,7 +194,7 @@ bool isWindowState(const QByteArray& bytes, DockAreasFound* found)
             whole = isDockAreas(record, found);
         } else if (section == kFloatingTabs) {
             record.skipInts(4);
-            whole = isDockInfo(record, 0, found ? &found->tabsShown : nullptr);
+            whole = isDockInfo(record, 0, found);
         }
         if (!whole)
             return false;
@@ -322,6 +329,20 @@ QByteArray withoutDockAreaSizes(QByteArray state)
     for (const qint64 at : std::as_const(found.areaSizesAt)) {
         stream.device()->seek(at);
         stream << qint32(0) << qint32(0);
+    }
+    return state;
+}
+
+QByteArray withPanelShown(QByteArray state, const QString& panel, bool shown)
+{
+    DockAreasFound found;
+    if (!isWindowState(state, &found))
+        return state;
+    for (const auto& [name, at] : std::as_const(found.panelFlags)) {
+        if (name != panel)
+            continue;
+        quint8& flags = reinterpret_cast<quint8&>(state[at]);
+        flags = shown ? flags | kPanelShown : flags & ~kPanelShown;
     }
     return state;
 }

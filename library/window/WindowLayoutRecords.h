@@ -42,6 +42,8 @@ QSize centralSize(const QByteArray& state);
 // The same readable state with no size of their own for its dock areas: laid out from it, each
 // area takes the size its panels ask for, as at a first start.
 QByteArray withoutDockAreaSizes(QByteArray state);
+// The same readable state with the panel of that object name shown or closed in its place.
+QByteArray withPanelShown(QByteArray state, const QString& panel, bool shown);
 // Whether the panels of a shown main window, as Qt laid them out from a state it took, lie where
 // the operator sees them: each has a place in the window's dock areas, and each shown docked one
 // lies within the window, or behind the tab of one that does. Qt takes positions and sizes of any

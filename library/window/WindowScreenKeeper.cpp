@@ -271,7 +271,9 @@ void takeLeastSize(QMainWindow* window)
     // for that size too: the size is the program's, and the next start grows it again.
     const bool asItCame = WindowFittedLayout::standsAsItCame(window);
     const QByteArray state = WindowFittedLayout::keepsFileState(window) ? window->saveState(0) : QByteArray();
-    window->setMinimumSize(window->minimumSizeHint());
+    // Never more than its screen has room for: where the pages and the panels shared in one place
+    // need more, the pages take what is left, as in the maximised window.
+    window->setMinimumSize(window->minimumSizeHint().boundedTo(roomOf(window)));
     // A manager may put it back below the least size it was told (icewm, from maximised to the size
     // it had before): it grows to that as it does when told, within its screen.
     if (const QSize grown = window->size().expandedTo(window->minimumSize().boundedTo(roomOf(window)));
@@ -376,6 +378,10 @@ bool WindowScreenKeeper::eventFilter(QObject* watched, QEvent* event)
         watchDrag(panel, event);
         if (event->type() == QEvent::Resize)
             askRoom(panel);
+        // Closed or opened, not hidden or shown with its window.
+        if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && !event->spontaneous()
+            && panel->isHidden() == (event->type() == QEvent::Hide) && panel->parentWidget())
+            WindowFittedLayout::panelShown(panel->parentWidget(), panel->objectName(), !panel->isHidden());
     }
     // Its layout would grow it to its least size as it first shows, before the keeper could tell
     // the program's size from the one its layout came with.
@@ -506,12 +512,25 @@ void WindowScreenKeeper::gatherDocks(QMainWindow* window)
     const QScreen* screen = window ? window->screen() : nullptr;
     if (!screen)
         return;
-    // The program's own fitting: a layout that stood as its file held it still does.
-    const bool kept = WindowFittedLayout::keepsFileState(window);
-    const QByteArray before = kept ? window->saveState(0) : QByteArray();
-    const bool moved = WindowDockPlaces::gather(window, roomOf(window));
-    if (moved && kept)
+    // Room back for the operator's docks gathered for want of it: they stand as he left them again,
+    // where they fit now.
+    const QByteArray again = WindowFittedLayout::stateForMoreRoom(window);
+    if (!again.isEmpty()) {
+        window->restoreState(again, 0);
+        window->layout()->activate();
+    }
+    // The program's own fitting: a layout that stood as its file held it still does, and a layout the
+    // operator made stands as he made it where only the room made his panels share a place.
+    const QByteArray before = window->saveState(0);
+    const bool kept = WindowFittedLayout::standsAsFitted(window, before);
+    bool standingGathered = false;
+    const bool moved = WindowDockPlaces::gather(window, roomOf(window), &standingGathered);
+    if (!again.isEmpty() || (standingGathered && !kept))
+        WindowFittedLayout::operatorsStateGathered(window, window->saveState(0), again);
+    else if (moved && kept)
         WindowFittedLayout::stateFittedAgain(window, before, window->saveState(0));
+    else if (!moved && !kept)
+        WindowFittedLayout::docksStandUnfitted(window, before);
 }
 
 QRect WindowScreenKeeper::frame(const QWidget* window)

@@ -24,6 +24,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QPointer>
 #include <QScreen>
@@ -520,9 +521,9 @@ inline void act(const QByteArray& line)
     }
 }
 
-// Tells "painted" once the main window was first painted with the layout its start restores, and
-// holds a restore at its start where the test asks for it (the start that then dies while it
-// restores).
+// Tells "painted 120" once the main window was first painted with the layout its start restores,
+// with the milliseconds since it was first painted at all (the operator saw it then), and holds a
+// restore at its start where the test asks for it (the start that then dies while it restores).
 class Operator : public QObject {
 public:
     using QObject::QObject;
@@ -530,6 +531,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (!m_painted && event->type() == QEvent::Paint && qobject_cast<MainWindowGui*>(watched)) {
+            if (!m_firstPaint.isValid())
+                m_firstPaint.start();
             // After the passes that the paint set going.
             QPointer<QWidget> window = static_cast<QWidget*>(watched);
             QMetaObject::invokeMethod(
@@ -538,7 +541,7 @@ public:
                     if (m_painted || !window || WindowLayout::layoutOnItsWay(window))
                         return;
                     m_painted = true;
-                    tell("painted");
+                    tell("painted " + QByteArray::number(m_firstPaint.elapsed()));
                 },
                 Qt::QueuedConnection);
         }
@@ -547,6 +550,7 @@ public:
 
 private:
     bool m_painted = false;
+    QElapsedTimer m_firstPaint;
 };
 
 inline void holdRestore(const QString&)

@@ -111,8 +111,9 @@ void tst_InstallDeps::installsWhatIsMissing_data()
     QTest::addColumn<QString>("missing"); // what dpkg does not hold; "*": everything
     QTest::addColumn<QStringList>("installed"); // what apt-get installs; empty: no apt-get at all
     QTest::newRow("a new machine: the window managers the tests frame windows with")
-        << "*" << QStringList{"xvfb", "openbox", "fluxbox", "icewm", "xfwm4"};
+        << "*" << QStringList{"xvfb", "openbox", "fluxbox", "icewm", "xfwm4", "metacity"};
     QTest::newRow("a machine from before xfwm4") << "xfwm4" << QStringList{"xfwm4"};
+    QTest::newRow("a machine from before metacity") << "metacity" << QStringList{"metacity"};
     QTest::newRow("two missing") << "xfwm4 cmake" << QStringList{"cmake", "xfwm4"};
     QTest::newRow("nothing missing") << "" << QStringList();
 }

@@ -2,10 +2,12 @@
 // each window manager (some steps with the X server's pointer: a dock's edge, the window's frame
 // by its corner): after every step the page keeps its least width or the panels beside it share
 // one place, no panel floats that the operator did not float, every panel he did not close is in
-// view, and nothing lies off the screen; after Exit the next start on the same screen brings the
-// layout as it was left, and a start on another screen between, or on a smaller one, changes nothing
-// of it. A failing row's name is its seed: run the row alone to see it again. ZELVORIN_LAYOUT_SEEDS
-// sets how many seeds each manager runs.
+// view, and nothing lies off the screen; a restore by the manager, maximised again, leaves the
+// panels as they stood before it; after Exit the next start on the same screen brings the layout as
+// it was left once the window settled, its panels with the window's first showing, and a start on
+// another screen between, or on a smaller one, changes nothing of it, but for a panel closed there,
+// which opens again at home where it was left. A failing row's name is its seed: run the row alone to
+// see it again. ZELVORIN_LAYOUT_SEEDS sets how many seeds each manager runs.
 
 #include "DockAnswers.h"
 #include "SettledPlace.h"
@@ -21,23 +23,30 @@ namespace {
 const QList<QSize> kScreens{{1024, 768},  {1280, 800},  {1366, 768},  {1440, 900},
                             {1600, 900},  {1680, 1050}, {1920, 1080}, {2560, 1440}};
 const ScreenOfSize::Manager kManagers[] = {ScreenOfSize::Manager::Openbox, ScreenOfSize::Manager::Fluxbox,
-                                           ScreenOfSize::Manager::Icewm, ScreenOfSize::Manager::Xfwm4};
+                                           ScreenOfSize::Manager::Icewm, ScreenOfSize::Manager::Xfwm4,
+                                           ScreenOfSize::Manager::Metacity};
 const int kSteps = 8;
+// The panels come with the window: a manager's answer that never comes kept them 5 s behind it. A
+// guard well beyond what a start takes here, under the sanitizers too.
+const qint64 kPanelsAfterShowingMs = 2500;
 
 // An operator's session: the screen he works at, another he starts the program on once, a smaller
-// one (a laptop's) he starts it on once more where his own is not the smallest, and what he does at
-// his own.
+// one (a laptop's) he starts it on once more where his own is not the smallest, where he may close
+// a panel, and what he does at his own.
 struct Sequence {
     QSize home;
     QSize away;
     std::optional<QSize> smaller;
+    QByteArray closedSmaller;
     QByteArrayList steps;
 
     QString described() const
     {
         return QStringLiteral("at %1, once at %2%3: %4")
             .arg(ScreenOfSize::name(home), ScreenOfSize::name(away),
-                 smaller ? QStringLiteral(" and at ") + ScreenOfSize::name(*smaller) : QString(),
+                 smaller ? QStringLiteral(" and at ") + ScreenOfSize::name(*smaller)
+                         + (closedSmaller.isEmpty() ? QString() : QStringLiteral(" closing ") + QString::fromLatin1(closedSmaller))
+                         : QString(),
                  QString::fromLatin1(steps.join("; ")));
     }
 };
@@ -120,6 +129,9 @@ Sequence drawn(quint32 seed)
     }
     if (!smaller.isEmpty())
         sequence.smaller = smaller[random.bounded(int(smaller.size()))];
+    // Drawn last, so a seed's earlier draws stay what they were.
+    if (sequence.smaller && random.bounded(2))
+        sequence.closedSmaller = kPanels[random.bounded(int(kPanels.size()))];
     return sequence;
 }
 
@@ -225,9 +237,38 @@ private slots:
     void sequences();
 
 private:
-    bool start(ProgramRun& program, const ScreenOfSize::XServer& server)
+    // Starts the program until its window was painted with its layout: why it did not, or empty.
+    QString start(ProgramRun& program, const ScreenOfSize::XServer& server)
     {
-        return program.start(m_folder, m_folder.environment(m_bus, server)) && !program.waitFor("painted").isNull();
+        if (!program.start(m_folder, m_folder.environment(m_bus, server)))
+            return QStringLiteral("no start");
+        const QByteArray painted = program.waitFor("painted");
+        if (painted.isNull())
+            return QStringLiteral("not painted, log:\n") + QString::fromLocal8Bit(program.log());
+        if (const qint64 after = painted.trimmed().toLongLong(); after > kPanelsAfterShowingMs)
+            return QStringLiteral("the panels came %1 ms after the window's first showing").arg(after);
+        return QString();
+    }
+
+    // The manager restores the maximised window and maximises it again, as the operator does from
+    // its title: the panels stand as before, whatever the restore gathered. Why not, or empty.
+    QString restoredAndMaximised(ProgramRun& program, ServerPointer& pointer)
+    {
+        const auto settledDocksNow = [&] { return settledDocks(program, [](const QByteArray&) { return true; }); };
+        const QByteArray before = settledDocksNow();
+        const quint32 window = mainWindowOf(program);
+        for (const bool maximised : {false, true}) {
+            pointer.askMaximised(window, maximised);
+            const QByteArray state = maximised ? "maximised 1 " : "maximised 0 ";
+            const auto come = [&state](const QByteArray& client) { return client.startsWith(state); };
+            if (!come(program.stateWhere(come, "client")) || settledPlace(program, pointer, [window] { return window; }).isNull())
+                return QStringLiteral("the manager did not %1 the window").arg(maximised ? "maximise" : "restore");
+        }
+        const QByteArray after = settledDocksNow();
+        if (!sameDocks(after, before))
+            return QStringLiteral("restored and maximised again, before %1\nafter %2")
+                .arg(QString::fromLatin1(before), QString::fromLatin1(after));
+        return QString();
     }
 
     // Waits until the window shows what every step must leave: the failure, or empty.
@@ -321,12 +362,13 @@ void tst_LayoutsOnEveryScreen::sequences_data()
     // shown before its layout came, docks restored beside pages still as wide as before them, a
     // window restored below its least size, docks with nothing to spare beside such a window, docks
     // narrowed with their window as it is fitted to its screen, a frame's corner dragged to the
-    // screen's edge, a window left reaching under a task bar, a frame filling the work area.
+    // screen's edge, a window left reaching under a task bar, a frame filling the work area, a
+    // maximised layout as high as metacity's title leaves it on a smaller screen.
     const std::pair<ScreenOfSize::Manager, quint32> found[] = {
         {ScreenOfSize::Manager::Openbox, 6},  {ScreenOfSize::Manager::Xfwm4, 6},    {ScreenOfSize::Manager::Icewm, 8},
         {ScreenOfSize::Manager::Fluxbox, 12}, {ScreenOfSize::Manager::Openbox, 18}, {ScreenOfSize::Manager::Icewm, 17},
         {ScreenOfSize::Manager::Fluxbox, 27}, {ScreenOfSize::Manager::Xfwm4, 30},   {ScreenOfSize::Manager::Xfwm4, 34},
-        {ScreenOfSize::Manager::Icewm, 48},   {ScreenOfSize::Manager::Fluxbox, 57}};
+        {ScreenOfSize::Manager::Icewm, 48},   {ScreenOfSize::Manager::Fluxbox, 57}, {ScreenOfSize::Manager::Metacity, 19}};
     for (const auto& [manager, seed] : found) {
         if (seed > quint32(seeds))
             row(manager, seed);
@@ -344,9 +386,10 @@ void tst_LayoutsOnEveryScreen::sequences()
     std::optional<ScreenOfSize::XServer> smaller;
     if (sequence.smaller)
         smaller.emplace(*sequence.smaller, ScreenOfSize::Windows::Framed, manager);
-    if (!home.isRunning() || !away.isRunning() || (smaller && !smaller->isRunning()))
-        QSKIP(qPrintable(QStringLiteral("no X server: ") + home.error() + away.error()
-                         + (smaller ? smaller->error() : QString())));
+    // A row that cannot run fails: a skip would count as passed.
+    const QStringList notRunning{home.error(), away.error(), smaller ? smaller->error() : QString()};
+    QVERIFY2(home.isRunning() && away.isRunning() && (!smaller || smaller->isRunning()),
+             qPrintable(QStringLiteral("no X server or manager: ") + notRunning.join(u' ')));
     ServerPointer pointer(home.display());
     QVERIFY2(pointer.isReady(), qPrintable(pointer.error()));
     QVERIFY(m_folder.putLayoutFiles({}));
@@ -355,7 +398,8 @@ void tst_LayoutsOnEveryScreen::sequences()
     QByteArrayList closed;
     {
         ProgramRun program;
-        QVERIFY2(start(program, home), program.log().constData());
+        const QString unstarted = start(program, home);
+        QVERIFY2(unstarted.isEmpty(), qPrintable(unstarted));
         QVERIFY(settled(program, sequence.home, floated).isEmpty());
         closed = closedIn(program.ask("report", "state"));
         for (const QByteArray& step : sequence.steps) {
@@ -368,6 +412,10 @@ void tst_LayoutsOnEveryScreen::sequences()
                 closed << panel;
             else if (QByteArrayList{"open", "dock", "float", "drag"}.contains(step.split(' ').value(0)))
                 closed.removeAll(panel);
+            if (step == "unmaximise" && program.ask("client", "state").startsWith("maximised 1 ")) {
+                const QString changed = restoredAndMaximised(program, pointer);
+                QVERIFY2(changed.isEmpty(), qPrintable(what + QStringLiteral("\nbefore %1: ").arg(QString::fromLatin1(step)) + changed));
+            }
             const bool done = takeStep(program, pointer, step);
             QVERIFY2(done, qPrintable(what + QStringLiteral("\nstep %1 not done").arg(QString::fromLatin1(step))));
             QString failure = settled(program, sequence.home, floated);
@@ -384,18 +432,36 @@ void tst_LayoutsOnEveryScreen::sequences()
     QList<const ScreenOfSize::XServer*> servers{&home, &away, &home};
     if (smaller)
         servers << &*smaller << &home;
+    // A panel he closes on the smaller screen: one the layout left shows docked.
+    const QByteArrayList leftArrangement = arrangementOf(left);
+    const QByteArray closing = !sequence.closedSmaller.isEmpty()
+            && !leftArrangement.contains(sequence.closedSmaller + " floating")
+            && !leftArrangement.contains(sequence.closedSmaller + " hidden")
+        ? sequence.closedSmaller
+        : QByteArray();
+    QByteArray reopen;
     int started = 1;
     for (const ScreenOfSize::XServer* server : std::as_const(servers)) {
         ++started;
         const LayoutFiles before = m_folder.layoutFiles();
         ProgramRun program;
-        QVERIFY2(start(program, *server), program.log().constData());
+        const QString unstarted = start(program, *server);
+        QVERIFY2(unstarted.isEmpty(), qPrintable(what + QStringLiteral("\nstart %1: ").arg(started) + unstarted));
         const QSize screen = server == &home ? sequence.home : server == &away ? sequence.away : *sequence.smaller;
         QString failure = settled(program, screen, floated);
         if (failure.isEmpty())
-            failure = outOfView(program, closed);
+            failure = outOfView(program, reopen.isEmpty() ? closed : closed + QByteArrayList{reopen});
         QVERIFY2(failure.isEmpty(),
                  qPrintable(what + QStringLiteral("\nstarted at %1: ").arg(ScreenOfSize::name(screen)) + failure));
+        // Opened again at home, where he closed it on the smaller screen: it shows on top of its
+        // group, and he looks at the tabs he left on top again.
+        if (server == &home && !reopen.isEmpty()) {
+            QVERIFY(program.act("open " + std::exchange(reopen, QByteArray())));
+            for (const QByteArray& panel : kPanels) {
+                if (rectOf(left, panel))
+                    QVERIFY(program.act("show " + panel));
+            }
+        }
         if (server == &home) {
             const QMargins borders = pointer.frameExtents(mainWindowOf(program)).value_or(QMargins());
             const QRect area = pointer.workArea();
@@ -404,20 +470,28 @@ void tst_LayoutsOnEveryScreen::sequences()
                 const QList<QByteArray> then = left.split('|');
                 return sameDocks(parts.value(0), then.value(0)) && cameBack(parts.value(1), then.value(1), borders, area);
             };
+            // Judged once the window settled: the same twice, each after all it was told. A layout that
+            // passes through the one left and moves on is not back as left.
             QByteArray now;
+            QByteArray last;
             const QDeadlineTimer deadline(ProgramUnderTest::TimeoutMs / 4);
             do
-                now = shown(program);
-            while (!asLeft(now) && !deadline.hasExpired());
+                last = std::exchange(now, shown(program));
+            while (now != last && !deadline.hasExpired());
             QVERIFY2(asLeft(now), qPrintable(what + QStringLiteral("\nleft %1\nback %2 (start %3)\n")
                                                         .arg(QString::fromLatin1(left), QString::fromLatin1(now))
                                                         .arg(started)
                                               + layoutLines(program.log()).join(QLatin1Char('\n'))));
         }
+        const bool closesHere = smaller && server == &*smaller && !closing.isEmpty();
+        if (closesHere) {
+            QVERIFY(program.act("close " + closing));
+            reopen = closing;
+        }
         const QString unended = notExited(program);
         QVERIFY2(unended.isEmpty(), qPrintable(what + QLatin1Char('\n') + unended));
         // Where he changed nothing, on a smaller screen, his files hold what they held.
-        if (smaller && server == &*smaller) {
+        if (smaller && server == &*smaller && !closesHere) {
             const QStringList rewritten = rewrittenFiles(before, m_folder.layoutFiles());
             QVERIFY2(rewritten.isEmpty(), qPrintable(what + QStringLiteral("\nrewritten at %1: ")
                                                                .arg(ScreenOfSize::name(screen))

@@ -106,6 +106,8 @@ private slots:
     void firstStartsHaveOneNormalSize_data();
     void firstStartsHaveOneNormalSize();
     void panelDraggedToTheOtherSideOfTheDesk();
+    void restoredDeskKeepsBothSides_data();
+    void restoredDeskKeepsBothSides();
     void dockEdgeStopsWhereThePageKeepsItsLeast_data();
     void dockEdgeStopsWhereThePageKeepsItsLeast();
     void frameDraggedSmallerKeepsThePageItsLeast_data();
@@ -444,6 +446,73 @@ void tst_ProgramWindowSizes::panelDraggedToTheOtherSideOfTheDesk()
     }
 }
 
+void tst_ProgramWindowSizes::restoredDeskKeepsBothSides_data()
+{
+    QTest::addColumn<ScreenOfSize::Manager>("manager");
+    // openbox restores a first start's window 1827 px wide, room for both sides at their least;
+    // metacity 1728 px, too little: the panels share a place there.
+    QTest::newRow("openbox") << ScreenOfSize::Manager::Openbox;
+    QTest::newRow("metacity") << ScreenOfSize::Manager::Metacity;
+}
+
+// At the desk the operator drags a panel to the other side; the manager restores the maximised
+// window: where it has room for both sides at their least they stay apart, else they share one
+// place, as a fit. Maximised again, both sides stand as he left them; restored and ended there, the
+// next start brings his two sides back once maximised, as he left them where they had shared a place.
+void tst_ProgramWindowSizes::restoredDeskKeepsBothSides()
+{
+    QFETCH(ScreenOfSize::Manager, manager);
+    const ScreenOfSize::XServer desk(kDesk, ScreenOfSize::Windows::Framed, manager);
+    QVERIFY2(desk.isRunning(), qPrintable(desk.error()));
+    ServerPointer pointer(desk.display());
+    QVERIFY2(pointer.isReady(), qPrintable(pointer.error()));
+    LayoutFolder folder;
+    const auto maximised = [&](ProgramRun& program, bool maximise) {
+        const quint32 window = mainWindowOf(program);
+        pointer.askMaximised(window, maximise);
+        const QByteArray state = maximise ? "maximised 1 " : "maximised 0 ";
+        const auto come = [&state](const QByteArray& client) { return client.startsWith(state); };
+        return come(program.stateWhere(come, "client")) && !settledPlace(program, pointer, window).isNull();
+    };
+    const auto settled = [&](ProgramRun& program) {
+        return settledDocks(program, [](const QByteArray&) { return true; });
+    };
+    QByteArray left;
+    bool room = false;
+    {
+        ProgramRun program;
+        QVERIFY2(start(program, folder, desk), program.log().constData());
+        QVERIFY(program.act("show colony"));
+        QVERIFY(operatorStep(program, pointer, "drag colony right"));
+        left = program.stateWhere(onBothSides, "docks");
+        QVERIFY2(onBothSides(left), left.constData());
+        QVERIFY(maximised(program, false));
+        const QByteArray restored = settled(program);
+        const QList<QByteArray> least = program.ask("least", "least").simplified().split(' ');
+        const auto leastOf = [&least](const QByteArray& name) { return least.value(least.indexOf(name) + 1).toInt(); };
+        const int client = rectOf(program.ask("client", "state"), "client")->width();
+        room = client >= least.value(0).toInt() + leastOf("colony") + std::max(leastOf("camera"), leastOf("stitcher")) + 16;
+        QVERIFY2(room ? onBothSides(restored) : inOnePlace(restored),
+                 qPrintable(QStringLiteral("restored %1 px wide, least %2: %3")
+                                .arg(client)
+                                .arg(QString::fromLatin1(least.join(' ')), QString::fromLatin1(restored))));
+        QVERIFY(maximised(program, true));
+        const QByteArray again = settled(program);
+        QVERIFY2(sameDocks(again, left), qPrintable(QStringLiteral("left %1\nmaximised again %2")
+                                                        .arg(QString::fromLatin1(left), QString::fromLatin1(again))));
+        QVERIFY(maximised(program, false));
+        QVERIFY(program.exit());
+    }
+    ProgramRun program;
+    QVERIFY2(start(program, folder, desk), program.log().constData());
+    QVERIFY(maximised(program, true));
+    // Where both sides had room they gave way as a window made smaller gives way, and were saved so.
+    const QByteArray back = settled(program);
+    QVERIFY2(room ? onBothSides(back) : sameDocks(back, left),
+             qPrintable(QStringLiteral("left %1\nback %2").arg(QString::fromLatin1(left), QString::fromLatin1(back))));
+    program.kill();
+}
+
 void tst_ProgramWindowSizes::dockEdgeStopsWhereThePageKeepsItsLeast_data()
 {
     QTest::addColumn<QByteArrayList>("steps");
@@ -528,23 +597,29 @@ void tst_ProgramWindowSizes::frameDraggedSmallerKeepsThePageItsLeast_data()
 {
     QTest::addColumn<ScreenOfSize::Manager>("manager");
     QTest::addColumn<QSize>("screen");
-    QTest::addColumn<QPoint>("by");
+    // The drags, one after the other.
+    QTest::addColumn<QList<QPoint>>("drags");
     // The live view tabbed with the settings panels, its group widened toward the page.
     for (const auto manager : {ScreenOfSize::Manager::Openbox, ScreenOfSize::Manager::Icewm,
                                ScreenOfSize::Manager::Fluxbox})
         QTest::newRow(qPrintable(QStringLiteral("desk, %1").arg(ScreenOfSize::name(manager))))
-            << manager << kDesk << QPoint(-1400, -120);
-    QTest::newRow("laptop") << ScreenOfSize::Manager::Openbox << kLaptop << QPoint(-900, -120);
+            << manager << kDesk << QList<QPoint>{{-1400, -120}};
+    QTest::newRow("laptop") << ScreenOfSize::Manager::Openbox << kLaptop << QList<QPoint>{{-900, -120}};
+    // fluxbox sizes the window once, as the drag ends, to what the least size told before allows.
+    QTest::newRow("desk, fluxbox, smaller and back, then as far as it goes")
+        << ScreenOfSize::Manager::Fluxbox << kDesk
+        << QList<QPoint>{{-250, -120}, {250, 120}, {-600, -300}, {600, 300}, {-2000, -2000}};
 }
 
 // The operator drags the window's frame by its corner under a window manager as far toward its
 // top left as it goes: the window stops where the page and the panels beside it are at their
-// least, the panels having given way as far as they can.
+// least, the panels having given way as far as they can, both within the window. Dragged as far
+// up as it goes, it stands at its least height, the same under every manager.
 void tst_ProgramWindowSizes::frameDraggedSmallerKeepsThePageItsLeast()
 {
     QFETCH(ScreenOfSize::Manager, manager);
     QFETCH(QSize, screen);
-    QFETCH(QPoint, by);
+    QFETCH(QList<QPoint>, drags);
     const ScreenOfSize::XServer server(screen, ScreenOfSize::Windows::Framed, manager);
     QVERIFY2(server.isRunning(), qPrintable(server.error()));
     ServerPointer pointer(server.display());
@@ -563,9 +638,12 @@ void tst_ProgramWindowSizes::frameDraggedSmallerKeepsThePageItsLeast()
     const auto normal = [](const QByteArray& client) { return client.startsWith("maximised 0 "); };
     QVERIFY(normal(program.stateWhere(normal, "client")));
     QVERIFY(!settledPlace(program, pointer, window).isNull());
-    QVERIFY(dragFrameCorner(program, pointer, by));
-    const QRect shrunk = settledPlace(program, pointer, window);
-    QVERIFY(!shrunk.isNull());
+    QRect shrunk;
+    for (const QPoint& by : drags) {
+        QVERIFY(dragFrameCorner(program, pointer, by));
+        shrunk = settledPlace(program, pointer, window);
+        QVERIFY(!shrunk.isNull());
+    }
     const QList<QByteArray> least = program.ask("least", "least").simplified().split(' ');
     const auto leastOf = [&least](const QByteArray& name) { return least.value(least.indexOf(name) + 1).toInt(); };
     int groupLeast = 0;
@@ -580,6 +658,19 @@ void tst_ProgramWindowSizes::frameDraggedSmallerKeepsThePageItsLeast()
                              .arg(QString::fromLatin1(least.join(' ')), described(shrunk), QString::fromLatin1(docks));
     QVERIFY2(page >= least.value(0).toInt() - 4, qPrintable(told));
     QVERIFY2(page <= least.value(0).toInt() + 12 && group <= groupLeast + 12, qPrintable(told));
+    // Both within the window, whose least size, which the manager held the frame to, covers them.
+    const int client = rectOf(program.ask("client", "state"), "client")->width();
+    QVERIFY2(rectOf(docks, "page")->right() < client && rectOf(docks, "colony")->right() < client,
+             qPrintable(QStringLiteral("window %1 px wide: ").arg(client) + told));
+    const std::optional<QSize> hinted = pointer.leastSize(window);
+    QVERIFY2(hinted && hinted->width() >= least.value(0).toInt() + groupLeast,
+             qPrintable(QStringLiteral("least size told %1 px wide: ").arg(hinted ? hinted->width() : 0) + told));
+    // The tables below the picture hold it there (the least height openbox stops at).
+    if (drags.last().y() <= -screen.height()) {
+        const int high = rectOf(program.ask("client", "state"), "client")->height();
+        QVERIFY2(std::abs(high - hinted->height()) <= 2,
+                 qPrintable(QStringLiteral("%1 px high, least %2: ").arg(high).arg(hinted->height()) + told));
+    }
     program.kill();
 }
 
@@ -809,22 +900,29 @@ void tst_ProgramWindowSizes::deskLayoutLookedAtOnTheLaptop_data()
     QTest::addColumn<QByteArrayList>("steps");
     // How the desk screen shows the panels after that start on the laptop; none: as they were left.
     QTest::addColumn<QByteArrayList>("back");
-    QTest::newRow("left as it came") << QByteArrayList() << QByteArrayList();
+    // A panel the operator opens again at the desk before he looks.
+    QTest::addColumn<QByteArray>("reopened");
+    QTest::newRow("left as it came") << QByteArrayList() << QByteArrayList() << QByteArray();
     // Whichever tab the gathered panels show, the test shows another.
-    QTest::newRow("another tab shown") << QByteArrayList{"show another"} << QByteArrayList();
+    QTest::newRow("another tab shown") << QByteArrayList{"show another"} << QByteArrayList() << QByteArray();
     QTest::newRow("a panel closed and opened again")
-        << QByteArrayList{"close camera", "open camera"} << QByteArrayList();
-    QTest::newRow("a panel closed") << QByteArrayList{"close camera"} << QByteArrayList{"camera hidden"};
+        << QByteArrayList{"close camera", "open camera"} << QByteArrayList() << QByteArray();
+    QTest::newRow("a panel closed") << QByteArrayList{"close camera"} << QByteArrayList{"camera hidden"} << QByteArray();
+    // The one the desk has on the other side from the laptop's group.
+    QTest::newRow("a panel closed, opened again at the desk")
+        << QByteArrayList{"close colony"} << QByteArrayList() << QByteArray("colony");
 }
 
 // A desk layout (the colony panel docked on the right, the camera's and the stitcher's on the left)
 // comes to the laptop gathered in one place, at least as wide as a first start's
 // panels there. Looked at there (another tab shown, a panel closed and opened again into its
-// group), it is whole again on the desk; what the operator changed on the laptop he finds there.
+// group), it is whole again on the desk; what the operator changed on the laptop he finds there. A
+// panel he closed there opens again at the desk where the desk had it.
 void tst_ProgramWindowSizes::deskLayoutLookedAtOnTheLaptop()
 {
     QFETCH(QByteArrayList, steps);
     QFETCH(QByteArrayList, back);
+    QFETCH(QByteArray, reopened);
     const QByteArray firstStart = firstStartPanels();
     QVERIFY(!firstStart.isEmpty());
     const int firstStartWidth = rectOf(firstStart, "stitcher")->width();
@@ -863,6 +961,8 @@ void tst_ProgramWindowSizes::deskLayoutLookedAtOnTheLaptop()
     }
     ProgramRun program;
     QVERIFY2(start(program, folder, desk), program.log().constData());
+    if (!reopened.isEmpty())
+        QVERIFY(program.act("open " + reopened));
     const auto asLeft = [&](const QByteArray& docks) {
         const QByteArrayList arrangement = arrangementOf(docks);
         if (!back.isEmpty())

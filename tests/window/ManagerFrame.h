@@ -8,6 +8,21 @@
 
 #include <cstdlib>
 
+// Tells a window the border its frame has (_NET_FRAME_EXTENTS), as its manager does.
+inline void tellFrameExtents(xcb_connection_t* connection, xcb_window_t window, const QMargins& border)
+{
+    const char extentsName[] = "_NET_FRAME_EXTENTS";
+    xcb_intern_atom_reply_t* extents = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, sizeof(extentsName) - 1, extentsName), nullptr);
+    if (extents) {
+        const uint32_t sides[] = {uint32_t(border.left()), uint32_t(border.right()), uint32_t(border.top()),
+                                  uint32_t(border.bottom())};
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, extents->atom, XCB_ATOM_CARDINAL, 32, 4, sides);
+    }
+    std::free(extents);
+    xcb_flush(connection);
+}
+
 // The test as a window manager taking a window in: it puts the window into a frame window of its
 // own at frame, with the window at inFrame in it, tells the border, and tells the window where it
 // now is with the size told, as managers do (a synthetic configure notify). The frame stays as it
@@ -39,17 +54,7 @@ public:
     void tellBorder(const QMargins& border)
     {
         m_border = border;
-        const char extentsName[] = "_NET_FRAME_EXTENTS";
-        xcb_intern_atom_reply_t* extents = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, sizeof(extentsName) - 1, extentsName), nullptr);
-        if (extents) {
-            const uint32_t sides[] = {uint32_t(border.left()), uint32_t(border.right()), uint32_t(border.top()),
-                                      uint32_t(border.bottom())};
-            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_client, extents->atom, XCB_ATOM_CARDINAL, 32, 4,
-                                sides);
-        }
-        std::free(extents);
-        xcb_flush(m_connection);
+        tellFrameExtents(m_connection, m_client, border);
     }
 
     ~ManagerFrame()

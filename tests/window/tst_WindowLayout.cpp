@@ -4,6 +4,7 @@
 #include "PanelsInView.h"
 #include "QuendralLibrary.h"
 #include "ScreenOfSize.h"
+#include "ManagerFrame.h"
 #include "SilentWindowManager.h"
 #include "WidgetInput.h"
 #include "WindowDockPlaces.h"
@@ -147,6 +148,8 @@ private slots:
     void missingFolderFailsSave();
     void saveReplacesLongerFile();
     void splitterHandleWidthSurvivesRestore();
+    void splitterLeftAsItCameIsSavedAsItCame_data();
+    void splitterLeftAsItCameIsSavedAsItCame();
     void splitterWeights_data();
     void splitterWeights();
     void splitterSizesFollowTheRoomUntilMoved();
@@ -167,6 +170,7 @@ private slots:
     void layoutResizedByItsManagerIsSavedAsItCame();
     void floatingPanelFittedIsSavedAsItCame_data();
     void floatingPanelFittedIsSavedAsItCame();
+    void maximisedLayoutWaitsForTheMaximisedSize_data();
     void maximisedLayoutWaitsForTheMaximisedSize();
     void maximisedLayoutWithoutNormalSize();
     void geometryFromAnotherScreen_data();
@@ -410,6 +414,51 @@ void tst_WindowLayout::splitterHandleWidthSurvivesRestore()
     QSplitter vertical(Qt::Vertical);
     QVERIFY(Gui_Helper::setSplitterHandleStyle(&vertical));
     QVERIFY(vertical.styleSheet().contains(QStringLiteral("QSplitter_vertical.png")));
+}
+
+void tst_WindowLayout::splitterLeftAsItCameIsSavedAsItCame_data()
+{
+    // What becomes of the restored splitter: turned as a page arranges its panes on a smaller
+    // screen, or a handle moved.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("turned for a smaller screen") << QStringLiteral("turned") << true;
+    QTest::newRow("a handle moved") << QStringLiteral("moved") << false;
+}
+
+// A splitter's state restored from its file is saved as the file held it while the operator moves
+// no handle: the panes' sizes that followed the window (on a smaller screen, say) are no choice of
+// his. A handle he moves is saved.
+void tst_WindowLayout::splitterLeftAsItCameIsSavedAsItCame()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, kept);
+    {
+        LayoutWindow saved;
+        saved.window.resize(900, 400);
+        saved.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&saved.window));
+        saved.splitter->setSizes({500, 300});
+        QVERIFY(WindowLayout::saveSplitterState(saved.splitter));
+    }
+    QFile file(WindowLayout::splitterStatePath(QStringLiteral("W"), QStringLiteral("S")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray held = file.readAll();
+    file.close();
+    LayoutWindow window;
+    window.window.resize(900, 400);
+    window.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.window));
+    QVERIFY(WindowLayout::restoreSplitterState(window.splitter));
+    if (change == QLatin1String("turned")) {
+        WindowLayout::turnSplitter(window.splitter, Qt::Vertical);
+        QVERIFY(window.splitter->saveState() != held);
+    } else {
+        WidgetInput::dragSplitterHandle(window.splitter, -100);
+    }
+    QVERIFY(WindowLayout::saveSplitterState(window.splitter));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll() == held, kept);
 }
 
 void tst_WindowLayout::splitterWeights_data()
@@ -1037,12 +1086,34 @@ void tst_WindowLayout::floatingPanelFittedIsSavedAsItCame()
     QCOMPARE(bytes() == state, stateKept);
 }
 
+void tst_WindowLayout::maximisedLayoutWaitsForTheMaximisedSize_data()
+{
+    const QSize screen(1366, 768);
+    // The frame's border the manager tells, and where the window rests in it before the maximise.
+    QTest::addColumn<QMargins>("border");
+    QTest::addColumn<QRect>("rested");
+    // The sizes the manager gives the window as it maximises it, answering the program in between.
+    QTest::addColumn<QList<QRect>>("steps");
+    QTest::newRow("across, then down")
+        << QMargins() << QRect() << QList<QRect>{QRect(1, 100, screen.width() - 2, 400), QRect(QPoint(), screen)};
+    // metacity: a window as high as its 37 px title leaves it grows across only (its first step
+    // leaves it where it rests).
+    const QRect rested(0, 37, screen.width() - 8, screen.height() - 37);
+    QTest::newRow("a title taller than the usual, across only")
+        << QMargins(0, 37, 0, 0) << rested << QList<QRect>{rested, QRect(0, 37, screen.width(), rested.height())};
+}
+
 // The test as a window manager that maximises a window one way, then the other, and answers the
 // program's question where the window stands in between (fluxbox on a busy machine). The docks a
 // maximised layout left are laid out once the window has its maximised size: laid out at the size
-// between, a hair narrower, they were narrowed for a smaller window.
+// between, a hair narrower, they were narrowed for a smaller window. A window already as high as
+// its frame leaves it grows no higher: they come with the width (they waited for a height that
+// never came, 5 s under metacity).
 void tst_WindowLayout::maximisedLayoutWaitsForTheMaximisedSize()
 {
+    QFETCH(QMargins, border);
+    QFETCH(QRect, rested);
+    QFETCH(QList<QRect>, steps);
     const QSize screen(1366, 768);
     ZELVORIN_ON_SCREEN_OF_SIZE(screen);
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -1113,21 +1184,28 @@ void tst_WindowLayout::maximisedLayoutWaitsForTheMaximisedSize()
     };
     xcb_map_window(connection, id);
     xcb_flush(connection);
+    if (!border.isNull())
+        tellFrameExtents(connection, id, border);
+    if (!rested.isNull()) {
+        size(rested);
+        QTRY_COMPARE(window.window.geometry(), rested);
+    }
     QVERIFY(answerQuestion());
-    // Asked to maximise: across first, a border short of the screen's width, and the answer.
-    const QRect across(1, 100, screen.width() - 2, 400);
-    size(across);
-    QTRY_COMPARE(window.window.geometry(), across);
-    QVERIFY(answerQuestion());
+    // Asked to maximise: each step but the last, and the answer.
+    for (const QRect& step : steps.mid(0, steps.size() - 1)) {
+        size(step);
+        QTRY_COMPARE(window.window.geometry(), step);
+        QVERIFY(answerQuestion());
+    }
     // The program has taken the answer in: one to a question of the test's, asked after it, came.
     bool handled = false;
     QObject asking;
     WindowManager::askPlace(window.window.windowHandle(), &asking, [&handled] { handled = true; });
     QVERIFY(answerQuestion());
     QTRY_VERIFY(handled);
-    // Then down.
-    size(QRect(QPoint(), screen));
-    QTRY_VERIFY2(std::abs(dock->width() - Docked) <= 4, qPrintable(QString::number(dock->width())));
+    size(steps.last());
+    // At once, well before the bound for a maximise that never comes.
+    QTRY_VERIFY2_WITH_TIMEOUT(std::abs(dock->width() - Docked) <= 4, qPrintable(QString::number(dock->width())), 2500);
 }
 
 // A window maximised before it had a size of its own is saved without a normal geometry

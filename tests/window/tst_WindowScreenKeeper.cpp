@@ -881,11 +881,13 @@ void tst_WindowScreenKeeper::panelsWithoutRoomShareOnePlace_data()
     QTest::newRow("opened") << 0.4 << false << true;
     QTest::newRow("docked again") << 0.4 << true << true;
     QTest::newRow("room for both") << 0.25 << false << false;
+    QTest::newRow("no room beside the pages even together") << 0.8 << false << true;
 }
 
 // A panel opened or docked again on the other side of a main window, where both need more room
 // than the screen has beside the pages, joins the one docked already; the window stays on the
-// screen. Where there is room, each keeps its side.
+// screen. Where there is room, each keeps its side. The window's least size, which its manager
+// goes by, never asks for more than the screen has: not even where one place beside the pages does.
 void tst_WindowScreenKeeper::panelsWithoutRoomShareOnePlace()
 {
     QFETCH(double, panelWidth);
@@ -929,7 +931,10 @@ void tst_WindowScreenKeeper::panelsWithoutRoomShareOnePlace()
                             .arg(window.frameGeometry().height())
                             .arg(area.width())
                             .arg(area.height())));
-    QVERIFY(window.width() >= window.minimumSizeHint().width());
+    QVERIFY2(window.minimumWidth() <= area.width(), qPrintable(QString::number(window.minimumWidth())));
+    // As wide as its layout needs, where the screen has room for that.
+    const int room = area.width() - (window.frameGeometry().width() - window.width());
+    QVERIFY(window.width() >= std::min(window.minimumSizeHint().width(), room));
 }
 
 QTEST_MAIN(tst_WindowScreenKeeper)
